@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace zarel {
+
+// The process-wide session record. Created empty at process start and passed
+// explicitly to whatever needs it; fields that mirror settings keys are
+// written to the settings file by the operations that change them.
+struct PosSession {
+    // Environment
+    QString SettingsPath;   // <program folder>/SysFile/QTSet.ini
+    QString ProgramDir;     // folder of the executable, holding SysFile/
+    bool IsOnline = false;  // "Linked-Net Sale" when true
+    bool IsDemoData = false;
+    QString HostedDBName;
+
+    // Shop and store
+    QString ShopNo, ShopCode, ShopName;
+    QString StoreNo, StoreName;
+    int FirstLen = 0, LastLen = 0;
+
+    // Shop options
+    int AmountPoint = 0;
+    double PerJFAmount = 0;
+    bool SPNotDiscount = false;
+    bool VIPNotDiscount = false;
+    int BackDays = 0;
+    bool Voucher = false;
+
+    // Current shift
+    QString OnOverOrderNo;
+    int OverFlag = 0;
+    QDateTime OnDate;
+    QString OnOperatorNo;
+
+    // Cashier
+    QString CashierNo, CashierCode, CashierName;
+
+    // Current bill
+    QString EmployeeNo, EmployeeCode, EmployeeName;
+    QString CardCode;
+    int CardKind = 0;
+    QString CardPriceType;
+    double CardDiscount = 0;
+    QString CardHolderName;
+    double CardTotalSaleAmount = 0, CardPointTotal = 0;
+    double NoPointAmount = 0;
+    int BillDiscountMode = 0;
+    double TotalQuantity = 0, TotalAmount = 0;
+    double ReceivedAmount = 0, ChangeAmount = 0;
+
+    // Screen lock
+    QString LockPassword;
+
+    // The local database file beside the settings file.
+    QString localDatabasePath() const;
+};
+
+} // namespace zarel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace zarel {
+
+// One named database connection with its dialect: conServer or conClient of
+// TDMFM. Statement failures are thrown as DbError with the database's text.
+class Connection {
+public:
+    // `name` is the Qt connection name; it must be unique in the process.
+    explicit Connection(QString name);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Replaces the driver and dialect; closes the connection first.
+    void setEngine(SqlEngine engine);
+    const Dialect& dialect() const { return *dialect_; }
+    SqlEngine engine() const { return dialect_->engine(); }
+    const QString& name() const { return name_; }
+
+    // The underlying handle (valid after setEngine).
+    QSqlDatabase db() const;
+    bool isOpen() const;
+    void close();
+
+    // Prepares and runs `sql`, binding every entry of `params` by name
+    // (":Key"), each value converted through the dialect. Forward-only.
+    // Throws DbError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantMap& params = {}) const;
+    // Runs `sql` without preparing (for statements that take no values).
+    QSqlQuery execDirect(const QString& sql) const;
+
+    void begin();
+    void commit();
+    void rollback(); // never throws
+
+private:
+    QString name_;
+    std::unique_ptr<Dialect> dialect_;
+};
+
+// Rolls back on scope exit unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.begin(); }
+    ~Transaction() { if (!done_) c_.rollback(); }
+    void commit() { c_.commit(); done_ = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+} // namespace zarel

@@ -1,0 +1,270 @@
+#include "data/DataHelpers.h"
+
+#include "app/Prompter.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/TDMFM.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <QStringList>
+
+#include <optional>
+
+namespace zarel {
+
+namespace {
+
+const QString kEncodedPrefix = QStringLiteral("hx_");
+
+bool isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty()) return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A column name as a parameter name the SQL drivers accept (ASCII letters,
+// digits, underscore). Ordinary names stay as they are; any other name, and
+// any name that looks like an encoded one, is written as its UTF-8 bytes in
+// hexadecimal behind the prefix.
+QString paramNameFor(const QString& column)
+{
+    const bool plain = isPlainIdentifier(column) && column.at(0).isLetter()
+                       && !column.startsWith(kEncodedPrefix, Qt::CaseInsensitive);
+    if (plain) return column;
+    return kEncodedPrefix + QString::fromLatin1(column.toUtf8().toHex());
+}
+
+QString columnForParam(QString param)
+{
+    if (param.startsWith(QLatin1Char(':'))) param.remove(0, 1);
+    if (!param.startsWith(kEncodedPrefix, Qt::CaseInsensitive)) return param;
+    return QString::fromUtf8(QByteArray::fromHex(param.mid(kEncodedPrefix.size()).toLatin1()));
+}
+
+bool isParamChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// The named parameters of `sql` in order of appearance, without the colon.
+// Text inside quotes and brackets is skipped, as the SQL drivers do.
+QStringList parameterNames(const QString& sql)
+{
+    QStringList names;
+    QChar closing;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!closing.isNull()) {
+            if (ch == closing) closing = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            closing = ch;
+        } else if (ch == QLatin1Char('[')) {
+            closing = QLatin1Char(']');
+        } else if (ch == QLatin1Char(':') && (i == 0 || sql.at(i - 1) != QLatin1Char(':')) && i + 1 < sql.size()
+                   && isParamChar(sql.at(i + 1))) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && isParamChar(sql.at(end))) ++end;
+            names << sql.mid(i + 1, end - i - 1);
+            i = end - 1;
+        }
+    }
+    return names;
+}
+
+QString errorText(const QSqlError& e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.driverText().trimmed() : t;
+}
+
+QString valueText(const QVariant& v)
+{
+    if (v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v.toString();
+    }
+}
+
+// Prepares the insert statement on the first row and executes it once per
+// row, binding each parameter from the source column it names.
+class RowCopier {
+public:
+    RowCopier(const Connection& target, const QString& statement) : target_(target), statement_(statement) {}
+
+    void insert(const QSqlRecord& row)
+    {
+        if (!query_) prepare(row);
+        QSqlQuery& q = *query_;
+        for (int i = 0; i < sourceIndex_.size(); ++i) {
+            const QSqlField field = row.field(sourceIndex_.at(i));
+            QVariant v = field.value();
+            if (v.isNull()) v = QVariant(field.metaType());
+            q.bindValue(QLatin1Char(':') + params_.at(i), target_.dialect().toDb(v));
+        }
+        if (!q.exec()) throw DbError(errorText(q.lastError()));
+    }
+
+private:
+    void prepare(const QSqlRecord& row)
+    {
+        const QSqlDatabase db = target_.db();
+        if (!db.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(target_.name()));
+        query_.emplace(db);
+        QSqlQuery& q = *query_;
+        if (!q.prepare(statement_)) throw DbError(errorText(q.lastError()));
+        params_ = parameterNames(statement_);
+        for (const QString& p : std::as_const(params_)) {
+            const QString column = columnForParam(p);
+            int found = -1;
+            for (int j = 0; j < row.count() && found < 0; ++j)
+                if (row.fieldName(j).compare(column, Qt::CaseInsensitive) == 0) found = j;
+            if (found < 0) throw DbError(QStringLiteral("The source rows have no column %1").arg(column));
+            sourceIndex_.append(found);
+        }
+    }
+
+    const Connection& target_;
+    QString statement_;
+    std::optional<QSqlQuery> query_;
+    QStringList params_;
+    QList<int> sourceIndex_;
+};
+
+} // namespace
+
+void requireIdentifier(const QString& name)
+{
+    if (!isPlainIdentifier(name)) throw DbError(QStringLiteral("Not a table or column name: %1").arg(name));
+}
+
+QString LookupValue(TDMFM& dm, const QString& table, const QString& keyColumn, const QString& keyValue,
+                    bool onServer, const QString& valueColumn)
+{
+    requireIdentifier(table);
+    requireIdentifier(keyColumn);
+    requireIdentifier(valueColumn);
+    const Connection& c = dm.connection(onServer);
+    const Dialect& d = c.dialect();
+    QSqlQuery q = c.exec(QStringLiteral("Select %1 From %2 Where %3=:KeyValue")
+                             .arg(d.quoteIdentifier(valueColumn), d.quoteIdentifier(table),
+                                  d.quoteIdentifier(keyColumn)),
+                         {{QStringLiteral("KeyValue"), keyValue}});
+    if (!q.next()) return QString();
+    return valueText(q.value(0));
+}
+
+bool RowExists(TDMFM& dm, const QString& table, const QString& column, const QString& value, bool onServer)
+{
+    requireIdentifier(table);
+    requireIdentifier(column);
+    const Connection& c = dm.connection(onServer);
+    const Dialect& d = c.dialect();
+    const QString col = d.quoteIdentifier(column);
+    QSqlQuery q = c.exec(QStringLiteral("Select %1 From %2 Where %1=:Value").arg(col, d.quoteIdentifier(table)),
+                         {{QStringLiteral("Value"), value}});
+    return q.next();
+}
+
+void DeleteRows(TDMFM& dm, const QString& table, const QString& column, const QString& value, bool onServer)
+{
+    requireIdentifier(table);
+    requireIdentifier(column);
+    const Connection& c = dm.connection(onServer);
+    const Dialect& d = c.dialect();
+    c.exec(QStringLiteral("Delete From %1 Where %2=:Value").arg(d.quoteIdentifier(table), d.quoteIdentifier(column)),
+           {{QStringLiteral("Value"), value}});
+}
+
+qint64 MaxValue(TDMFM& dm, const QString& table, const QString& column)
+{
+    requireIdentifier(table);
+    requireIdentifier(column);
+    const Connection& c = dm.current();
+    const Dialect& d = c.dialect();
+    QSqlQuery q = c.exec(QStringLiteral("Select Max(%1) As MField From %2")
+                             .arg(d.quoteIdentifier(column), d.quoteIdentifier(table)));
+    if (!q.next()) return 0;
+    const QVariant v = q.value(0);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok) return n;
+    return qint64(v.toDouble());
+}
+
+QString NextSerialNo(TDMFM& dm, const QString& table, const QString& column, int width)
+{
+    if (width > 6) {
+        ShowError(dm, QStringLiteral("表序号超过6位"));
+        return QString();
+    }
+    requireIdentifier(table);
+    requireIdentifier(column);
+    const Connection& c = dm.current();
+    const Dialect& d = c.dialect();
+    QSqlQuery q = c.exec(QStringLiteral("Select Max(%1) As MField From %2")
+                             .arg(d.toInt(d.quoteIdentifier(column)), d.quoteIdentifier(table)));
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    const QString text = valueText(v).trimmed();
+    if (text.isEmpty()) return QStringLiteral("0001");
+    bool ok = false;
+    const qint64 max = text.toLongLong(&ok);
+    if (!ok) throw DbError(QStringLiteral("Not a serial number: %1").arg(text));
+    return QString::number(max + 1);
+}
+
+QString BuildCopyInsert(TDMFM& dm, const QString& targetTable, const QSqlRecord& sourceColumns, bool onServer)
+{
+    requireIdentifier(targetTable);
+    const Connection& c = dm.connection(onServer);
+    const Dialect& d = c.dialect();
+    QSqlQuery q = c.execDirect(d.firstRow(d.quoteIdentifier(targetTable)));
+    const QSqlRecord target = q.record();
+    QStringList columns, params;
+    for (int i = 0; i < target.count(); ++i) {
+        const QString name = target.fieldName(i);
+        bool shared = false;
+        for (int j = 0; j < sourceColumns.count() && !shared; ++j)
+            shared = sourceColumns.fieldName(j).compare(name, Qt::CaseInsensitive) == 0;
+        if (!shared) continue;
+        columns << d.quoteIdentifier(name);
+        params << QLatin1Char(':') + paramNameFor(name);
+    }
+    if (columns.isEmpty()) return QString();
+    return QStringLiteral("insert into %1(%2) values(%3)")
+        .arg(d.quoteIdentifier(targetTable), columns.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+}
+
+void InsertRows(TDMFM& dm, bool onServer, const QString& statement, QSqlQuery& source)
+{
+    RowCopier copier(dm.connection(onServer), statement);
+    while (source.next()) copier.insert(source.record());
+}
+
+void InsertRows(TDMFM& dm, bool onServer, const QString& statement, const QList<QSqlRecord>& source)
+{
+    RowCopier copier(dm.connection(onServer), statement);
+    for (const QSqlRecord& row : source) copier.insert(row);
+}
+
+void ShowHint(Prompter& prompter, const QString& text) { prompter.hint(text); }
+void ShowHint(TDMFM& dm, const QString& text) { dm.prompter.hint(text); }
+void ShowError(Prompter& prompter, const QString& text) { prompter.error(text); }
+void ShowError(TDMFM& dm, const QString& text) { dm.prompter.error(text); }
+
+} // namespace zarel

@@ -1,0 +1,411 @@
+#include "data/TDMFM.h"
+
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "data/DbError.h"
+#include "data/HostedDirectory.h"
+#include "data/LocalFunctions.h"
+#include "data/ServerAddress.h"
+#include "settings/Settings.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStringList>
+#include <QUrl>
+
+namespace zarel {
+
+namespace {
+
+const QString kConnectSet = QStringLiteral("ConnectSet");
+const QString kHubPrefix = QStringLiteral("zarhub.");   // 7 characters
+const QString kNodePrefix = QStringLiteral("zarnode."); // 8 characters
+
+constexpr int kServerConnectTimeout = 50;
+constexpr int kTestConnectTimeout = 35;
+constexpr int kCommandTimeoutMs = 80000;
+
+QString sqlErrorText(const QSqlError& e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.driverText().trimmed() : t;
+}
+
+// A value inside an ODBC connection string: braced, closing braces doubled.
+QString odbcValue(const QString& v)
+{
+    return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+}
+
+// A connection name not used by anything else in the process.
+QString uniqueName(const char* kind)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1-%2").arg(QLatin1String(kind)).arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+TDMFM::TDMFM(PosSession& s, Prompter& p) : session(s), prompter(p) {}
+
+Connection& TDMFM::current()
+{
+    return session.IsOnline ? conServer : conClient;
+}
+
+bool TDMFM::OpenLocalDatabase(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        prompter.hint(QStringLiteral("Can not find the local database file!"));
+        return false;
+    }
+    conClient.close();
+    conClient.setEngine(SqlEngine::Local);
+    QSqlDatabase d = conClient.db();
+    d.setDatabaseName(path);
+    d.setConnectOptions();
+    bool ok = d.open();
+    if (ok) {
+        try {
+            // SQLite opens any file lazily: only a real read shows whether the
+            // file is a database at all.
+            conClient.execDirect(QStringLiteral("select count(*) from sqlite_master"));
+            conClient.execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
+            conClient.execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+            conClient.execDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
+            conClient.execDirect(QStringLiteral("PRAGMA busy_timeout=5000"));
+            registerLocalFunctions(d);
+        } catch (const DbError&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        conClient.close();
+        prompter.message(QStringLiteral("Error"), PromptIcon::Error, QStringLiteral("Can not connect with local server!"));
+        return false;
+    }
+    return true;
+}
+
+void TDMFM::fail(const QString& text, bool raised)
+{
+    lastError = text;
+    lastErrorRaised_ = raised;
+}
+
+bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, const QString& catalog,
+                   const QString& password, int connectTimeoutSeconds, bool withCommandTimeout,
+                   bool showProgress)
+{
+    c.close();
+    const QString engineText = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Engine"));
+    const std::optional<SqlEngine> engine = headOfficeEngine(engineText);
+    if (!engine) {
+        fail(QStringLiteral("Unknown database engine \"%1\" in ConnectSet.Engine").arg(engineText), true);
+        return false;
+    }
+    const std::optional<ServerAddress> address = ServerAddress::parse(server, *engine);
+    if (!address) {
+        fail(QStringLiteral("The server name \"%1\" has no valid port").arg(server), false);
+        return false;
+    }
+
+    c.setEngine(*engine);
+    QSqlDatabase d = c.db();
+    if (*engine == SqlEngine::PostgreSQL) {
+        QString database = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Database"));
+        if (database.isEmpty()) database = QStringLiteral("zarel");
+        // The driver quotes these values itself.
+        d.setHostName(address->host);
+        d.setPort(address->port);
+        d.setDatabaseName(database);
+        d.setUserName(admin);
+        d.setPassword(password);
+        QStringList options{QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds),
+                            QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=30"),
+                            QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3")};
+        if (withCommandTimeout)
+            options << QStringLiteral("options='-c statement_timeout=%1'").arg(kCommandTimeoutMs);
+        d.setConnectOptions(options.join(QLatin1Char(';')));
+    } else {
+        QString driver = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("OdbcDriver"));
+        if (driver.isEmpty()) driver = QStringLiteral("FreeTDS");
+        // The ODBC driver would append login and password unescaped, so they
+        // travel braced inside the connection string instead.
+        QStringList parts{QStringLiteral("DRIVER=") + odbcValue(driver),
+                          QStringLiteral("SERVER=") + odbcValue(address->host)};
+        if (address->port > 0) parts << QStringLiteral("PORT=%1").arg(address->port);
+        if (!catalog.isEmpty()) parts << QStringLiteral("DATABASE=") + odbcValue(catalog);
+        parts << QStringLiteral("UID=") + odbcValue(admin) << QStringLiteral("PWD=") + odbcValue(password)
+              << QStringLiteral("TDS_Version=7.4");
+        d.setHostName(QString());
+        d.setUserName(QString());
+        d.setPassword(QString());
+        d.setDatabaseName(parts.join(QLatin1Char(';')));
+        d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds));
+    }
+
+    if (showProgress && progress.show)
+        progress.show(QStringLiteral("Connecting with the server ,please wait..........."));
+    const bool opened = d.open();
+    if (showProgress && progress.hide) progress.hide();
+    if (!opened) {
+        fail(sqlErrorText(d.lastError()), false);
+        d.close();
+        return false;
+    }
+    // On PostgreSQL the catalog is the schema the connection starts in.
+    if (*engine == SqlEngine::PostgreSQL && !catalog.isEmpty() && !UseDatabase(c, catalog)) {
+        c.close();
+        return false;
+    }
+    return true;
+}
+
+bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QString& admin,
+                                 const QString& catalog, const QString& password)
+{
+    lastError.clear();
+    lastErrorRaised_ = false;
+    QString name = server.isEmpty() ? QStringLiteral(".") : server;
+    QString resolved, cat = catalog, adm = admin, pw = password;
+    ResolveHostedServer(name, cat, adm, resolved, pw);
+    if (hostedRefused_) {
+        c.close();
+        return false;
+    }
+    if (!openOn(c, resolved, adm, cat, pw, kServerConnectTimeout, true, true)) return false;
+    lastError.clear();
+    return true;
+}
+
+bool TDMFM::TestServerConnection(const QString& server, const QString& admin, const QString& password,
+                                 const QString& catalog)
+{
+    lastError.clear();
+    lastErrorRaised_ = false;
+    QString resolved, cat = catalog, adm = admin, pw = password;
+    ResolveHostedServer(server, cat, adm, resolved, pw);
+    if (hostedRefused_) return false;
+    Connection probe(uniqueName("conTest"));
+    const bool ok = openOn(probe, resolved, adm, cat, pw, kTestConnectTimeout, false, false);
+    probe.close();
+    return ok;
+}
+
+bool TDMFM::UseDatabase(Connection& c, const QString& database)
+{
+    try {
+        if (c.engine() == SqlEngine::Local) return false;
+        if (c.engine() == SqlEngine::PostgreSQL) {
+            // Setting the search path to a missing schema succeeds silently,
+            // so the schema is looked up first.
+            QSqlQuery q = c.exec(QStringLiteral("select 1 from pg_namespace where nspname=:Name"),
+                                 {{QStringLiteral("Name"), database}});
+            if (!q.next()) {
+                fail(QStringLiteral("The database \"%1\" does not exist").arg(database), false);
+                return false;
+            }
+        }
+        c.execDirect(c.dialect().useDatabase(database));
+        return true;
+    } catch (const DbError& e) {
+        fail(e.text(), false);
+        return false;
+    }
+}
+
+bool TDMFM::FindAccountBook(QString& database)
+{
+    const bool hosted = !session.HostedDBName.isEmpty();
+    QString sql;
+    QVariantMap params;
+    if (conServer.engine() == SqlEngine::SqlServer) {
+        sql = hosted ? QStringLiteral("Select AccountNo,DBName From msdb.dbo.AccountInfo Where DBName=:DBName")
+                     : QStringLiteral("Select AccountNo,DBName From AccountInfo Where IsNull(PosFlag,0)=1");
+    } else {
+        // Rows come back in no fixed order on PostgreSQL: the account number
+        // decides which row is the first.
+        sql = hosted ? QStringLiteral("select AccountNo,DBName from msdb.AccountInfo where DBName=:DBName order by AccountNo")
+                     : QStringLiteral("select AccountNo,DBName from msdb.AccountInfo where coalesce(PosFlag,0)=1 order by AccountNo");
+    }
+    if (hosted) params.insert(QStringLiteral("DBName"), session.HostedDBName);
+
+    QString found;
+    bool any = false;
+    {
+        QSqlQuery q = conServer.exec(sql, params);
+        if (q.next()) {
+            any = true;
+            found = q.value(1).toString().trimmed();
+        }
+    }
+    if (!any) {
+        prompter.message(QStringLiteral("Error"), PromptIcon::Error,
+                         QStringLiteral("The POS account book is not found! Set it in the server please!"));
+        return false;
+    }
+    if (!UseDatabase(conServer, found)) {
+        prompter.message(QStringLiteral("Error"), PromptIcon::Error,
+                         QStringLiteral("Can not connect with the POS account book!"));
+        return false;
+    }
+    database = found;
+    return true;
+}
+
+bool TDMFM::ConnectServer(const QString& server, const QString& admin, const QString& password)
+{
+    if (!OpenServerConnection(conServer, server, admin, QStringLiteral("msdb"), password)) return false;
+    QString book;
+    if (!FindAccountBook(book)) {
+        prompter.message(QStringLiteral("Error"), PromptIcon::Error,
+                         QStringLiteral("Can not get the data of account book!"));
+        return false;
+    }
+    if (UseDatabase(conServer, book)) {
+        session.IsOnline = true;
+        session.IsDemoData = book.left(4) == QLatin1String("Demo");
+        return true;
+    }
+    session.IsOnline = false;
+    return false;
+}
+
+bool TDMFM::SwitchWorkMode()
+{
+    if (session.IsOnline) {
+        session.IsOnline = false;
+        return true;
+    }
+    QString reason;
+    bool ok = false;
+    try {
+        conServer.close();
+        const QString path = session.SettingsPath;
+        const QString server = ReadSetting(path, kConnectSet, QStringLiteral("ServerName"));
+        const QString admin = ReadSetting(path, kConnectSet, QStringLiteral("DBAName"));
+        const QString password = OpenDbaPassword(path, ReadSetting(path, kConnectSet, QStringLiteral("DBAPSW")));
+        ok = ConnectServer(server, admin, password);
+        if (!ok)
+            reason = lastErrorRaised_ && !lastError.isEmpty() ? lastError
+                                                               : QStringLiteral("can not connect with the server!");
+    } catch (const DbError& e) {
+        reason = e.text();
+    } catch (const SettingsError& e) {
+        reason = e.text();
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    if (!ok) {
+        session.IsOnline = false;
+        prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
+                         QStringLiteral(" switching to [linked-net sale] has failed,Reason: ") + reason +
+                             QLatin1Char('.'));
+        return false;
+    }
+    session.IsOnline = true;
+    return true;
+}
+
+bool TDMFM::ProbeConnection(Connection& c)
+{
+    if (!c.isOpen()) return false;
+    try {
+        c.execDirect(QStringLiteral("Select UserNo From JBUser Where 1<>1"));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void TDMFM::ResolveHostedServer(const QString& name, QString& catalog, QString& admin, QString& server,
+                                QString& password)
+{
+    server = name;
+    session.HostedDBName.clear();
+    hostedRefused_ = false;
+
+    const bool endsHub = name.endsWith(kHubPrefix);
+    const bool endsNode = name.endsWith(kNodePrefix);
+    const bool beginsHub = name.startsWith(kHubPrefix);
+    if (!beginsHub && !name.startsWith(kNodePrefix)) return;
+
+    // A trailing copy of a prefix picks that directory's secondary address.
+    const bool hub = endsHub || beginsHub;
+    const bool secondary = hub ? endsHub : endsNode;
+    const QString key = hub ? QStringLiteral("zarhub") : QStringLiteral("zarnode");
+
+    auto refuse = [this](const QString& text, bool raised) {
+        fail(text, raised);
+        hostedRefused_ = true;
+    };
+
+    const QString address = ReadSetting(session.SettingsPath, QStringLiteral("HostedDirectory"), key);
+    if (address.isEmpty()) {
+        refuse(QStringLiteral("The address of the %1 directory is not set").arg(key), true);
+        return;
+    }
+    QString error;
+    const std::optional<HostedDirectory> doc =
+        HostedDirectory::fetch(QUrl(address), directoryTimeoutSeconds * 1000, error);
+    if (!doc) {
+        refuse(error, true);
+        return;
+    }
+    const QString chosen = secondary ? doc->ip2 : doc->ip;
+    if (chosen.isEmpty()) {
+        refuse(QStringLiteral("The %1 directory document gives no server address").arg(key), true);
+        return;
+    }
+
+    QString dnsName = name;
+    if (endsHub) dnsName.chop(kHubPrefix.size());
+    else if (endsNode) dnsName.chop(kNodePrefix.size());
+
+    QString ip, dbName, dbPassword;
+    {
+        Connection directory(uniqueName("conDirectory"));
+        if (!openOn(directory, chosen, doc->sa, doc->dbname, doc->password, kTestConnectTimeout, false, false)) {
+            refuse(QStringLiteral("Can not connect with the hosted directory: ") + lastError, true);
+            return;
+        }
+        try {
+            QSqlQuery q = directory.exec(QStringLiteral("select IP,DBName,DBPSW from JBUser where DnsName=:DnsName"),
+                                         {{QStringLiteral("DnsName"), dnsName}});
+            if (q.next()) {
+                ip = q.value(0).toString().trimmed();
+                dbName = q.value(1).toString().trimmed();
+                dbPassword = q.value(2).toString();
+            }
+        } catch (const DbError& e) {
+            refuse(QStringLiteral("Can not read the hosted directory: ") + e.text(), true);
+            return;
+        }
+    }
+
+    if (!dbName.isEmpty()) {
+        server = chosen;
+        session.HostedDBName = dbName;
+        catalog = dbName;
+        admin = doc->sa;
+        if (password == dbPassword) {
+            password = doc->password;
+        } else {
+            // The directory's login is never handed out for a wrong password:
+            // the attempt fails here instead of at the server.
+            password.clear();
+            refuse(QStringLiteral("Login failed for the hosted database \"%1\"").arg(dbName), false);
+        }
+        return;
+    }
+    if (!ip.isEmpty()) {
+        server = ip;
+        return;
+    }
+    // The name stays as given and names no server.
+    refuse(QStringLiteral("The server name \"%1\" is not registered in the hosted directory").arg(dnsName), false);
+}
+
+} // namespace zarel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/Connection.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace zarel {
+
+struct PosSession;
+class Prompter;
+
+// Shows a one-line progress window and paints it before a blocking call; the
+// ui library installs one, core runs without.
+struct ProgressHook {
+    std::function<void(const QString& text)> show;
+    std::function<void()> hide;
+};
+
+// The data module: the head office connection conServer and the local file
+// connection conClient, and the operations that open and switch them.
+class TDMFM {
+public:
+    TDMFM(PosSession& session, Prompter& prompter);
+
+    Connection conServer{QStringLiteral("conServer")};
+    Connection conClient{QStringLiteral("conClient")};
+    PosSession& session;
+    Prompter& prompter;
+    ProgressHook progress;
+
+    // The connection of the current work mode: conServer when online.
+    Connection& current();
+    Connection& connection(bool onServer) { return onServer ? conServer : conClient; }
+
+    // Opens conClient on the SQLite file at `path`; shows the messages of a
+    // missing or unopenable file and returns false.
+    bool OpenLocalDatabase(const QString& path);
+
+    // Opens `c` on the head office (after hosted-name resolution). No message.
+    bool OpenServerConnection(Connection& c, const QString& server, const QString& admin,
+                              const QString& catalog, const QString& password);
+    // Opens and closes a separate connection; no message.
+    bool TestServerConnection(const QString& server, const QString& admin,
+                              const QString& password, const QString& catalog);
+    // Makes `database` the current account book of `c`; false on any error.
+    bool UseDatabase(Connection& c, const QString& database);
+    // Finds the POS account book on conServer and switches to it. Shows the
+    // messages of a missing or unselectable book and returns false; a failing
+    // query throws DbError.
+    bool FindAccountBook(QString& database);
+    // Opens conServer, selects the POS account book, sets IsOnline/IsDemoData.
+    bool ConnectServer(const QString& server, const QString& admin, const QString& password);
+    // Toggles the work mode; see the switch rules. False when it stays offline.
+    bool SwitchWorkMode();
+    // True when a trivial query can still be run on `c`.
+    bool ProbeConnection(Connection& c);
+    // Resolves a hosted server name through its directory; see the rules.
+    // When the name cannot lead to a connection (directory unreachable, name
+    // unknown, wrong password for a hosted database) the next open fails at
+    // once without contacting a server; lastError says why.
+    void ResolveHostedServer(const QString& name, QString& catalog, QString& admin,
+                             QString& server, QString& password);
+
+    // Why the last server open, account book selection or hosted name
+    // resolution failed: the database's or the directory's own text.
+    QString lastError;
+
+    // Seconds to wait for a hosted directory document.
+    int directoryTimeoutSeconds = 35;
+
+private:
+    // Opens `c` on `server` with the engine of the settings file; `catalog`
+    // (may be empty) is the account book to start in. Sets lastError.
+    bool openOn(Connection& c, const QString& server, const QString& admin, const QString& catalog,
+                const QString& password, int connectTimeoutSeconds, bool withCommandTimeout,
+                bool showProgress);
+    // Records a failure; `raised` marks errors of their own (directory,
+    // settings) whose text a failed switch reports as its reason.
+    void fail(const QString& text, bool raised);
+
+    bool lastErrorRaised_ = false;
+    bool hostedRefused_ = false;
+};
+
+} // namespace zarel

@@ -1,0 +1,242 @@
+#include "settings/Settings.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+// Only the narrow (UTF-8) form of SimpleIni is used; its templates are
+// compiled here rather than taken from the packaged library.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace zarel {
+
+namespace {
+
+constexpr qsizetype kMaxValueLength = 2047;
+
+// The plain and the stored alphabet of ConnectSet.DBAPSW: the stored one is a
+// permutation of the plain one that moves every character.
+const QString kPlainAlphabet =
+    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!@#");
+const QString kStoredAlphabet =
+    QStringLiteral("pLg8Omoxb63nhdQFu@i7fRPqeBTCIZl#W!1JUNKM9ASGaXYEsrVy2wzctD5j04vHk");
+
+// Leads every sealed DBAPSW value; base64 of nonce + ciphertext follows.
+const QString kSealMarker = QStringLiteral("$sb1$");
+
+QString writeError(const QString& path)
+{
+    return QStringLiteral("Unable to write to ") + path;
+}
+
+QString substitute(const QString& text, const QString& from, const QString& to)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const qsizetype at = from.indexOf(out.at(i));
+        if (at >= 0) out[i] = to.at(at);
+    }
+    return out;
+}
+
+// A value is one line of the file: a line break inside it would end the
+// value early and could forge other keys, so it is written as a blank.
+std::string oneLine(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v.toStdString();
+}
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+enum class KeyRead { Ok, Missing, Bad };
+
+// Reads the installation key; `why` says what is wrong with it when Bad.
+KeyRead readKey(const QString& path, unsigned char (&key)[crypto_secretbox_KEYBYTES], QString& why)
+{
+    QFile f(path);
+    if (!f.exists()) return KeyRead::Missing;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("The key file %1 cannot be read").arg(path);
+        return KeyRead::Bad;
+    }
+    QByteArray bytes = f.read(crypto_secretbox_KEYBYTES + 1);
+    const bool sized = bytes.size() == static_cast<qsizetype>(crypto_secretbox_KEYBYTES);
+    if (sized) memcpy(key, bytes.constData(), crypto_secretbox_KEYBYTES);
+    sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
+    if (!sized) {
+        why = QStringLiteral("The key file %1 does not hold a %2-byte key")
+                  .arg(path)
+                  .arg(crypto_secretbox_KEYBYTES);
+        return KeyRead::Bad;
+    }
+    return KeyRead::Ok;
+}
+
+// Makes a new key file holding `key`: written in full to a private temporary
+// file (created 0600) and then linked under its name, so the name never shows
+// a half-written key and a key made meanwhile by someone else is not replaced.
+// A key file that appeared meanwhile is kept as it is.
+void createKeyFile(const QString& path, const unsigned char (&key)[crypto_secretbox_KEYBYTES])
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = mkstemp(temp.data()); // created with mode 0600
+    if (fd < 0) throw SettingsError(QStringLiteral("Unable to create the key file ") + path);
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < crypto_secretbox_KEYBYTES) {
+        const ssize_t n = ::write(fd, key + done, crypto_secretbox_KEYBYTES - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else ok = false;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(temp.constData());
+        throw SettingsError(QStringLiteral("Unable to create the key file ") + path);
+    }
+    const int linked = ::link(temp.constData(), target.constData());
+    const int linkErr = errno;
+    ::unlink(temp.constData());
+    if (linked != 0 && linkErr != EEXIST)
+        throw SettingsError(QStringLiteral("Unable to create the key file ") + path);
+}
+
+} // namespace
+
+QString ReadSetting(const QString& path, const QString& section, const QString& key)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    CSimpleIniA ini;
+    ini.SetUnicode(true);
+    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) return {};
+    const char* v = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    if (!v) return {};
+    return QString::fromUtf8(v).left(kMaxValueLength);
+}
+
+void WriteSetting(const QString& path, const QString& section, const QString& key, const QString& value)
+{
+    // The file as it stands; one that exists but cannot be read and written
+    // is left alone, so its other keys are never lost.
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) throw SettingsError(writeError(path));
+        bytes = f.readAll();
+        const bool readOk = f.error() == QFileDevice::NoError;
+        f.close();
+        if (!readOk) throw SettingsError(writeError(path));
+    }
+
+    CSimpleIniA ini;
+    ini.SetUnicode(true);
+    ini.SetSpaces(false);
+    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0)
+        throw SettingsError(writeError(path));
+    if (ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), oneLine(value).c_str()) < 0)
+        throw SettingsError(writeError(path));
+    std::string text;
+    if (ini.Save(text, false) < 0) throw SettingsError(writeError(path));
+
+    QSaveFile out(path);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly)) throw SettingsError(writeError(path));
+    const qint64 size = static_cast<qint64>(text.size());
+    if (out.write(text.data(), size) != size || !out.commit()) throw SettingsError(writeError(path));
+}
+
+QString ScramblePassword(const QString& plain)
+{
+    return substitute(plain, kPlainAlphabet, kStoredAlphabet);
+}
+
+QString UnscramblePassword(const QString& stored)
+{
+    return substitute(stored, kStoredAlphabet, kPlainAlphabet);
+}
+
+QString DbaKeyPath(const QString& settingsPath)
+{
+    return QFileInfo(settingsPath).absoluteDir().filePath(QStringLiteral("QTSet.key"));
+}
+
+QString SealDbaPassword(const QString& settingsPath, const QString& password)
+{
+    if (!sodiumReady()) throw SettingsError(QStringLiteral("The cryptographic library could not be started"));
+    const QString kp = DbaKeyPath(settingsPath);
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    QString why;
+    KeyRead got = readKey(kp, key, why);
+    if (got == KeyRead::Missing) {
+        crypto_secretbox_keygen(key);
+        createKeyFile(kp, key);
+        sodium_memzero(key, sizeof key);
+        // Read back what is now under the name (ours, or one made meanwhile).
+        got = readKey(kp, key, why);
+        if (got == KeyRead::Missing) throw SettingsError(QStringLiteral("Unable to create the key file ") + kp);
+    }
+    if (got == KeyRead::Bad) throw SettingsError(why);
+
+    const QByteArray message = password.toUtf8();
+    QByteArray sealed(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + message.size(),
+                      Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(message.constData()),
+                          static_cast<unsigned long long>(message.size()), nonce, key);
+    sodium_memzero(key, sizeof key);
+    return kSealMarker + QString::fromLatin1(sealed.toBase64());
+}
+
+QString OpenDbaPassword(const QString& settingsPath, const QString& stored)
+{
+    if (!stored.startsWith(kSealMarker)) return UnscramblePassword(stored);
+    if (!sodiumReady()) return {};
+
+    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kSealMarker.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return {};
+    const QByteArray& sealed = *decoded;
+    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (sealed.size() < overhead) return {};
+
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    QString why;
+    if (readKey(DbaKeyPath(settingsPath), key, why) != KeyRead::Ok) return {};
+
+    const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
+    QByteArray message(sealed.size() - overhead, Qt::Uninitialized);
+    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+                                              nonce + crypto_secretbox_NONCEBYTES,
+                                              static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES),
+                                              nonce, key);
+    sodium_memzero(key, sizeof key);
+    if (rc != 0) return {};
+    const QString password = QString::fromUtf8(message);
+    sodium_memzero(message.data(), static_cast<size_t>(message.size()));
+    return password;
+}
+
+} // namespace zarel

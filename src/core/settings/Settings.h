@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace zarel {
+
+// A settings write that failed; text is "Unable to write to " + path.
+class SettingsError : public std::runtime_error {
+public:
+    explicit SettingsError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// The value of [section] key in the settings file at `path`, at most 2047
+// characters; empty when the file, section or key is missing. Section and key
+// names match without regard to case. The file is opened anew on every call.
+QString ReadSetting(const QString& path, const QString& section, const QString& key);
+
+// Creates the file, section or key as needed and replaces the value (an empty
+// value leaves the key present). Throws SettingsError when it cannot write.
+void WriteSetting(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// The two directions of the substitution over the program's fixed 65-character
+// alphabets; characters outside them are copied; the length never changes.
+QString ScramblePassword(const QString& plain);
+QString UnscramblePassword(const QString& stored);
+
+// The installation key file that seals ConnectSet.DBAPSW: QTSet.key in the
+// folder of the settings file at `settingsPath`.
+QString DbaKeyPath(const QString& settingsPath);
+
+// Stored form of ConnectSet.DBAPSW: sealed with the installation key kept in
+// a key file beside the settings file (created on first use, owner-only), and
+// marked so that it is told apart from the scrambled form.
+// Throws SettingsError when the key file cannot be made or read or does not
+// hold a key of the right size.
+QString SealDbaPassword(const QString& settingsPath, const QString& password);
+// The password from a stored value: a sealed value is opened with the
+// installation key, any other value goes through UnscramblePassword. A sealed
+// value that cannot be opened gives the empty text.
+QString OpenDbaPassword(const QString& settingsPath, const QString& stored);
+
+} // namespace zarel

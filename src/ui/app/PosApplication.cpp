@@ -1,0 +1,120 @@
+#include "app/PosApplication.h"
+
+#include "app/MessageBoxPrompter.h"
+#include "app/Prompter.h"
+#include "data/DbError.h"
+
+#include <QtGlobal>
+
+#include <exception>
+
+namespace zarel {
+
+namespace {
+
+struct ErrorState {
+    PosApplication::ErrorHook hook;
+    Prompter* prompter = nullptr;
+    bool hookRunning = false;
+};
+
+ErrorState& errorState()
+{
+    static ErrorState state;
+    return state;
+}
+
+Prompter& defaultPrompter()
+{
+    static MessageBoxPrompter prompter;
+    return prompter;
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->text();
+    return QString::fromUtf8(e.what());
+}
+
+// An error thrown by something that is not a std::exception has no text of
+// its own.
+QString unknownErrorText()
+{
+    return QStringLiteral("Unknown error");
+}
+
+void showStandardError(const QString& text)
+{
+    try {
+        PosApplication::prompter()->message(QStringLiteral("Error"), PromptIcon::Error, text);
+    } catch (...) {
+        // Nothing is left to show it with; it must still not cross Qt.
+        qCritical("Error not shown: %s", qUtf8Printable(text));
+    }
+}
+
+} // namespace
+
+PosApplication::PosApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+PosApplication::~PosApplication() = default;
+
+bool PosApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        reportError(errorText(e));
+    } catch (...) {
+        reportError(unknownErrorText());
+    }
+    return false;
+}
+
+PosApplication::ErrorHook PosApplication::setErrorHook(ErrorHook hook)
+{
+    ErrorHook previous = std::move(errorState().hook);
+    errorState().hook = std::move(hook);
+    return previous;
+}
+
+Prompter* PosApplication::setPrompter(Prompter* prompter)
+{
+    Prompter* previous = errorState().prompter;
+    errorState().prompter = prompter;
+    return previous;
+}
+
+Prompter* PosApplication::prompter()
+{
+    Prompter* p = errorState().prompter;
+    return p ? p : &defaultPrompter();
+}
+
+void PosApplication::reportError(const QString& text)
+{
+    ErrorState& state = errorState();
+    if (!state.hook || state.hookRunning) {
+        showStandardError(text);
+        return;
+    }
+    // A copy: the hook may replace itself while it runs.
+    const ErrorHook hook = state.hook;
+    struct Running {
+        ErrorState& state;
+        explicit Running(ErrorState& s) : state(s) { state.hookRunning = true; }
+        ~Running() { state.hookRunning = false; }
+    } running(state);
+    try {
+        hook(text);
+    } catch (const std::exception& e) {
+        showStandardError(errorText(e));
+    } catch (...) {
+        showStandardError(unknownErrorText());
+    }
+}
+
+} // namespace zarel

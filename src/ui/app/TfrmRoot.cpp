@@ -1,0 +1,169 @@
+#include "app/TfrmRoot.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTreeView>
+
+namespace zarel {
+
+namespace {
+
+// The kinds of control that may keep Enter or the arrow keys for themselves.
+enum class ControlKind { Plain, Grid, ListBox, Tree, MultiLine, DropDown };
+
+struct Control {
+    ControlKind kind = ControlKind::Plain;
+    QWidget* widget = nullptr;
+};
+
+// What the focused widget belongs to: an editor open inside a grid counts as
+// the grid, the line edit of an editable drop-down as the drop-down.
+Control classify(QWidget* focused)
+{
+    for (QWidget* w = focused; w; w = w->parentWidget()) {
+        if (qobject_cast<QTreeView*>(w)) return {ControlKind::Tree, w};
+        if (qobject_cast<QListView*>(w)) return {ControlKind::ListBox, w};
+        if (qobject_cast<QAbstractItemView*>(w)) return {ControlKind::Grid, w};
+        if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+            return {ControlKind::MultiLine, w};
+        if (qobject_cast<QComboBox*>(w)) return {ControlKind::DropDown, w};
+        if (w->isWindow()) break;
+    }
+    return {ControlKind::Plain, focused};
+}
+
+bool keepsEnter(const Control& c)
+{
+    return c.kind == ControlKind::Grid || c.kind == ControlKind::MultiLine
+        || c.kind == ControlKind::Tree;
+}
+
+bool keepsArrow(const Control& c, bool down, Qt::KeyboardModifiers modifiers)
+{
+    switch (c.kind) {
+    case ControlKind::Plain:
+        return false;
+    case ControlKind::MultiLine:
+    case ControlKind::Tree:
+        return true;
+    case ControlKind::DropDown: {
+        auto* combo = static_cast<QComboBox*>(c.widget);
+        return (modifiers & Qt::AltModifier) || (combo->view() && combo->view()->isVisible());
+    }
+    case ControlKind::ListBox: {
+        auto* list = static_cast<QAbstractItemView*>(c.widget);
+        const int count = list->model() ? list->model()->rowCount(list->rootIndex()) : 0;
+        const int row = list->currentIndex().row();
+        return down ? row < count - 1 : row > 0;
+    }
+    case ControlKind::Grid: {
+        auto* grid = static_cast<QAbstractItemView*>(c.widget);
+        if (!grid->model()) return false;
+        return down || grid->currentIndex().row() > 0;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+TfrmRoot::TfrmRoot(QWidget* parent)
+    : QDialog(parent)
+{
+    // Keys reach the application's filters before any widget, the focused
+    // control included.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+TfrmRoot::~TfrmRoot()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        // Every press is announced or followed by one of these: what comes
+        // next is a new press even if it reuses the address of the last one.
+        lastPress_ = nullptr;
+        lastReceiver_ = nullptr;
+        return false;
+    }
+    if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (receiver->window() != this) return false; // another window's key
+
+    // A press nobody took is passed on from the control to its parents, each
+    // step through this filter again; only the first step is previewed.
+    if (event == lastPress_ && lastReceiver_ && lastReceiver_ != receiver
+        && receiver->isAncestorOf(lastReceiver_)) {
+        lastReceiver_ = receiver;
+        return false;
+    }
+    lastPress_ = event;
+    lastReceiver_ = receiver;
+    return previewKey(receiver, static_cast<QKeyEvent*>(event));
+}
+
+bool TfrmRoot::previewKey(QWidget* receiver, QKeyEvent* event)
+{
+    QWidget* control = receiver == this ? focusWidget() : receiver;
+    QPointer<TfrmRoot> self(this);
+    bool used = commonKeys_ && commonKeyDown(control, event);
+    if (!used && self) used = formKeyDown(event);
+    if (used) event->accept();
+    return used;
+}
+
+bool TfrmRoot::commonKeyDown(QWidget* control, QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (keepsEnter(classify(control))) return false;
+        focusNextPrevChild(true);
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool down = event->key() == Qt::Key_Down;
+        if (keepsArrow(classify(control), down, event->modifiers())) return false;
+        focusNextPrevChild(down);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TfrmRoot::formKeyDown(QKeyEvent*)
+{
+    return false;
+}
+
+void TfrmRoot::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmRoot::centreOnScreen()
+{
+    QScreen* s = screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    QRect frame(QPoint(0, 0), frameGeometry().size());
+    frame.moveCenter(s->geometry().center());
+    move(frame.topLeft());
+}
+
+} // namespace zarel

@@ -1,0 +1,18 @@
+#include "app/TfrmRootSui.h"
+
+#include <QShowEvent>
+
+namespace zarel {
+
+TfrmRootSui::TfrmRootSui(QWidget* parent)
+    : TfrmRoot(parent)
+{
+}
+
+void TfrmRootSui::showEvent(QShowEvent* event)
+{
+    TfrmRoot::showEvent(event);
+    if (!event->spontaneous()) centreOnScreen();
+}
+
+} // namespace zarel

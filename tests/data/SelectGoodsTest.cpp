@@ -1,0 +1,255 @@
+// The head office's goods search P_QTSelectGoods, called as the till calls it,
+// on an account book of the test's own with only the rows each test puts in.
+#include "support/TestEnv.h"
+
+#include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <QFile>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace zarel::test {
+namespace {
+
+QString accountBookSql()
+{
+    QFile f(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/sql/account-book.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read account-book.sql");
+    return QString::fromUtf8(f.readAll());
+}
+
+struct Found {
+    QString returnType; // of the first row; empty when none
+    QStringList goods;  // GoodsNo of every row, in result order
+};
+
+class SelectGoodsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pg_ = new PgTestDb(QStringLiteral("selectgoods")); }
+    static void TearDownTestSuite()
+    {
+        delete pg_;
+        pg_ = nullptr;
+    }
+
+    // Every test gets an empty account book schema of its own.
+    void SetUp() override
+    {
+        static int n = 0;
+        schema_ = QStringLiteral("SelBook%1").arg(++n);
+        pg_->exec(QStringLiteral("CREATE SCHEMA \"%1\"; SET search_path TO \"%1\";\n").arg(schema_) + accountBookSql());
+
+        const HeadOffice& ho = HeadOffice::get();
+        con_ = std::make_unique<Connection>(QStringLiteral("selectgoods-") + schema_);
+        con_->setEngine(SqlEngine::PostgreSQL);
+        QSqlDatabase d = con_->db();
+        d.setHostName(ho.host);
+        d.setPort(ho.port);
+        d.setUserName(ho.admin);
+        d.setPassword(ho.password);
+        d.setDatabaseName(pg_->name());
+        ASSERT_TRUE(d.open()) << "head office not reachable";
+        con_->execDirect(con_->dialect().useDatabase(schema_));
+    }
+    void TearDown() override { con_.reset(); }
+
+    void goods(const QString& no, const QString& code, const QString& barCode, const QString& name,
+               const QVariant& stopFlag = 0)
+    {
+        con_->exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, CSOptions, "
+                                  "Clolor, SRefPrice, MemberPrice, CGroupNo, SGroupNo) "
+                                  "values (:No, :Code, :Bar, :Name, :Stop, 3, :Clolor, 100, 90, '01', '01')"),
+                   {{QStringLiteral("No"), no},
+                    {QStringLiteral("Code"), code},
+                    {QStringLiteral("Bar"), barCode},
+                    {QStringLiteral("Name"), name},
+                    {QStringLiteral("Stop"), stopFlag},
+                    {QStringLiteral("Clolor"), QStringLiteral("C-") + no}});
+    }
+    void clothBarCode(const QString& barCode, const QString& goodsNo)
+    {
+        con_->exec(QStringLiteral("insert into JBClothBarCode (BarCode, GoodsNo, ColorNo, SizeNo) "
+                                  "values (:Bar, :No, '002', '004')"),
+                   {{QStringLiteral("Bar"), barCode}, {QStringLiteral("No"), goodsNo}});
+    }
+    void organ(const QVariant& firstLen, const QVariant& lastLen)
+    {
+        con_->exec(QStringLiteral("insert into JBOrgan (OrganNo, FirstLen, LastLen) values ('1', :F, :L)"),
+                   {{QStringLiteral("F"), firstLen}, {QStringLiteral("L"), lastLen}});
+    }
+
+    Found find(const QString& text) const
+    {
+        QSqlQuery q = con_->exec(con_->dialect().selectGoodsCall(),
+                                 {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
+        Found f;
+        while (q.next()) {
+            if (f.goods.isEmpty()) f.returnType = q.value(QStringLiteral("ReturnType")).toString();
+            f.goods << q.value(QStringLiteral("GoodsNo")).toString();
+        }
+        return f;
+    }
+
+    std::unique_ptr<Connection> con_;
+    QString schema_;
+    static PgTestDb* pg_;
+};
+
+PgTestDb* SelectGoodsTest::pg_ = nullptr;
+
+TEST_F(SelectGoodsTest, FirstStepWithRowsWins)
+{
+    con_->execDirect(QStringLiteral("insert into JBColor values ('002', 'BK', 'Black');"
+                                    "insert into JBSize values ('004', 'M', 'M')"));
+    goods(QStringLiteral("A1"), QStringLiteral("ALPHA"), QStringLiteral("111"), QStringLiteral("BETA"));
+    goods(QStringLiteral("B1"), QStringLiteral("BETA"), QStringLiteral("222"), QStringLiteral("Gamma Coat"));
+    goods(QStringLiteral("C1"), QStringLiteral("111"), QStringLiteral("333"), QStringLiteral("Gamma Coat Long"));
+    clothBarCode(QStringLiteral("222"), QStringLiteral("A1"));
+
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {"222", "MBarCode", "A1"},          // colour/size bar code beats B1's goods bar code
+        {"111", "BarCode", "A1"},           // goods bar code beats C1's code
+        {"BETA", "Code", "B1"},             // code of B1 beats the name of A1
+        {"Gamma Coat", "Name", "B1"},       // whole name beats the partial match of C1
+        {"gAMMA cOAT", "Dazz", "C1,B1"},    // partial match ignores case (ordered by code)
+        {"lph", "Dazz", "A1"},              // inside the code
+        {"nowhere", "", ""},
+    };
+    for (const auto& c : cases) {
+        const Found f = find(QString::fromUtf8(c.text));
+        EXPECT_EQ(f.returnType.toStdString(), c.returnType) << c.text;
+        EXPECT_EQ(f.goods.join(QLatin1Char(',')).toStdString(), c.goods) << c.text;
+    }
+
+    // Colour and size: real on a bar code row, the goods' Clolor elsewhere.
+    QSqlQuery m = con_->exec(con_->dialect().selectGoodsCall(),
+                             {{QStringLiteral("Goods"), QStringLiteral("222")}, {QStringLiteral("SelectType"), 0}});
+    ASSERT_TRUE(m.next());
+    EXPECT_EQ(m.value(QStringLiteral("ColorName")).toString(), QStringLiteral("Black"));
+    EXPECT_EQ(m.value(QStringLiteral("SizeName")).toString(), QStringLiteral("M"));
+    EXPECT_EQ(m.value(QStringLiteral("BarCode")).toString(), QStringLiteral("222"));
+    EXPECT_EQ(m.value(QStringLiteral("GoodsCode")).toString(), QStringLiteral("ALPHA"));
+
+    QSqlQuery q = con_->exec(con_->dialect().selectGoodsCall(),
+                             {{QStringLiteral("Goods"), QStringLiteral("BETA")}, {QStringLiteral("SelectType"), 0}});
+    ASSERT_TRUE(q.next());
+    for (const char* col : {"ColorNo", "ColorName", "SizeNo", "SizeName"})
+        EXPECT_EQ(q.value(QString::fromLatin1(col)).toString(), QStringLiteral("C-B1")) << col;
+    EXPECT_EQ(q.value(QStringLiteral("UnitRate")).toDouble(), 1.0);
+    EXPECT_EQ(q.value(QStringLiteral("SRefPrice")).toDouble(), 100.0);
+    EXPECT_EQ(q.value(QStringLiteral("MemberPrice")).toDouble(), 90.0);
+    EXPECT_EQ(q.value(QStringLiteral("CSOptions")).toInt(), 3);
+
+    // Every column the till's goods rows carry, online as offline.
+    static const char* const columns[] = {
+        "ReturnType", "GoodsNo", "ColorNo", "ColorName", "SizeNo", "SizeName", "BarCode", "GoodsCode", "GoodsName",
+        "ProduceArea", "ProduceName", "Model", "BaseUnit", "MinSPrice", "SRefPrice", "CostPrice", "MemberPrice",
+        "StoreFlag", "DiscountFlag", "UnitRate", "CGroupNo", "SGroupNo", "CSOptions", "SUSRefPrice", "SUMemberPrice",
+        "BUSRefPrice", "BMemberPrice", "SalesType", "SalesPrice", "SBeginDate", "SEndDate", "SalesQty",
+        "FinishSaleQty"};
+    const QSqlRecord rec = q.record();
+    for (const char* col : columns) EXPECT_GE(rec.indexOf(QString::fromLatin1(col)), 0) << "no column " << col;
+    EXPECT_EQ(rec.count(), int(std::size(columns)));
+}
+
+TEST_F(SelectGoodsTest, BarCodeIsCutByFirstLenAndLastLen)
+{
+    goods(QStringLiteral("G1"), QStringLiteral("G1"), QStringLiteral("900"), QStringLiteral("Cut shirt"));
+    goods(QStringLiteral("G2"), QStringLiteral("G2"), QStringLiteral("XY999999Z"), QStringLiteral("Whole shirt"));
+    clothBarCode(QStringLiteral("123456"), QStringLiteral("G1"));
+
+    // No JBOrgan row: nothing is cut.
+    EXPECT_EQ(find(QStringLiteral("123456")).returnType.toStdString(), "MBarCode");
+    EXPECT_EQ(find(QStringLiteral("XY123456Z")).goods.size(), 0);
+
+    organ(2, 1);
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {"XY123456Z", "MBarCode", "G1"},
+        {"123456", "", ""},               // cut to 345
+        {"XY999999Z", "BarCode", "G2"},   // no bar code 999999: the whole text as goods bar code
+        {"AB", "", ""},                   // shorter than the cut: no error
+        {"A", "", ""},
+    };
+    for (const auto& c : cases) {
+        Found f;
+        ASSERT_NO_THROW(f = find(QString::fromUtf8(c.text))) << c.text;
+        EXPECT_EQ(f.returnType.toStdString(), c.returnType) << c.text;
+        EXPECT_EQ(f.goods.join(QLatin1Char(',')).toStdString(), c.goods) << c.text;
+    }
+}
+
+TEST_F(SelectGoodsTest, WithdrawnGoodsAreSkippedInEveryStep)
+{
+    goods(QStringLiteral("W1"), QStringLiteral("WCODE"), QStringLiteral("WBAR"), QStringLiteral("Withdrawn coat"), 1);
+    clothBarCode(QStringLiteral("WCLOTH"), QStringLiteral("W1"));
+    // A live goods item whose name is the withdrawn one's code: the search goes on past the skipped rows.
+    goods(QStringLiteral("L1"), QStringLiteral("LCODE"), QStringLiteral("LBAR"), QStringLiteral("WCODE"));
+    goods(QStringLiteral("N1"), QStringLiteral("NCODE"), QStringLiteral("NBAR"), QStringLiteral("No flag scarf"),
+          QVariant());
+
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {"WCLOTH", "", ""},
+        {"WBAR", "", ""},
+        {"WCODE", "Name", "L1"},
+        {"Withdrawn coat", "", ""},
+        {"drawn", "", ""},
+        {"NCODE", "Code", "N1"},          // StopFlag without value counts as 0
+        {"flag sc", "Dazz", "N1"},
+    };
+    for (const auto& c : cases) {
+        const Found f = find(QString::fromUtf8(c.text));
+        EXPECT_EQ(f.returnType.toStdString(), c.returnType) << c.text;
+        EXPECT_EQ(f.goods.join(QLatin1Char(',')).toStdString(), c.goods) << c.text;
+    }
+}
+
+TEST_F(SelectGoodsTest, TextIsSearchedUnchanged)
+{
+    goods(QStringLiteral("Q1"), QStringLiteral("Q1"), QStringLiteral("Q1BAR"), QStringLiteral("O'Brien 100% wool -- scarf"));
+    goods(QStringLiteral("Q2"), QStringLiteral("Q2"), QStringLiteral("Q2BAR"), QStringLiteral("Linen shirt"));
+    goods(QStringLiteral("Q3"), QStringLiteral("Q3"), QStringLiteral("Q3BAR"), QStringLiteral("Striped linen shirt"));
+
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {"O'Brien 100% wool -- scarf", "Name", "Q1"},
+        {"'", "Dazz", "Q1"},
+        {"%", "Dazz", "Q1"},              // no wildcard: only the name holding a %
+        {"--", "Dazz", "Q1"},
+        {"0% w", "Dazz", "Q1"},
+        {"_", "", ""},
+        {"'; delete from JBGoods; --", "", ""},
+        {"linen", "Dazz", "Q2,Q3"},       // two partial matches
+    };
+    for (const auto& c : cases) {
+        Found f;
+        ASSERT_NO_THROW(f = find(QString::fromUtf8(c.text))) << c.text;
+        EXPECT_EQ(f.returnType.toStdString(), c.returnType) << c.text;
+        EXPECT_EQ(f.goods.join(QLatin1Char(',')).toStdString(), c.goods) << c.text;
+    }
+    QSqlQuery n = con_->execDirect(QStringLiteral("select count(*) from JBGoods"));
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.value(0).toInt(), 3) << "the goods are all still there";
+}
+
+} // namespace
+} // namespace zarel::test

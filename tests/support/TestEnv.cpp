@@ -1,0 +1,153 @@
+#include "support/TestEnv.h"
+
+#include "settings/Settings.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace zarel::test {
+
+namespace {
+
+QString confValue(const QString& key)
+{
+    const QString env = qEnvironmentVariable(key.toUtf8().constData());
+    if (!env.isEmpty()) return env;
+    QFile f(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/head-office.conf"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(key + QLatin1Char('='))) return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+// Connection to the maintenance database as administrator.
+QSqlDatabase adminDb(const QString& database)
+{
+    const HeadOffice& ho = HeadOffice::get();
+    static QAtomicInt counter;
+    const QString cname = QStringLiteral("testadmin-%1").arg(counter.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), cname);
+    db.setHostName(ho.host);
+    db.setPort(ho.port);
+    db.setUserName(ho.admin);
+    db.setPassword(ho.password);
+    db.setDatabaseName(database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(cname);
+        throw std::runtime_error(("The head office is not reachable (start headoffice/pg-up): " + err).toStdString());
+    }
+    return db;
+}
+
+void runAdmin(const QString& database, const QString& sql)
+{
+    QString cname;
+    {
+        QSqlDatabase db = adminDb(database);
+        cname = db.connectionName();
+        QSqlQuery q(db);
+        const bool ok = q.exec(sql);
+        const QString err = q.lastError().text();
+        q.finish();
+        db.close();
+        if (!ok) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(cname);
+            throw std::runtime_error(("SQL failed: " + err + "\n" + sql).toStdString());
+        }
+    }
+    QSqlDatabase::removeDatabase(cname);
+}
+
+} // namespace
+
+QString HeadOffice::serverName() const
+{
+    return host + QLatin1Char(',') + QString::number(port);
+}
+
+const HeadOffice& HeadOffice::get()
+{
+    static const HeadOffice ho = [] {
+        HeadOffice h;
+        h.port = confValue(QStringLiteral("ZAREL_PGPORT")).toInt();
+        h.admin = confValue(QStringLiteral("ZAREL_PGADMIN"));
+        h.password = confValue(QStringLiteral("ZAREL_PGPASSWORD"));
+        h.database = confValue(QStringLiteral("ZAREL_PGDATABASE"));
+        return h;
+    }();
+    return ho;
+}
+
+PgTestDb::PgTestDb(const QString& label)
+{
+    static QAtomicInt counter;
+    QString clean;
+    for (QChar c : label.toLower())
+        if (c.isLetterOrNumber() && c.unicode() < 128) clean += c;
+    name_ = QStringLiteral("t_%1_%2_%3")
+                .arg(clean.left(30))
+                .arg(QCoreApplication::applicationPid())
+                .arg(counter.fetchAndAddRelaxed(1));
+    runAdmin(QStringLiteral("postgres"),
+             QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
+    runAdmin(QStringLiteral("postgres"),
+             QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE zarel_tpl").arg(name_));
+}
+
+PgTestDb::~PgTestDb()
+{
+    try {
+        runAdmin(QStringLiteral("postgres"),
+                 QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
+    } catch (...) {
+    }
+}
+
+void PgTestDb::exec(const QString& sql) const
+{
+    runAdmin(name_, sql);
+}
+
+ProgramDir::ProgramDir()
+{
+    if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");
+    QDir(dir_.path()).mkpath(QStringLiteral("SysFile"));
+    const QString sys = dir_.path() + QStringLiteral("/SysFile/");
+    if (!QFile::copy(QStringLiteral(ZAREL_SOURCE_DIR "/SysFile/QTSet.ini"), sys + QStringLiteral("QTSet.ini")))
+        throw std::runtime_error("cannot copy the shipped QTSet.ini");
+    if (!QFile::copy(QStringLiteral(ZAREL_DELIVERED_DB), sys + QStringLiteral("Zarel.db")))
+        throw std::runtime_error("cannot copy the delivered Zarel.db");
+    QFile::setPermissions(sys + QStringLiteral("QTSet.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(sys + QStringLiteral("Zarel.db"), QFile::ReadOwner | QFile::WriteOwner);
+    session.ProgramDir = dir_.path();
+    session.SettingsPath = sys + QStringLiteral("QTSet.ini");
+}
+
+void ProgramDir::pointAt(const PgTestDb& db)
+{
+    const HeadOffice& ho = HeadOffice::get();
+    const QString p = settingsPath();
+    WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("ServerName"), ho.serverName());
+    WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("DBAName"), ho.admin);
+    WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("DBAPSW"), ScramblePassword(ho.password));
+    WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("Engine"), QStringLiteral("PostgreSQL"));
+    WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("Database"), db.name());
+}
+
+} // namespace zarel::test

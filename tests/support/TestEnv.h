@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/PosSession.h"
+#include "app/RecordingPrompter.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace zarel::test {
+
+// The demo head office started by headoffice/pg-up: headoffice/head-office.conf
+// with ZAREL_PG* environment variables taking precedence.
+struct HeadOffice {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 0;
+    QString admin;
+    QString password;
+    QString database;
+    // "127.0.0.1,<port>": the server name as a till's settings would hold it.
+    QString serverName() const;
+    static const HeadOffice& get();
+};
+
+// A fresh PostgreSQL database copied from the template zarel_tpl (msdb, the
+// demo account books and their small demo data), dropped again when the
+// object goes. Throws std::runtime_error when the head office is not running.
+class PgTestDb {
+public:
+    explicit PgTestDb(const QString& label = QStringLiteral("t"));
+    ~PgTestDb();
+    PgTestDb(const PgTestDb&) = delete;
+    PgTestDb& operator=(const PgTestDb&) = delete;
+
+    const QString& name() const { return name_; }
+    // Runs SQL as the administrator in this database (several statements
+    // allowed); throws std::runtime_error with the server's text.
+    void exec(const QString& sql) const;
+
+private:
+    QString name_;
+};
+
+// A program folder in a temporary directory: SysFile/ with a copy of the
+// shipped QTSet.ini and of the delivered empty Zarel.db, and a PosSession whose
+// SettingsPath points there.
+class ProgramDir {
+public:
+    ProgramDir();
+    QString path() const { return dir_.path(); }
+    QString settingsPath() const { return session.SettingsPath; }
+    QString localDbPath() const { return session.localDatabasePath(); }
+    // Writes the ConnectSet keys that reach the head office database `db`.
+    void pointAt(const PgTestDb& db);
+
+    PosSession session;
+    RecordingPrompter prompter;
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace zarel::test
