@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace zarel;
 using zarel::test::ProgramDir;
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

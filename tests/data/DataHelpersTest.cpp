@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <stdexcept>
 
@@ -27,6 +28,9 @@ using namespace zarel;
 using zarel::test::HeadOffice;
 using zarel::test::PgTestDb;
 using zarel::test::ProgramDir;
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -271,7 +275,7 @@ TEST_P(DataHelpersTest, NextSerialNoContinuesTheNumericMaximum)
         {"only nulls", {nullOf(QMetaType::QString)}, "0001"},
         {"after 0001", {QStringLiteral("0001")}, "2"},
         {"after 0009", {QStringLiteral("0009")}, "10"},
-        {"numeric not text order", {QStringLiteral("0041"), QStringLiteral("0009"), QStringLiteral("0100")}, "101"},
+        {"numeric not text order", {QStringLiteral("9"), QStringLiteral("0041"), QStringLiteral("10")}, "42"},
         {"0041", {QStringLiteral("0041"), QStringLiteral("0007")}, "42"},
     };
     // A larger number on the other connection shows a wrong connection choice.
@@ -377,7 +381,9 @@ TEST_P(DataHelpersTest, InsertRowsCopiesAcrossEnginesKeepingValuesAndTypes)
         EXPECT_EQ(q.value(5).toString(), QStringLiteral("none")) << ctx << " (target default)";
         if (!r.qty.isValid()) {
             EXPECT_TRUE(q.value(2).isNull() && q.value(3).isNull() && q.value(4).isNull()) << ctx;
-            if (local) EXPECT_EQ(q.value(8).toString(), QStringLiteral("null,null,null")) << ctx;
+            if (local) {
+                EXPECT_EQ(q.value(8).toString(), QStringLiteral("null,null,null")) << ctx;
+            }
             continue;
         }
         EXPECT_EQ(q.value(2).toLongLong(), r.qty.toLongLong()) << ctx;

@@ -16,12 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 using namespace zarel;
 using zarel::test::HeadOffice;
 using zarel::test::PgTestDb;
 using zarel::test::ProgramDir;
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -216,7 +220,10 @@ TEST_P(DialectsTest, QuoteIdentifierCarriesAnOddName)
     c.execDirect(QStringLiteral("CREATE TABLE OddT (%1 integer)").arg(q));
     c.execDirect(QStringLiteral("insert into OddT(%1) values(3)").arg(q));
     QSqlQuery r = c.execDirect(QStringLiteral("select %1 from OddT").arg(q));
-    const QString stored = GetParam() == SqlEngine::PostgreSQL ? odd.toLower() : odd;
+    // PostgreSQL folds the name to lower case; Qt's SQLite driver reports
+    // column names with their double quotes removed.
+    const QString stored =
+        GetParam() == SqlEngine::PostgreSQL ? odd.toLower() : QString(odd).remove(QLatin1Char('"'));
     EXPECT_EQ(r.record().fieldName(0), stored);
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(0).toInt(), 3);

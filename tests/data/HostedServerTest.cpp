@@ -71,22 +71,30 @@ TEST(HostedDirectoryTest, FetchFollowsOnlyHttpAndGivesUp)
     static const struct {
         const char* path;
         bool ok;
+        QString errorHas;
     } cases[] = {
-        {"/doc.xml", true}, {"/moved", true},     {"/missing", false},
-        {"/to-https", false}, {"/to-file", false}, {"/garbage", false},
+        {"/doc.xml", true, ""},
+        {"/moved", true, ""},
+        {"/missing", false, "not found"},
+        {"/to-https", false, "not http"},
+        {"/to-file", false, "not http"},
+        {"/garbage", false, "not valid XML"},
     };
     for (const auto& c : cases) {
         QString error;
         const auto d = HostedDirectory::fetch(http.url(c.path), 5000, error);
         EXPECT_EQ(d.has_value(), c.ok) << c.path << ": " << error.toStdString();
         if (d) EXPECT_EQ(d->ip2, "b") << c.path;
-        else EXPECT_FALSE(error.isEmpty()) << c.path;
+        else EXPECT_TRUE(error.contains(c.errorHas, Qt::CaseInsensitive)) << c.path << ": " << error.toStdString();
     }
+    EXPECT_EQ(http.hits("/doc.xml"), 2); // asked directly and through the redirect
 
+    // Other schemes are refused before anything is asked.
+    const int asked = http.totalHits();
     QString error;
     EXPECT_FALSE(HostedDirectory::fetch(QUrl("ftp://127.0.0.1/doc.xml"), 5000, error).has_value());
     EXPECT_FALSE(HostedDirectory::fetch(QUrl("https://127.0.0.1/doc.xml"), 5000, error).has_value());
-    EXPECT_EQ(http.totalHits(), 8); // the two refused schemes were never asked
+    EXPECT_EQ(http.totalHits(), asked);
 
     // A server that accepts but never answers is given up after the time-out.
     http.setSilent(true);

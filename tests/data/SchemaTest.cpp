@@ -51,6 +51,10 @@ public:
     QSqlQuery run(const QString& sql, const QVariantList& values = {}) const
     {
         QSqlQuery q(handle());
+        if (values.isEmpty()) {
+            if (!q.exec(sql)) throw std::runtime_error((q.lastError().text() + " in " + sql).toStdString());
+            return q;
+        }
         if (!q.prepare(sql)) throw std::runtime_error((q.lastError().text() + " in " + sql).toStdString());
         for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
         if (!q.exec()) throw std::runtime_error((q.lastError().text() + " in " + sql).toStdString());

@@ -163,7 +163,7 @@ TEST_F(HeadOfficeTest, ConnectServerSelectsThePosAccountBook)
     // Business tables of the book are reached unqualified.
     EXPECT_NE(one(dm.conServer, "select count(*) from QTShop"), "<no row>");
     // Command time-out of the server connection.
-    EXPECT_EQ(one(dm.conServer, "show statement_timeout"), "80s");
+    EXPECT_EQ(one(dm.conServer, "select current_setting('statement_timeout')"), "80s");
     EXPECT_EQ(progress, (QStringList{"show:Connecting with the server ,please wait...........", "hide"}));
 }
 
@@ -405,7 +405,7 @@ TEST_F(HeadOfficeTest, ProbeTellsABrokenLinkFromAHealthyOne)
     const QString pid = one(dm.conServer, "select pg_backend_pid()");
 
     Connection killer(QStringLiteral("killer"));
-    ASSERT_TRUE(dm.OpenServerConnection(killer, ho.serverName(), ho.admin, "msdb", ho.password));
+    ASSERT_TRUE(dm.OpenServerConnection(killer, ho.serverName(), ho.admin, "DemoZarel", ho.password));
     EXPECT_EQ(one(killer, "select pg_terminate_backend(CAST(:Pid AS integer), 5000)", {{"Pid", pid}}), "true");
 
     QElapsedTimer t;

@@ -239,7 +239,9 @@ TEST_F(WindowKeysTest, CommonKeysMoveFocusUnlessTheControlUsesTheKey)
         start->removeEventFilter(&counter);
         if (combo) combo->hidePopup();
         EXPECT_EQ(window.focusName(), c.focusAfter) << context;
-        if (c.rowAfter != any) EXPECT_EQ(rowOf(start), c.rowAfter) << context;
+        if (c.rowAfter != any) {
+            EXPECT_EQ(rowOf(start), c.rowAfter) << context;
+        }
         EXPECT_EQ(counter.presses > 0, c.reachesControl) << context;
     }
 }

@@ -1,0 +1,68 @@
+#include "operators/Operators.h"
+
+#include "app/PosSession.h"
+#include "data/Connection.h"
+#include "data/TDMFM.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace zarel {
+
+namespace {
+
+// A typed text as a bound value: an empty text stays an empty text (a null
+// QString would bind as SQL NULL and match nothing).
+QVariant textValue(const QString& s)
+{
+    return QVariant(s.isNull() ? QStringLiteral("") : s);
+}
+
+} // namespace
+
+bool CheckCashierLogin(TDMFM& dm, const QString& cashierCode, const QString& password)
+{
+    QSqlQuery q = dm.current().exec(
+        QStringLiteral("Select CashierNo From QTCashier "
+                       "Where ShopNo=:ShopNo And CashierCode=:CashierCode And Password=:Password"),
+        {{QStringLiteral("ShopNo"), textValue(dm.session.ShopNo)},
+         {QStringLiteral("CashierCode"), textValue(cashierCode)},
+         {QStringLiteral("Password"), textValue(password)}});
+    return q.next();
+}
+
+bool LoadCashier(TDMFM& dm, const QString& cashierCode)
+{
+    QSqlQuery q = dm.current().exec(
+        QStringLiteral("Select CashierNo,CashierCode,CashierName From QTCashier Where CashierCode=:CashierCode"),
+        {{QStringLiteral("CashierCode"), textValue(cashierCode)}});
+    if (!q.next()) return false;
+    PosSession& s = dm.session;
+    s.CashierNo = q.value(0).toString();
+    s.CashierCode = q.value(1).toString();
+    s.CashierName = q.value(2).toString();
+    return true;
+}
+
+bool CheckRight(TDMFM& dm, const QString& cashierNo, int right)
+{
+    QSqlQuery q = dm.current().exec(QStringLiteral("select * from QTCashierRight where CashierNo=:CashierNo"),
+                                    {{QStringLiteral("CashierNo"), textValue(cashierNo)}});
+    while (q.next()) {
+        const QVariant v = q.value(QStringLiteral("RightID"));
+        if (!v.isNull() && v.toInt() == right) return true;
+    }
+    return false;
+}
+
+bool CheckRight(TDMFM& dm, const QString& cashierNo, Right right)
+{
+    return CheckRight(dm, cashierNo, static_cast<int>(right));
+}
+
+bool CheckRight(TDMFM& dm, Right right)
+{
+    return CheckRight(dm, dm.session.CashierNo, static_cast<int>(right));
+}
+
+} // namespace zarel

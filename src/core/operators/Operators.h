@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace zarel {
+
+class TDMFM;
+
+// The right numbers of QTCashierRight.RightID and the operation each guards.
+enum class Right : int {
+    TakeOverShift = 1,       // take over the shift
+    HandOverShift = 2,       // hand over the shift
+    Sell = 3,                // open the sale screen
+    SalesList = 4,           // sales bill list, current stock list
+    ChangePassword = 5,      // change one's own password
+    ParameterSettings = 6,   // parameters setting screen
+    GoodsList = 7,           // goods list, promotion goods list
+    Discount = 8,            // whole-bill / line discount, Disc. column
+    ChangePrice = 9,         // price field, Price column
+    ReturnGoods = 10,        // return command, negative quantity
+    Present = 11,            // give a line away as a present
+    OffsetPoints = 12,       // offset member card points
+    TakeCash = 13,           // take cash out of the drawer
+    CardList = 14,           // member card list
+    DecimalDeduction = 15,   // decimal deduction on the payment screen
+    AddCardMoney = 16,       // add money to a saving card
+    ChangeCardPassword = 17, // change a member card's password
+};
+
+// True when QTCashier (current-mode connection) has a row of the session's
+// ShopNo with this CashierCode and Password (bound, compared as stored, not
+// trimmed). Database errors throw DbError.
+bool CheckCashierLogin(TDMFM& dm, const QString& cashierCode, const QString& password);
+
+// Sets session CashierNo/CashierCode/CashierName from the first QTCashier row
+// (current-mode connection) with this CashierCode; false when there is none.
+bool LoadCashier(TDMFM& dm, const QString& cashierCode);
+
+// True when QTCashierRight (current-mode connection) holds `right` for the
+// cashier. One query per call, nothing cached. Database errors throw DbError.
+bool CheckRight(TDMFM& dm, const QString& cashierNo, int right);
+bool CheckRight(TDMFM& dm, const QString& cashierNo, Right right);
+// The same for the logged-in cashier (session CashierNo).
+bool CheckRight(TDMFM& dm, Right right);
+
+} // namespace zarel
