@@ -19,9 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <iterator>
 #include <ostream>
-#include <optional>
 #include <stdexcept>
 
 using namespace zarel;

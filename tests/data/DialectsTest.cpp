@@ -11,11 +11,11 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 

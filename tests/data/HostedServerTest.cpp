@@ -54,7 +54,7 @@ TEST(HostedDirectoryTest, ParsesTheRootsChildren)
     for (const auto& b : broken) {
         error.clear();
         EXPECT_FALSE(HostedDirectory::parse(b, error).has_value()) << b.toStdString();
-        EXPECT_FALSE(error.isEmpty()) << b.toStdString();
+        EXPECT_TRUE(error.contains("not valid XML")) << b.toStdString() << ": " << error.toStdString();
     }
 }
 
@@ -77,7 +77,7 @@ TEST(HostedDirectoryTest, FetchFollowsOnlyHttpAndGivesUp)
         {"/moved", true, ""},
         {"/missing", false, "not found"},
         {"/to-https", false, "not http"},
-        {"/to-file", false, "not http"},
+        {"/to-file", false, "protocol"}, // refused by the network layer itself
         {"/garbage", false, "not valid XML"},
     };
     for (const auto& c : cases) {

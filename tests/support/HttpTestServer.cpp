@@ -44,8 +44,11 @@ void HttpTestServer::onConnection()
 
             const auto it = documents_.constFind(path);
             const Document doc = it != documents_.cend() ? *it : Document{QByteArray("not found"), 404, {}};
-            QByteArray reply = "HTTP/1.1 " + QByteArray::number(doc.status) +
-                               (doc.status == 200 ? " OK" : " Other") + "\r\n";
+            const QByteArray phrase = doc.status == 200   ? "OK"
+                                      : doc.status == 302 ? "Found"
+                                      : doc.status == 404 ? "Not Found"
+                                                          : "Status";
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(doc.status) + " " + phrase + "\r\n";
             reply += "Content-Type: application/xml\r\n";
             if (!doc.location.isEmpty()) reply += "Location: " + doc.location + "\r\n";
             reply += "Content-Length: " + QByteArray::number(doc.body.size()) + "\r\nConnection: close\r\n\r\n";

@@ -14,7 +14,8 @@ std::optional<HostedDirectory> HostedDirectory::parse(const QByteArray& xml, QSt
     HostedDirectory d;
     QXmlStreamReader r(xml);
     if (!r.readNextStartElement()) {
-        error = r.hasError() ? r.errorString() : QStringLiteral("The directory document is empty");
+        error = QStringLiteral("The directory document is not valid XML: ") +
+                (r.hasError() ? r.errorString() : QStringLiteral("no root element"));
         return std::nullopt;
     }
     while (r.readNextStartElement()) {

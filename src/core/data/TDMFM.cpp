@@ -24,6 +24,7 @@ const QString kNodePrefix = QStringLiteral("zarnode."); // 8 characters
 
 constexpr int kServerConnectTimeout = 50;
 constexpr int kTestConnectTimeout = 35;
+constexpr int kDirectoryTimeoutMs = 35000;
 constexpr int kCommandTimeoutMs = 80000;
 
 QString sqlErrorText(const QSqlError& e)
@@ -349,7 +350,7 @@ void TDMFM::ResolveHostedServer(const QString& name, QString& catalog, QString& 
     }
     QString error;
     const std::optional<HostedDirectory> doc =
-        HostedDirectory::fetch(QUrl(address), directoryTimeoutSeconds * 1000, error);
+        HostedDirectory::fetch(QUrl(address), kDirectoryTimeoutMs, error);
     if (!doc) {
         refuse(error, true);
         return;

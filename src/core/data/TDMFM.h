@@ -51,6 +51,8 @@ public:
     // query throws DbError.
     bool FindAccountBook(QString& database);
     // Opens conServer, selects the POS account book, sets IsOnline/IsDemoData.
+    // No message when the server cannot be reached; the account book
+    // messages otherwise. A failing account book query throws DbError.
     bool ConnectServer(const QString& server, const QString& admin, const QString& password);
     // Toggles the work mode; see the switch rules. False when it stays offline.
     bool SwitchWorkMode();
@@ -66,9 +68,6 @@ public:
     // Why the last server open, account book selection or hosted name
     // resolution failed: the database's or the directory's own text.
     QString lastError;
-
-    // Seconds to wait for a hosted directory document.
-    int directoryTimeoutSeconds = 35;
 
 private:
     // Opens `c` on `server` with the engine of the settings file; `catalog`

@@ -1,0 +1,271 @@
+#include "app/TfrmMain.h"
+
+#include "app/Clock.h"
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "app/ReportErrors.h"
+#include "app/Startup.h"
+#include "app/StartupDialogue.h"
+#include "app/TfrmGG.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "shifts/ShiftCommands.h"
+
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace zarel {
+
+namespace {
+
+const QString kOnlineOnly =
+    QStringLiteral("This function will take affect only under the [linked-net sale] mode!");
+
+} // namespace
+
+TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
+    : TfrmRootFullSreen(parent)
+    , dm_(dm)
+    , clock_(clock)
+    , cashierLogin_(ShowCashierLogin)
+    , lstInformation_(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Zarel  Business Pos System"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Zarel  Clothes Pos System"), this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    title->setFont(big);
+    layout->addWidget(title);
+
+    auto* body = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
+    static const struct {
+        const char* caption;
+        const char* name;
+    } kButtons[11] = {
+        {"Take over the shift(F2)", "spbtTakeOver"},      {"Look Sales list(F3)", "spbtSalesList"},
+        {"Change password(F4)", "spbtChangePassword"},    {"Switch Work Mode(F5)", "spbtSwitchMode"},
+        {"Sales (F6)", "spbtSales"},                      {"Hand over the shift(F7)", "spbtHandOver"},
+        {"Parameters setting(F8)", "spbtSettings"},       {"Exit System(F9)", "spbtExit"},
+        {"Look Goods(F10)", "spbtGoods"},                 {"Look member data(F11)", "spbtCards"},
+        {"Sales promotion goods(F12)", "spbtPromotionGoods"},
+    };
+    for (int i = 0; i < 11; ++i) {
+        functionButtons_[i] = addButton(QString::fromLatin1(kButtons[i].caption), kButtons[i].name);
+        buttons->addWidget(functionButtons_[i], i / 2, i % 2);
+    }
+    spbtCurrentStock_ = addButton(QStringLiteral("Current stock(Ctrl+K)"), "spbtCurrentStock");
+    buttons->addWidget(spbtCurrentStock_, 5, 1);
+    body->addLayout(buttons, 2);
+
+    auto* info = new QVBoxLayout;
+    info->addWidget(new QLabel(QStringLiteral("Information"), this));
+    lstInformation_->setObjectName(QStringLiteral("lstInformation"));
+    info->addWidget(lstInformation_, 1);
+    body->addLayout(info, 1);
+    layout->addLayout(body, 1);
+
+    auto on = [this](QPushButton* button, void (TfrmMain::*command)()) {
+        connect(button, &QPushButton::clicked, this, [this, command] { ReportErrors([&] { (this->*command)(); }); });
+    };
+    on(functionButtons_[0], &TfrmMain::takeOverShift);
+    on(functionButtons_[1], &TfrmMain::lookSalesList);
+    on(functionButtons_[2], &TfrmMain::changePassword);
+    on(functionButtons_[3], &TfrmMain::switchWorkMode);
+    on(functionButtons_[4], &TfrmMain::sales);
+    on(functionButtons_[5], &TfrmMain::handOverShift);
+    connect(functionButtons_[6], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::Settings); });
+    connect(functionButtons_[7], &QPushButton::clicked, this, [this] { reject(); });
+    connect(functionButtons_[8], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::GoodsList); });
+    connect(functionButtons_[9], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::CardList); });
+    connect(functionButtons_[10], &QPushButton::clicked, this,
+            [this] { openWindow(MenuWindow::PromotionGoodsList); });
+    on(spbtCurrentStock_, &TfrmMain::currentStock);
+    connect(lstInformation_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ReportErrors([&] { openAffiche(item); }); });
+}
+
+QPushButton* TfrmMain::addButton(const QString& caption, const char* name)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setMinimumHeight(48);
+    return button;
+}
+
+bool TfrmMain::IniMain()
+{
+    return RunStartup(dm_, clock_, this);
+}
+
+int TfrmMain::exec()
+{
+    // Not QDialog::exec(): that ends when the window hides, and the menu hides
+    // itself for the login after a hand-over. This loop ends with finish().
+    end_ = MenuEnd::None;
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    if (end_ == MenuEnd::None) loop.exec(QEventLoop::DialogExec);
+    return static_cast<int>(end_);
+}
+
+void TfrmMain::finish(MenuEnd end)
+{
+    end_ = end;
+    done(static_cast<int>(end));
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    TfrmRootFullSreen::showEvent(event);
+    if (event->spontaneous()) return;
+    // The pole display is prepared here once its device code exists.
+    ReportErrors([this] { InitFZAffiMsg(); });
+}
+
+void TfrmMain::InitFZAffiMsg()
+{
+    lstInformation_->clear();
+    for (const AfficheItem& a : RecentAffiches(dm_)) {
+        auto* item = new QListWidgetItem(a.Subject, lstInformation_);
+        item->setData(Qt::UserRole, a.AfficheNo);
+    }
+}
+
+void TfrmMain::openAffiche(QListWidgetItem* item)
+{
+    const QString afficheNo = item ? item->data(Qt::UserRole).toString() : QString();
+    if (afficheNo.isEmpty()) return;
+    TfrmGG gg(dm_, afficheNo, this);
+    gg.exec();
+}
+
+bool TfrmMain::formKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (key >= Qt::Key_F2 && key <= Qt::Key_F12) {
+        functionButtons_[key - Qt::Key_F2]->click();
+        return true;
+    }
+    if (key == Qt::Key_K && mods == Qt::ControlModifier) {
+        spbtCurrentStock_->click();
+        return true;
+    }
+    if (key == Qt::Key_C && mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
+        ReportErrors([this] { clearData(); });
+        return true;
+    }
+    return false;
+}
+
+void TfrmMain::reject()
+{
+    const QString question =
+        dm_.session.OverFlag == 0
+            ? QStringLiteral("You did not do[Hand over the shift],exiting the system may cause financial result "
+                             "problems \r\n  Are you sure to exit system?")
+            : QStringLiteral("Are you sure to  exit system?");
+    if (!dm_.prompter.ask(QString(), PromptIcon::Question, question)) return;
+    finish(MenuEnd::Exit);
+}
+
+void TfrmMain::takeOverShift()
+{
+    TakeOverShift(dm_, clock_, this);
+}
+
+void TfrmMain::lookSalesList()
+{
+    openWindow(MenuWindow::SalesList);
+}
+
+void TfrmMain::changePassword()
+{
+    if (!dm_.session.IsOnline) {
+        ShowHint(dm_, kOnlineOnly);
+        return;
+    }
+    openWindow(MenuWindow::ChangePassword);
+}
+
+void TfrmMain::switchWorkMode()
+{
+    const QString question = dm_.session.IsOnline
+                                 ? QStringLiteral("Do you want switch to the [off-net sale] mode?")
+                                 : QStringLiteral("Do you want switch to the [linked-net sale] mode?");
+    if (dm_.prompter.ask(QString(), PromptIcon::Question, question)) dm_.SwitchWorkMode();
+}
+
+void TfrmMain::sales()
+{
+    if (dm_.session.OverFlag == 1) {
+        ShowHint(dm_, QStringLiteral("You didn't take over the shift ,unable to sell"));
+        return;
+    }
+    openWindow(MenuWindow::SaleScreen);
+}
+
+void TfrmMain::handOverShift()
+{
+    if (!HandOverShift(dm_, clock_, this)) return;
+    // Online, the local bills and handed-over shift records are uploaded here
+    // once the upload exists; a failed upload does not stop the hand-over.
+    hide();
+    if (!cashierLogin_(dm_, this)) {
+        finish(MenuEnd::LoginCancelled);
+        return;
+    }
+    show();
+}
+
+void TfrmMain::currentStock()
+{
+    if (!dm_.session.IsOnline) {
+        ShowHint(dm_, kOnlineOnly);
+        return;
+    }
+    openWindow(MenuWindow::CurrentStock);
+}
+
+void TfrmMain::clearData()
+{
+    if (!dm_.prompter.ask(QString(), PromptIcon::Question, QStringLiteral("Are yoy sure to clear the data?")))
+        return;
+    ClearLocalData(dm_);
+    finish(MenuEnd::DataCleared);
+}
+
+void TfrmMain::openWindow(MenuWindow which)
+{
+    // Each window is opened here, modally, once it exists; each checks its own
+    // right when it opens.
+    switch (which) {
+    case MenuWindow::SalesList:          // TfrmQrySaleDetail
+    case MenuWindow::ChangePassword:     // TfrmChangePasswor
+    case MenuWindow::SaleScreen:         // TfrmQTSale
+    case MenuWindow::Settings:           // TfrmQTSystemSet
+    case MenuWindow::GoodsList:          // TfrmQryGoods
+    case MenuWindow::CardList:           // TfrmQryCards
+    case MenuWindow::PromotionGoodsList: // TfrmQrySPGoods
+    case MenuWindow::CurrentStock:       // TfrmQryCKCurrStore
+        break;
+    }
+}
+
+} // namespace zarel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/TfrmRootDialog.h"
+#include "shifts/Shifts.h"
+
+#include <QString>
+
+class QLabel;
+
+namespace zarel {
+
+class Clock;
+class TDMFM;
+
+// The hand-over window "Hand over mesage". Opening it is the hand-over: exec()
+// closes the shift on duty (CloseShift), shows the nine figures with the
+// cashier and the time, and stores the hand-over drawer amount as
+// SysSet.OnverBoxAmount before the window appears. "Print" prints the figures
+// and closes; "Exit" and Esc close without printing. A database error of the
+// hand-over leaves exec() to the caller; a printer fault goes to the
+// program's error display and leaves the window open. (Ctrl+Alt+Y, the
+// template in the report designer, comes with the report templates.)
+class TfrmShowOverMsg : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    TfrmShowOverMsg(TDMFM& dm, const Clock& clock, QWidget* parent = nullptr);
+
+    // Closes the shift and shows its figures, then runs the window modally.
+    int exec() override;
+
+    // The closed shift record (the report's data) and its figures; empty
+    // until exec() has closed the shift.
+    const ClosedShift& closedShift() const { return dtsOVerMsg_; }
+
+private:
+    void handOver();
+    // "Print": through the template when HardWareSet.PrintModel is "1", else
+    // the plain text lines to HardWareSet.PrintPort when HavePrinter is "Y".
+    void print();
+    void printPlainText();
+
+    TDMFM& dm_;
+    const Clock& clock_;
+    ClosedShift dtsOVerMsg_;
+    QLabel* figureLabels_[9];
+    QLabel* lblCashier_;
+    QLabel* lblTime_;
+};
+
+} // namespace zarel
