@@ -1,0 +1,126 @@
+#include "sales/BillBuffer.h"
+
+#include "data/Connection.h"
+
+#include <QSqlField>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zarel {
+
+BillBuffer::BillBuffer(const QSqlRecord& columns) : columns_(columns)
+{
+    columns_.clearValues();
+}
+
+BillBuffer BillBuffer::fromQuery(const Connection& c, const QString& sql)
+{
+    QSqlQuery q = c.execDirect(sql);
+    return BillBuffer(q.record());
+}
+
+int BillBuffer::indexOf(const QString& field) const
+{
+    return columns_.indexOf(field); // QSqlRecord looks names up without case
+}
+
+int BillBuffer::checkedColumn(const QString& field) const
+{
+    const int i = indexOf(field);
+    if (i < 0) throw std::invalid_argument(("no field " + field).toStdString());
+    return i;
+}
+
+void BillBuffer::checkRow(int row) const
+{
+    if (row < 0 || row >= size()) throw std::out_of_range("bill buffer row out of range");
+}
+
+QVariant BillBuffer::value(int row, const QString& field) const
+{
+    const int i = indexOf(field);
+    if (i < 0 || row < 0 || row >= size()) return QVariant();
+    return rows_[row][i];
+}
+
+QVariant BillBuffer::value(int row, int column) const
+{
+    if (row < 0 || row >= size() || column < 0 || column >= columns_.count()) return QVariant();
+    return rows_[row][column];
+}
+
+void BillBuffer::setValueQuiet(int row, const QString& field, const QVariant& v)
+{
+    checkRow(row);
+    const int i = checkedColumn(field);
+    rows_[row][i] = v;
+    notify(Change::Value, row, i);
+}
+
+void BillBuffer::setValue(int row, const QString& field, const QVariant& v)
+{
+    setValueQuiet(row, field, v);
+    if (handler_ && watched_.contains(field, Qt::CaseInsensitive)) {
+        // The handler's own changes must not run it again.
+        FieldHandler h = handler_;
+        Detach guard(*this);
+        h(row, columns_.fieldName(indexOf(field)));
+    }
+}
+
+int BillBuffer::append()
+{
+    QList<QVariant> row;
+    row.reserve(columns_.count());
+    for (int i = 0; i < columns_.count(); ++i) row.append(QVariant(columns_.field(i).metaType()));
+    rows_.append(row);
+    current_ = size() - 1;
+    notify(Change::Inserted, current_, -1);
+    return current_;
+}
+
+void BillBuffer::removeAt(int row)
+{
+    checkRow(row);
+    rows_.removeAt(row);
+    if (current_ >= size()) current_ = size() - 1;
+    notify(Change::Removed, row, -1);
+}
+
+void BillBuffer::clear()
+{
+    rows_.clear();
+    current_ = -1;
+    notify(Change::Reset, -1, -1);
+}
+
+void BillBuffer::setCurrent(int row)
+{
+    current_ = isEmpty() ? -1 : std::clamp(row, -1, size() - 1);
+    notify(Change::Current, current_, -1);
+}
+
+QSqlRecord BillBuffer::record(int row) const
+{
+    checkRow(row);
+    QSqlRecord r = columns_;
+    for (int i = 0; i < r.count(); ++i) r.setValue(i, rows_[row][i]);
+    return r;
+}
+
+QList<QSqlRecord> BillBuffer::records() const
+{
+    QList<QSqlRecord> out;
+    out.reserve(size());
+    for (int i = 0; i < size(); ++i) out.append(record(i));
+    return out;
+}
+
+void BillBuffer::setFieldHandler(FieldHandler handler, QStringList fields)
+{
+    handler_ = std::move(handler);
+    watched_ = std::move(fields);
+}
+
+} // namespace zarel
