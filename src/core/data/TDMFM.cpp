@@ -100,7 +100,8 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
                    bool showProgress)
 {
     c.close();
-    const QString engineText = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Engine"));
+    const QString engineText = engineOverride_ ? *engineOverride_
+                                               : ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Engine"));
     const std::optional<SqlEngine> engine = headOfficeEngine(engineText);
     if (!engine) {
         fail(QStringLiteral("Unknown database engine \"%1\" in ConnectSet.Engine").arg(engineText), true);
@@ -182,8 +183,13 @@ bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QSt
 }
 
 bool TDMFM::TestServerConnection(const QString& server, const QString& admin, const QString& password,
-                                 const QString& catalog)
+                                 const QString& catalog, const std::optional<QString>& engine)
 {
+    engineOverride_ = engine;
+    struct Restore {
+        std::optional<QString>& o;
+        ~Restore() { o.reset(); }
+    } restore{engineOverride_};
     lastError.clear();
     lastErrorRaised_ = false;
     QString resolved, cat = catalog, adm = admin, pw = password;

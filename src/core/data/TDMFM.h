@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace zarel {
 
@@ -41,9 +42,12 @@ public:
     // Opens `c` on the head office (after hosted-name resolution). No message.
     bool OpenServerConnection(Connection& c, const QString& server, const QString& admin,
                               const QString& catalog, const QString& password);
-    // Opens and closes a separate connection; no message.
+    // Opens and closes a separate connection; no message. `engine`, when
+    // given, is a ConnectSet.Engine value used instead of the settings file's
+    // (the server settings page tests the engine chosen on the page).
     bool TestServerConnection(const QString& server, const QString& admin,
-                              const QString& password, const QString& catalog);
+                              const QString& password, const QString& catalog,
+                              const std::optional<QString>& engine = std::nullopt);
     // Makes `database` the current account book of `c`; false on any error.
     bool UseDatabase(Connection& c, const QString& database);
     // Finds the POS account book on conServer and switches to it. Shows the
@@ -72,6 +76,7 @@ public:
 private:
     // Opens `c` on `server` with the engine of the settings file; `catalog`
     // (may be empty) is the account book to start in. Sets lastError.
+    std::optional<QString> engineOverride_;
     bool openOn(Connection& c, const QString& server, const QString& admin, const QString& catalog,
                 const QString& password, int connectTimeoutSeconds, bool withCommandTimeout,
                 bool showProgress);

@@ -66,39 +66,6 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     return b;
 }
 
-// Sets ConnectSet.Engine for as long as it lives and puts the previous value
-// back afterwards, unless kept: the data module reads the engine from the
-// settings file when it opens a connection.
-class EngineForTest {
-public:
-    EngineForTest(const QString& path, const QString& engine)
-        : path_(path), old_(ReadSetting(path, kConnectSet, kEngine))
-    {
-        if (old_ != engine) {
-            WriteSetting(path_, kConnectSet, kEngine, engine);
-            changed_ = true;
-        }
-    }
-    ~EngineForTest()
-    {
-        if (!changed_ || kept_) return;
-        try {
-            WriteSetting(path_, kConnectSet, kEngine, old_);
-        } catch (const SettingsError&) {
-            // The file took the new value a moment ago; nothing better to do.
-        }
-    }
-    EngineForTest(const EngineForTest&) = delete;
-    EngineForTest& operator=(const EngineForTest&) = delete;
-    void keep() { kept_ = true; }
-
-private:
-    QString path_;
-    QString old_;
-    bool changed_ = false;
-    bool kept_ = false;
-};
-
 } // namespace
 
 TfrmConnectToServer::TfrmConnectToServer(TDMFM& dm, Page page, QWidget* parent)
@@ -223,19 +190,15 @@ QString TfrmConnectToServer::chosenEngine() const
     return cmbServerType_->currentData().toString();
 }
 
-bool TfrmConnectToServer::testServer(const QString& server, const QString& admin, const QString& password,
-                                     bool keep)
+bool TfrmConnectToServer::testServer(const QString& server, const QString& admin, const QString& password)
 {
-    EngineForTest engine(dm_.session.SettingsPath, chosenEngine());
-    const bool ok = dm_.TestServerConnection(server, admin, password, QString());
-    if (ok && keep) engine.keep();
-    return ok;
+    return dm_.TestServerConnection(server, admin, password, QString(), chosenEngine());
 }
 
 void TfrmConnectToServer::tryConnect()
 {
     if (testServer(edtServerName_->text().trimmed(), edtDBAName_->text().trimmed(),
-                   edtDBAPSW_->text().trimmed(), false))
+                   edtDBAPSW_->text().trimmed()))
         dm_.prompter.hint(QStringLiteral("Connect success, You can carry out next step!"));
     else
         dm_.prompter.error(kCannotConnect);
@@ -247,7 +210,7 @@ void TfrmConnectToServer::saveServer()
     const QString server = edtServerName_->text();
     const QString admin = edtDBAName_->text();
     const QString password = edtDBAPSW_->text();
-    if (!testServer(server, admin, password, true)) {
+    if (!testServer(server, admin, password)) {
         dm_.prompter.error(kCannotConnect);
         edtServerName_->setFocus(Qt::OtherFocusReason);
         return;

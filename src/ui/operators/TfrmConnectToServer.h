@@ -43,9 +43,8 @@ private:
     void login();
     // The settings value of ConnectSet.Engine for the chosen server type.
     QString chosenEngine() const;
-    // TestServerConnection with the chosen engine; with `keep` the engine is
-    // left in the settings file when the test succeeds.
-    bool testServer(const QString& server, const QString& admin, const QString& password, bool keep);
+    // TestServerConnection with the engine chosen on the page.
+    bool testServer(const QString& server, const QString& admin, const QString& password);
 
     TDMFM& dm_;
     Page page_;
