@@ -84,6 +84,9 @@ void BillBuffer::removeAt(int row)
 {
     checkRow(row);
     rows_.removeAt(row);
+    // The cursor stays on its row when a row above it goes; on the removed
+    // row it moves to the next one (the previous one at the end).
+    if (row < current_) --current_;
     if (current_ >= size()) current_ = size() - 1;
     notify(Change::Removed, row, -1);
 }

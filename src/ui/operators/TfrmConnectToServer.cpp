@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "app/PasswordEdit.h"
 #include "app/ReportErrors.h"
 #include "data/ServerAddress.h"
 #include "data/TDMFM.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -29,25 +29,11 @@ const QString kEngine = QStringLiteral("Engine");
 const QString kCannotConnect =
     QStringLiteral("Cannot connect with the appointed server ! Please ensure that the info is right.");
 
-// Password boxes show "*" for every character.
-class StarMaskStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 QLineEdit* passwordEdit(const char* name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    auto* style = new StarMaskStyle;
-    style->setParent(edit);
-    edit->setStyle(style);
-    edit->setEchoMode(QLineEdit::Password);
+    MakePasswordEdit(edit);
     return edit;
 }
 

@@ -1,0 +1,137 @@
+#include "cards/Cards.h"
+
+#include "app/Clock.h"
+#include "app/PosSession.h"
+#include "app/Startup.h"
+#include "data/Connection.h"
+#include "data/TDMFM.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace zarel {
+
+namespace {
+
+const QString kMemberPrice = QStringLiteral("Consume at member price");
+const QString kTotalConsumption = QStringLiteral("Total consumption discount");
+const QString kSavingCard = QStringLiteral("Saving card");
+
+// A typed text as a bound value: an empty text stays an empty text (a null
+// QString would bind as SQL NULL and match nothing).
+QVariant textValue(const QString& s)
+{
+    return QVariant(s.isNull() ? QStringLiteral("") : s);
+}
+
+QString text(const QSqlRecord& r, const char* column)
+{
+    const QVariant v = r.value(QLatin1String(column));
+    return v.isNull() ? QString() : v.toString();
+}
+
+double number(const QSqlRecord& r, const char* column)
+{
+    const QVariant v = r.value(QLatin1String(column));
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// The first card of `column` = `value`, by CardNo.
+std::optional<QSqlRecord> firstCardWhere(Connection& c, const char* column, const QString& value)
+{
+    QSqlQuery q = c.exec(QStringLiteral("Select * From QTCards Where %1=:Value Order By CardNo")
+                             .arg(QLatin1String(column)),
+                         {{QStringLiteral("Value"), textValue(value)}});
+    if (!q.next()) return std::nullopt;
+    return q.record();
+}
+
+} // namespace
+
+std::optional<QSqlRecord> FindCard(TDMFM& dm, const QString& text)
+{
+    Connection& c = dm.current();
+    if (auto card = firstCardWhere(c, "CardsCode", text)) return card;
+    return firstCardWhere(c, "Telephone", text);
+}
+
+double CardDiscountTier(TDMFM& dm, double points)
+{
+    QSqlQuery q = dm.current().exec(
+        QStringLiteral("Select Discount From QTCardDiscount Where DownAmount<=:Down And UpAmount>=:Up "
+                       "Order By DownAmount, IntegralNo"),
+        {{QStringLiteral("Down"), points}, {QStringLiteral("Up"), points}});
+    if (!q.next() || q.value(0).isNull()) return 100;
+    return q.value(0).toDouble();
+}
+
+bool CheckCardPassword(TDMFM& dm, const QString& code, const QString& password)
+{
+    QSqlQuery q = dm.current().exec(
+        QStringLiteral("Select CardsCode From QTCards Where CardsCode=:CardsCode And Password=:Password"),
+        {{QStringLiteral("CardsCode"), textValue(code)}, {QStringLiteral("Password"), textValue(password)}});
+    return q.next();
+}
+
+bool CardStopped(const QSqlRecord& card)
+{
+    const QVariant v = card.value(QStringLiteral("StopFlag"));
+    return !v.isNull() && v.toInt() == 1;
+}
+
+QDateTime CardDateTime(const QSqlRecord& card, const QString& column)
+{
+    const QVariant v = card.value(column);
+    if (v.isNull()) return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty()) return QDateTime();
+    QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) d = QDateTime::fromString(s, Qt::ISODate);
+    if (!d.isValid()) d = QDateTime(QDate::fromString(s.left(10), Qt::ISODate), QTime(0, 0));
+    return d;
+}
+
+bool CardExpired(const QSqlRecord& card, const QDate& today)
+{
+    const QDateTime validUntil = CardDateTime(card, QStringLiteral("BeginDate"));
+    if (!validUntil.isValid()) return false;
+    if (validUntil.date() < today) return true;
+    // A valid-until date before the issue date: the card was never valid.
+    const QDateTime issued = CardDateTime(card, QStringLiteral("SendDate"));
+    return issued.isValid() && issued > validUntil;
+}
+
+CardRefusal CheckCardUsable(TDMFM& dm, const QSqlRecord& card, const Clock& clock)
+{
+    if (CardStopped(card)) return CardRefusal::Stopped;
+    if (!CardDateTime(card, QStringLiteral("BeginDate")).isValid()) return CardRefusal::None;
+    return CardExpired(card, ServerNow(dm, clock).date()) ? CardRefusal::Expired : CardRefusal::None;
+}
+
+double CardDiscountFor(TDMFM& dm, const QSqlRecord& card)
+{
+    const QString salesType = text(card, "SalesType");
+    if (salesType == kMemberPrice) return 100;
+    if (salesType == kTotalConsumption) return CardDiscountTier(dm, number(card, "PointTotal"));
+    const double discount = number(card, "Discount");
+    return discount == 0 ? 100 : discount;
+}
+
+void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
+{
+    const double discount = CardDiscountFor(dm, card);
+    PosSession& s = dm.session;
+    s.CardCode = text(card, "CardsCode");
+    s.CardHolderName = text(card, "HolderNAme");
+    s.CardTotalSaleAmount = number(card, "TotalSaleAmount");
+    s.CardPointTotal = number(card, "PointTotal");
+    s.CardKind = text(card, "CardType") == kSavingCard ? 2 : 1;
+    s.CardPriceType = text(card, "SalesType");
+    s.CardDiscount = discount;
+    s.BillDiscountMode = s.CardPriceType == kMemberPrice ? 2 : 1;
+}
+
+} // namespace zarel

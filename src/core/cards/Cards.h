@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlRecord>
+#include <QString>
+
+#include <optional>
+
+namespace zarel {
+
+class Clock;
+class TDMFM;
+
+// Member card lookup and the card's terms for the bill: finding a card by code
+// or telephone, whether it may be used, its password, and the card fields of
+// the session. Every query runs on the current work mode's connection with the
+// values bound; database errors are thrown as DbError and not caught here.
+
+// The QTCards row whose CardsCode is `text`; when there is none, the first card
+// (by CardNo) whose Telephone is `text`. nullopt when neither matches. The text
+// is used as given (not trimmed).
+std::optional<QSqlRecord> FindCard(TDMFM& dm, const QString& text);
+
+// The Discount of the QTCardDiscount tier whose DownAmount..UpAmount (both
+// inclusive) holds `points`; among overlapping tiers the one with the lowest
+// DownAmount. 100 when no tier holds it or its Discount is null.
+double CardDiscountTier(TDMFM& dm, double points);
+
+// True when a QTCards row has this CardsCode and this Password, compared as
+// stored (an empty text matches an empty password, never a null one).
+bool CheckCardPassword(TDMFM& dm, const QString& code, const QString& password);
+
+// Why a found card cannot be put on a bill.
+enum class CardRefusal {
+    None,    // usable
+    Stopped, // StopFlag 1
+    Expired, // past its valid-until date, or valid only until before its issue
+};
+
+// True when the card's StopFlag is 1 (a null StopFlag is not stopped).
+bool CardStopped(const QSqlRecord& card);
+
+// True when the card has a valid-until date (BeginDate) and either that date
+// lies before `today` or the card was issued (SendDate) after it. A card
+// without BeginDate never expires; it is valid through its whole last day.
+bool CardExpired(const QSqlRecord& card, const QDate& today);
+
+// The checks of a found card in their order: stopped, then expired. Today is
+// the head office's date online and `clock`'s offline (ServerNow); it is
+// asked for only when the card has a valid-until date.
+CardRefusal CheckCardUsable(TDMFM& dm, const QSqlRecord& card, const Clock& clock);
+
+// The card's discount in percent by its concession method (SalesType):
+// 100 for "Consume at member price"; the tier of its PointTotal for "Total
+// consumption discount"; otherwise its Discount, 100 when that is 0 or null.
+// Queries the tiers only for "Total consumption discount".
+double CardDiscountFor(TDMFM& dm, const QSqlRecord& card);
+
+// Puts the card on the bill: session CardCode, CardHolderName,
+// CardTotalSaleAmount, CardPointTotal, CardKind (2 only for CardType exactly
+// "Saving card", else 1), CardPriceType, CardDiscount (CardDiscountFor) and
+// BillDiscountMode (2 for "Consume at member price", else 1). Other session
+// fields are left alone.
+void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card);
+
+// A date-time column of a card row as the engines return it (a timestamp
+// online, "yyyy-MM-dd[ HH:mm:ss]" text in the local file); an invalid
+// QDateTime for null or empty text.
+QDateTime CardDateTime(const QSqlRecord& card, const QString& column);
+
+} // namespace zarel

@@ -1,0 +1,233 @@
+#include "sales/BillRules.h"
+
+#include "app/Clock.h"
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "app/Startup.h"
+#include "data/BillNumbers.h"
+#include "data/Connection.h"
+#include "data/TDMFM.h"
+#include "operators/Operators.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlField>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarel {
+
+namespace {
+
+const QString kQuantity = QStringLiteral("Quantity");
+const QString kPrice = QStringLiteral("Price");
+const QString kDiscount = QStringLiteral("Discount");
+const QString kNonDiscountTag = QStringLiteral("[Non-Discount]");
+
+// A buffer value as a number; no value counts as 0.
+double number(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// A null of the column's own type.
+QVariant nullOf(const BillBuffer& b, int column)
+{
+    return QVariant(b.columns().field(column).metaType());
+}
+
+// The customer pole display shows the bill total (kind 1) after every totals
+// pass. This is the one place the totals pass reaches the display: the device
+// layer's ShowOnPoleDisplay(kind 1, realAmount) is to be called from here once
+// it exists. Until then nothing is sent.
+void ShowBillTotalOnPoleDisplay(TDMFM& /*dm*/, double /*realAmount*/)
+{
+}
+
+} // namespace
+
+void OpenBillBuffers(TDMFM& dm, SaleBill& bill)
+{
+    if (bill.dtsMain.columns().isEmpty())
+        bill.dtsMain = BillBuffer::fromQuery(dm.conClient, QStringLiteral("Select * From QTSaleOrder Where 1=2"));
+    else
+        bill.dtsMain.clear();
+
+    if (bill.dtsDetail.columns().isEmpty())
+        bill.dtsDetail = BillBuffer::fromQuery(
+            dm.conClient,
+            QStringLiteral(" Select a.*, GoodsCode,BarCode,ProduceArea,GoodsNAme,Model,BaseUnit,b.MinSPrice,"
+                           "  c.ColorCode,c.ColorName,d.SizeCode,d.SizeName "
+                           " From ((QTSaleOrderDetail a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo)"
+                           "   Left Join JBColor c On a.ColorNo=c.ColorNo)"
+                           "   Left Join JBSize  d On a.SizeNo=d.SizeNo Where 1=2"));
+    else
+        bill.dtsDetail.clear();
+
+    TDMFM* module = &dm;
+    SaleBill* target = &bill;
+    bill.dtsDetail.setFieldHandler(
+        [module, target](int row, const QString& field) { LineAmountRule(*module, *target, row, field); },
+        {kQuantity, kPrice, kDiscount});
+}
+
+void ResetBillSession(PosSession& s)
+{
+    s.EmployeeNo.clear();
+    s.EmployeeCode.clear();
+    s.EmployeeName.clear();
+    s.CardCode.clear();
+    s.CardKind = 0;
+    s.CardPriceType.clear();
+    s.CardDiscount = 100;
+    s.CardHolderName.clear();
+    s.CardTotalSaleAmount = 0;
+    s.CardPointTotal = 0;
+    s.BillDiscountMode = 0;
+    s.NoPointAmount = 0;
+    s.TotalQuantity = 0;
+    s.TotalAmount = 0;
+    s.ReceivedAmount = 0;
+    s.ChangeAmount = 0;
+}
+
+bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock)
+{
+    const QString orderNo = NextBillNo(dm, QStringLiteral("SaleOrder"), clock);
+    if (orderNo.isEmpty()) {
+        dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));
+        return false;
+    }
+    const QDateTime orderDate = ServerNow(dm, clock);
+    const PosSession& s = dm.session;
+
+    BillBuffer& h = bill.dtsMain;
+    const int row = h.isEmpty() ? h.append() : std::max(h.current(), 0);
+    // A new header starts clean: nothing of the previous bill (memo, bank
+    // card number) carries over into it.
+    for (int i = 0; i < h.columns().count(); ++i) h.setValueQuiet(row, h.columns().fieldName(i), nullOf(h, i));
+
+    auto set = [&h, row](const char* field, const QVariant& v) { h.setValueQuiet(row, QLatin1String(field), v); };
+    set("OrderNo", orderNo);
+    set("OrderDate", orderDate);
+    set("StoreNo", s.StoreNo);
+    set("ShopNo", s.ShopNo);
+    set("CashierNo", s.CashierNo);
+    set("OnOverOrderNo", s.OnOverOrderNo);
+    set("Discount", 100.0);
+    set("Amount", 0.0);
+    set("RealAmount", 0.0);
+    set("CardCode", QString(QLatin1String("")));
+    for (const char* amount : {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "AdjustAmount", "BackAmount"})
+        set(amount, 0.0);
+    set("TotalFlag", 0);
+    set("CardNo1", QString(QLatin1String("")));
+    h.setCurrent(row);
+
+    ResetBillSession(dm.session);
+    return true;
+}
+
+void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field)
+{
+    BillBuffer& lines = bill.dtsDetail;
+    BillBuffer::Detach detached(lines); // the rule's own changes do not run it again
+
+    if (field.compare(kQuantity, Qt::CaseInsensitive) == 0 && number(lines.value(row, kQuantity)) <= 0
+        && !CheckRight(dm, Right::ReturnGoods)) {
+        dm.prompter.hint(QStringLiteral("You do not have the right of return! "));
+        lines.setValue(row, kQuantity, 1.0);
+    }
+    if (field.compare(kDiscount, Qt::CaseInsensitive) == 0
+        && lines.value(row, QStringLiteral("Memo")).toString().trimmed() == kNonDiscountTag) {
+        dm.prompter.hint(QStringLiteral("[Non-Discount]Goods can not be given discount!"));
+        lines.setValue(row, kDiscount, 100.0);
+    }
+
+    const double quantity = number(lines.value(row, kQuantity));
+    const double amount = number(lines.value(row, kPrice)) * quantity * number(lines.value(row, kDiscount)) / 100;
+    lines.setValue(row, QStringLiteral("Amount"), RoundAmount(amount, dm.session.AmountPoint));
+    lines.setValue(row, QStringLiteral("CKAmount"), number(lines.value(row, QStringLiteral("CKPrice"))) * quantity);
+}
+
+double RoundAmount(double value, int points)
+{
+    if (!std::isfinite(value)) return value;
+    if (value == 0) return 0.0;
+    points = std::clamp(points, 0, 15);
+
+    // The decimal the value stands for: 15 significant digits, d.ddd…e±x.
+    const QString sci = QString::number(std::fabs(value), 'e', 14);
+    const int e = sci.indexOf(QLatin1Char('e'));
+    const QString digits = sci.left(1) + sci.mid(2, e - 2); // 15 digits, point dropped
+    const int integerDigits = sci.mid(e + 1).toInt() + 1;   // digits before the decimal point
+    const int keep = integerDigits + points;                 // digits that survive the rounding
+    if (keep >= digits.size()) return value;                 // already within `points` decimals
+    if (keep < 0) return 0.0;                                // below half of the last decimal
+
+    qint64 kept = keep == 0 ? 0 : digits.left(keep).toLongLong();
+    if (digits.at(keep) >= QLatin1Char('5')) ++kept; // halves away from zero
+    // kept and the power of ten are exact doubles, so the quotient is the
+    // double nearest to the rounded decimal.
+    const double rounded = double(kept) / std::pow(10.0, points);
+    if (rounded == 0) return 0.0;
+    return value < 0 ? -rounded : rounded;
+}
+
+QString ShortestDecimal(double value)
+{
+    if (!std::isfinite(value)) return QString::number(value);
+    const double v = QString::number(value, 'g', 15).toDouble();
+    if (v == 0) return QStringLiteral("0");
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+
+BillTotals SumBill(TDMFM& dm, SaleBill& bill)
+{
+    PosSession& s = dm.session;
+    const BillBuffer& lines = bill.dtsDetail;
+    BillTotals t;
+    double noPoint = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double amount = number(lines.value(i, QStringLiteral("Amount")));
+        t.quantity += number(lines.value(i, kQuantity));
+        t.amount += amount;
+        const int flag = lines.value(i, QStringLiteral("PriceFlag")).toInt();
+        if ((flag == 1 && s.SPNotDiscount) || (flag == 2 && s.VIPNotDiscount)) noPoint += amount;
+    }
+    s.NoPointAmount = noPoint;
+    s.TotalQuantity = t.quantity;
+    s.TotalAmount = t.amount;
+
+    BillBuffer& h = bill.dtsMain;
+    const int row = h.isEmpty() ? h.append() : std::max(h.current(), 0);
+    h.setValueQuiet(row, QStringLiteral("Amount"), t.amount);
+    h.setValueQuiet(row, QStringLiteral("RealAmount"), t.amount);
+
+    ShowBillTotalOnPoleDisplay(dm, number(h.value(row, QStringLiteral("RealAmount"))));
+    return t;
+}
+
+void ApplyBillDiscount(TDMFM& dm, SaleBill& bill, double percent)
+{
+    BillBuffer& lines = bill.dtsDetail;
+    const int was = lines.current();
+    for (int i = 0; i < lines.size(); ++i) {
+        lines.setCurrent(i);
+        lines.setValueQuiet(i, kDiscount, percent);
+        LineAmountRule(dm, bill, i, kDiscount);
+    }
+    lines.setCurrent(was);
+}
+
+double SumGoodsField(const BillBuffer& lines, const QString& goodsNo, const QString& field)
+{
+    double sum = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.value(i, QStringLiteral("GoodsNo")).toString() == goodsNo) sum += number(lines.value(i, field));
+    return sum;
+}
+
+} // namespace zarel

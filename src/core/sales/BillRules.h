@@ -1,0 +1,68 @@
+#pragma once
+
+#include "sales/BillBuffer.h"
+
+#include <QString>
+
+namespace zarel {
+
+class Clock;
+class TDMFM;
+struct PosSession;
+
+// The bill being rung up: opening its buffers, starting a header, the line
+// amount rule, the totals pass and the whole-bill discount. Database errors
+// are thrown as DbError; messages go through dm.prompter.
+
+// Opens the header buffer ("Select * From QTSaleOrder Where 1=2") and the line
+// buffer (lines joined with goods, colour and size) on conClient, both empty,
+// and attaches LineAmountRule to Quantity, Price and Discount of the lines.
+// Called again it only empties both buffers, keeping their observers. `bill`
+// must stay at its address while the rule is attached.
+void OpenBillBuffers(TDMFM& dm, SaleBill& bill);
+
+// Starts a bill header: draws a "SaleOrder" number, fills the one header row
+// (appended when the buffer is empty, otherwise written over), resets the
+// per-bill session fields. Without a number shows "Getting the bill No.
+// failed!" and returns false, leaving header and session as they were.
+bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock);
+
+// Resets every per-bill field of the session (guide, card, discount mode,
+// totals, received and change) to its value at the start of a bill.
+void ResetBillSession(PosSession& session);
+
+// The line amount rule, run when `field` (Quantity, Price or Discount) of line
+// `row` changed: a quantity not above 0 without right 10 becomes 1, a discount
+// on a "[Non-Discount]" line becomes 100 (each with its message); then
+// Amount = Price x Quantity x Discount / 100 rounded to AmountPoint decimals and
+// CKAmount = CKPrice x Quantity. Missing values count as 0.
+void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field);
+
+// `value` rounded to `points` decimals (0..15), halves away from zero, taking
+// the value as the decimal it stands for (its first 15 significant digits),
+// so 1.005 gives 1.01 and 0.125 gives 0.13.
+double RoundAmount(double value, int points);
+
+// The shortest decimal text of a number (15 significant digits at most): 3 ->
+// "3", 12.5 -> "12.5", no exponent, "0" for zero.
+QString ShortestDecimal(double value);
+
+struct BillTotals {
+    double quantity = 0, amount = 0;
+};
+
+// The totals pass: sums Quantity and Amount over the lines into the session
+// (TotalQuantity, TotalAmount, NoPointAmount by PriceFlag and the options
+// SPNotDiscount/VIPNotDiscount) and the header's Amount and RealAmount, shows
+// the total on the pole display and gives the totals. The cursor stays put.
+BillTotals SumBill(TDMFM& dm, SaleBill& bill);
+
+// Sets Discount of every line to `percent`, one line at a time, so the line
+// amount rule runs for each ("[Non-Discount]" lines refuse); the cursor ends
+// on the line it was on.
+void ApplyBillDiscount(TDMFM& dm, SaleBill& bill, double percent);
+
+// Sum of the numeric `field` over the lines whose GoodsNo is `goodsNo`.
+double SumGoodsField(const BillBuffer& lines, const QString& goodsNo, const QString& field);
+
+} // namespace zarel

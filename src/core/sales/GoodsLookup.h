@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+#include <functional>
+
+namespace zarel {
+
+class TDMFM;
+
+// The goods rows a typed or scanned text names, from the local file. Tries in
+// turn the colour/size bar code (the text cut by FirstLen/LastLen of the
+// session), the goods bar code, the goods code, the goods name and a partial
+// match of any of the three; the first step with rows gives the result, each
+// row marked with its step in ReturnType. Withdrawn goods are never returned.
+// The rows carry the same columns as the head office's goods search (UnitRate
+// always 1). An empty text finds nothing. Throws DbError.
+QList<QSqlRecord> QueryLocalGoods(TDMFM& dm, const QString& text);
+
+// The goods rows the head office's goods search gives for `text` on
+// conServer (search type 0), with the column names spelt as the local rows
+// spell them. Throws DbError.
+QList<QSqlRecord> QueryServerGoods(TDMFM& dm, const QString& text);
+
+// One colour (or size) of a group as the choice dialog lists it.
+struct ColorSizeChoice {
+    QString strCSNo;          // ColorNo or SizeNo; empty when nothing was chosen
+    QString strColorSizeName; // its name
+};
+
+// The colours (intType 1) of colour group `groupNo`, or the sizes (intType 2)
+// of size group `groupNo`, in code order, read on the connection of the
+// current work mode. Throws DbError.
+QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo);
+
+// Asks the cashier for a colour (intType 1) or size (intType 2) of the group,
+// naming the goods; returns an empty strCSNo when nothing was chosen.
+using ColorSizeChooser =
+    std::function<ColorSizeChoice(int intType, const QString& groupNo, const QString& goodsName)>;
+
+// The colour/size step of a lookup on the chosen row `found`: a colour/size
+// bar code row is left as it is; otherwise colour and size are asked for
+// through `choose` as the row's CSOptions demands, or set to the "001"
+// placeholders. Shows the message for a colour or size not chosen (the size
+// message depends on `online`) and returns false then; true when the row may
+// be handed on.
+bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeChooser& choose);
+
+} // namespace zarel

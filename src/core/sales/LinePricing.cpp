@@ -1,0 +1,264 @@
+#include "sales/LinePricing.h"
+
+#include "app/Clock.h"
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "app/Startup.h"
+#include "data/Connection.h"
+#include "data/TDMFM.h"
+#include "sales/BillRules.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <optional>
+
+namespace zarel {
+
+namespace {
+
+// Quantities compared with the promotion's remaining quantity may carry the
+// dust of binary arithmetic (0.1 + 0.2); a difference this small is none.
+constexpr double kQuantityTolerance = 1e-9;
+
+const QString kMemberPriceCard = QStringLiteral("Consume at member price");
+
+double number(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// A date-time as either engine gives it: a timestamp, or the local file's
+// "yyyy-MM-dd HH:mm:ss" text. Invalid when there is no value.
+QDateTime dateTimeOf(const QVariant& v)
+{
+    if (v.isNull()) return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty()) return QDateTime();
+    QDateTime d = QDateTime::fromString(s, QLatin1String(kSettingsDateTimeFormat));
+    if (!d.isValid()) d = QDateTime::fromString(s, Qt::ISODate);
+    if (!d.isValid()) {
+        const QDate day = QDate::fromString(s.left(10), Qt::ISODate);
+        if (day.isValid()) d = QDateTime(day, QTime(0, 0));
+    }
+    return d;
+}
+
+// Base units one scanned unit stands for; a missing or non-positive rate
+// counts as 1 (a rate of 0 would divide every price by zero).
+double unitRateOf(const QSqlRecord& found)
+{
+    const double r = number(found.value(QStringLiteral("UnitRate")));
+    return r > 0 ? r : 1.0;
+}
+
+// The header row of the bill (its one row).
+int headerRow(const SaleBill& bill)
+{
+    return std::max(bill.dtsMain.current(), 0);
+}
+
+// The price settings of one goods item as PriceGoods reads them.
+struct GoodsPrices {
+    double SRefPrice = 0, MemberPrice = 0;
+    double SUSRefPrice = 0, SUMemberPrice = 0, BUSRefPrice = 0, BMemberPrice = 0;
+    int SalesType = 0;
+    double SalesPrice = 0;
+    QDateTime SBeginDate, SEndDate;
+    double SalesQty = 0, FinishSaleQty = 0;
+};
+
+std::optional<GoodsPrices> readGoodsPrices(Connection& c, const QString& goodsNo)
+{
+    QSqlQuery q = c.exec(QStringLiteral("select SRefPrice,MemberPrice,SUSRefPrice,SUMemberPrice,BUSRefPrice,"
+                                        "BMemberPrice,SalesType,SalesPrice,SBeginDate,SEndDate,SalesQty,"
+                                        "FinishSaleQty from JBGoods where GoodsNo=:GoodsNo"),
+                         {{QStringLiteral("GoodsNo"), goodsNo}});
+    if (!q.next()) return std::nullopt;
+    GoodsPrices g;
+    g.SRefPrice = number(q.value(0));
+    g.MemberPrice = number(q.value(1));
+    g.SUSRefPrice = number(q.value(2));
+    g.SUMemberPrice = number(q.value(3));
+    g.BUSRefPrice = number(q.value(4));
+    g.BMemberPrice = number(q.value(5));
+    g.SalesType = q.value(6).isNull() ? 0 : q.value(6).toInt();
+    g.SalesPrice = number(q.value(7));
+    g.SBeginDate = dateTimeOf(q.value(8));
+    g.SEndDate = dateTimeOf(q.value(9));
+    g.SalesQty = number(q.value(10));
+    g.FinishSaleQty = number(q.value(11));
+    return g;
+}
+
+QString exceedsText(const char* head, double remaining)
+{
+    return QLatin1String(head) + QStringLiteral("\r\n Exceeds Quantity:") + ShortestDecimal(remaining);
+}
+
+} // namespace
+
+PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, double quantity,
+                         const QSqlRecord& found, const Clock& clock)
+{
+    Connection& c = dm.current();
+    const std::optional<GoodsPrices> read = readGoodsPrices(c, goodsNo);
+    if (!read) return {};
+    const GoodsPrices& g = *read;
+    const double unitRate = unitRateOf(found);
+
+    std::optional<QDateTime> nowCache;
+    auto now = [&]() -> const QDateTime& {
+        if (!nowCache) nowCache = ServerNow(dm, clock);
+        return *nowCache;
+    };
+    const bool dated = g.SBeginDate.isValid() && g.SEndDate.isValid();
+    auto inPeriod = [&] { return dated && g.SBeginDate <= now() && now() <= g.SEndDate; };
+    const double remaining = g.SalesQty - g.FinishSaleQty;
+
+    PriceDecision d;
+    bool promotion = false;
+    switch (g.SalesType) {
+    case 1:
+        promotion = inPeriod();
+        break;
+    case 2:
+        if (g.SalesQty > 0) {
+            if (remaining + kQuantityTolerance >= quantity)
+                promotion = true;
+            else
+                dm.prompter.hint(exceedsText(
+                    "The present sales quantity exceeds the potential sales promotion quantity!!", remaining));
+        }
+        break;
+    case 3:
+        if (g.SalesQty > 0 && inPeriod()) {
+            const double inBill = SumGoodsField(bill.dtsDetail, goodsNo, QStringLiteral("Quantity"));
+            if (inBill + quantity > remaining + kQuantityTolerance)
+                dm.prompter.hint(exceedsText(
+                    "The present sales quantity exceeds the potential sales promotion quantity! !", remaining));
+            else
+                promotion = true;
+        }
+        break;
+    default:
+        break;
+    }
+
+    // Bookkeeping, written back at once to the goods row of the current mode.
+    const QVariantMap key{{QStringLiteral("GoodsNo"), goodsNo}};
+    if (promotion) {
+        d = {g.SalesPrice, 1};
+        if (g.SalesType == 2 || g.SalesType == 3) {
+            QVariantMap values = key;
+            values.insert(QStringLiteral("Quantity"), quantity);
+            c.exec(QStringLiteral("update JBGoods set FinishSaleQty=%1+:Quantity where GoodsNo=:GoodsNo")
+                       .arg(c.dialect().nullDefault(QStringLiteral("FinishSaleQty"), QStringLiteral("0"))),
+                   values);
+        }
+    } else if (g.SalesType >= 1 && g.SalesType <= 3) {
+        // A promotion head office has set up for later is not closed: only one
+        // that has ended, is used up or cannot apply.
+        const bool ahead = g.SalesType != 2 && g.SBeginDate.isValid() && now() < g.SBeginDate;
+        if (!ahead) {
+            QString set = QStringLiteral("SalesType=0");
+            if (g.SalesType != 2) set += QStringLiteral(",SBeginDate=NULL,SEndDate=NULL");
+            if (g.SalesType != 1) set += QStringLiteral(",SalesQty=0,FinishSaleQty=0");
+            c.exec(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key);
+        }
+    }
+    if (promotion) return d;
+
+    // Member price for a card that sells at member prices.
+    const QString cardCode = bill.dtsMain.value(headerRow(bill), QStringLiteral("CardCode")).toString().trimmed();
+    if (!cardCode.isEmpty() && dm.session.CardPriceType.trimmed() == kMemberPriceCard) {
+        if (unitRate == 1 && g.MemberPrice != 0) return {g.MemberPrice, 2};
+        if (unitRate < 1 && g.SUMemberPrice != 0) return {g.SUMemberPrice / unitRate, 2};
+        if (unitRate > 1 && g.BMemberPrice != 0) return {g.BMemberPrice / unitRate, 2};
+    }
+
+    if (unitRate < 1) return {g.SUSRefPrice / unitRate, 0};
+    if (unitRate > 1) return {g.BUSRefPrice / unitRate, 0};
+    return {g.SRefPrice, 0};
+}
+
+void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount, double price,
+                 double quantity, const Clock& clock)
+{
+    const double unitRate = unitRateOf(found);
+    const QString goodsNo = found.value(QStringLiteral("GoodsNo")).toString();
+    const QString colorNo = found.value(QStringLiteral("ColorNo")).toString();
+    const QString sizeNo = found.value(QStringLiteral("SizeNo")).toString();
+
+    PriceDecision d;
+    if (price != 0)
+        d = {price / unitRate, 0};
+    else
+        d = PriceGoods(dm, goodsNo, bill, quantity, found, clock);
+    if (d.price == 0) dm.prompter.hint(QStringLiteral("The goods  price is 0 !"));
+
+    BillBuffer& lines = bill.dtsDetail;
+    const int cur = lines.current();
+    if (cur >= 0 && lines.value(cur, QStringLiteral("GoodsNo")).toString() == goodsNo
+        && number(lines.value(cur, QStringLiteral("Price"))) == d.price && unitRate == 1
+        && lines.value(cur, QStringLiteral("ColorNo")).toString() == colorNo
+        && lines.value(cur, QStringLiteral("SizeNo")).toString() == sizeNo) {
+        lines.setValue(cur, QStringLiteral("Quantity"), number(lines.value(cur, QStringLiteral("Quantity"))) + quantity);
+        return;
+    }
+
+    const int row = lines.append();
+    auto set = [&lines, row](const QString& field, const QVariant& v) { lines.setValue(row, field, v); };
+    auto copy = [&](const char* field) {
+        const QString name = QLatin1String(field);
+        if (found.indexOf(name) >= 0) set(name, found.value(name));
+    };
+
+    set(QStringLiteral("OrderNo"), bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")));
+    set(QStringLiteral("SerialNo"), bill.intSerialNo);
+    for (const char* field : {"GoodsNo", "GoodsCode", "ColorNo", "SizeNo", "ColorName", "SizeName", "BarCode",
+                              "ProduceArea", "Model", "BaseUnit", "MinSPrice"})
+        copy(field);
+    set(QStringLiteral("Quantity"), unitRate * quantity);
+    set(QStringLiteral("OrigPrice"), found.value(QStringLiteral("SRefPrice")));
+    set(QStringLiteral("CKPrice"), found.value(QStringLiteral("CostPrice")));
+    set(QStringLiteral("Price"), d.price);
+
+    // A ProduceArea that reads as a discount percentage replaces the given
+    // discount; any other text (a place name) leaves it as given.
+    double given = discount;
+    const QVariant area = lines.value(row, QStringLiteral("ProduceArea"));
+    if (!area.isNull()) {
+        bool ok = false;
+        const double percent = area.toString().trimmed().toDouble(&ok);
+        if (ok && percent >= 1 && percent <= 100) given = percent;
+    }
+    set(QStringLiteral("Discount"), d.flag == 1 || d.flag == 2 ? 100.0 : given);
+
+    int flag = d.flag;
+    if (found.value(QStringLiteral("DiscountFlag")).toInt() == 1) flag = 3;
+    set(QStringLiteral("PriceFlag"), flag);
+
+    const QString name = found.value(QStringLiteral("GoodsName")).toString();
+    auto tag = [&](const QString& t) {
+        set(QStringLiteral("GoodsNAme"), name + t);
+        set(QStringLiteral("Memo"), t);
+    };
+    switch (flag) {
+    case 1: tag(QStringLiteral("[Sales promotion]")); break;
+    case 2: tag(QStringLiteral("[Member price]")); break;
+    case 3:
+        set(QStringLiteral("Discount"), 100.0);
+        set(QStringLiteral("Price"), found.value(QStringLiteral("SRefPrice")));
+        tag(QStringLiteral("[Non-Discount]"));
+        break;
+    default: set(QStringLiteral("GoodsNAme"), name); break;
+    }
+    ++bill.intSerialNo;
+}
+
+} // namespace zarel

@@ -1,0 +1,462 @@
+// The goods lookup's searches and its colour/size step: the local search
+// chain on the delivered local file, the head office's search on the demo
+// head office, the colour/size lists of both modes, and the step that asks
+// for colour and size and writes them into the chosen row.
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/TDMFM.h"
+#include "sales/GoodsLookup.h"
+#include "support/TestEnv.h"
+
+#include <QDateTime>
+#include <QSqlField>
+
+#include <gtest/gtest.h>
+
+using namespace zarel;
+using zarel::test::HeadOffice;
+using zarel::test::PgTestDb;
+using zarel::test::ProgramDir;
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+struct Found {
+    QString returnType; // of the first row; empty when none
+    QString goods;      // GoodsNo of every row, joined by ","
+};
+
+Found summary(const QList<QSqlRecord>& rows)
+{
+    Found f;
+    QStringList goods;
+    for (const QSqlRecord& r : rows) {
+        if (f.returnType.isEmpty()) f.returnType = r.value(QStringLiteral("ReturnType")).toString();
+        goods << r.value(QStringLiteral("GoodsNo")).toString();
+    }
+    f.goods = goods.join(QLatin1Char(','));
+    return f;
+}
+
+// The delivered local file with goods rows each test puts in.
+class LocalGoodsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath())); }
+
+    void goods(const QString& no, const QString& code, const QString& barCode, const QString& name,
+               const QVariant& stopFlag = 0)
+    {
+        dm.conClient.exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, "
+                                         "CSOptions, Clolor, SRefPrice, MemberPrice, CGroupNo, SGroupNo) "
+                                         "values (:No, :Code, :Bar, :Name, :Stop, 3, :Clolor, 100, 90, '01', '01')"),
+                          {{QStringLiteral("No"), no},
+                           {QStringLiteral("Code"), code},
+                           {QStringLiteral("Bar"), barCode},
+                           {QStringLiteral("Name"), name},
+                           {QStringLiteral("Stop"), stopFlag},
+                           {QStringLiteral("Clolor"), QStringLiteral("C-") + no}});
+    }
+    void clothBarCode(const QString& barCode, const QString& goodsNo)
+    {
+        dm.conClient.exec(QStringLiteral("insert into JBClothBarCode (BarCode, GoodsNo, ColorNo, SizeNo) "
+                                         "values (:Bar, :No, '002', '004')"),
+                          {{QStringLiteral("Bar"), barCode}, {QStringLiteral("No"), goodsNo}});
+    }
+    Found find(const QString& text) { return summary(QueryLocalGoods(dm, text)); }
+
+    ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+};
+
+TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
+{
+    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('002', 'BK', 'Black')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBSize values ('004', 'M', 'M')"));
+    goods(QStringLiteral("A1"), QStringLiteral("ALPHA"), QStringLiteral("111"), QStringLiteral("BETA"));
+    goods(QStringLiteral("B1"), QStringLiteral("BETA"), QStringLiteral("222"), QStringLiteral("Gamma Coat"));
+    goods(QStringLiteral("C1"), QStringLiteral("111"), QStringLiteral("333"), QStringLiteral("Gamma Coat Long"));
+    clothBarCode(QStringLiteral("222"), QStringLiteral("A1"));
+
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {"222", "MBarCode", "A1"},       // colour/size bar code beats B1's goods bar code
+        {"111", "BarCode", "A1"},        // goods bar code beats C1's code
+        {"BETA", "Code", "B1"},          // the code of B1 beats the name of A1, which is not offered
+        {"Gamma Coat", "Name", "B1"},    // whole name beats the partial match of C1
+        {"gAMMA cOAT", "Dazz", "C1,B1"}, // partial match ignores case, ordered by code
+        {"lph", "Dazz", "A1"},           // inside the code
+        {"33", "Dazz", "C1"},            // inside the bar code
+        {"nowhere", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const Found f = find(QString::fromUtf8(c.text));
+        EXPECT_EQ(s(f.returnType), c.returnType) << c.text;
+        EXPECT_EQ(s(f.goods), c.goods) << c.text;
+    }
+
+    // Colour and size: real on a colour/size bar code row, the goods' Clolor elsewhere.
+    const QList<QSqlRecord> m = QueryLocalGoods(dm, QStringLiteral("222"));
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(s(m[0].value("ColorNo").toString()), "002");
+    EXPECT_EQ(s(m[0].value("ColorName").toString()), "Black");
+    EXPECT_EQ(s(m[0].value("SizeNo").toString()), "004");
+    EXPECT_EQ(s(m[0].value("SizeName").toString()), "M");
+    EXPECT_EQ(s(m[0].value("BarCode").toString()), "222");
+    EXPECT_EQ(s(m[0].value("GoodsCode").toString()), "ALPHA");
+    EXPECT_EQ(m[0].value("UnitRate").toDouble(), 1.0);
+
+    const QList<QSqlRecord> b = QueryLocalGoods(dm, QStringLiteral("BETA"));
+    ASSERT_EQ(b.size(), 1);
+    for (const char* col : {"ColorNo", "ColorName", "SizeNo", "SizeName"})
+        EXPECT_EQ(s(b[0].value(QLatin1String(col)).toString()), "C-B1") << col;
+    EXPECT_EQ(b[0].value("UnitRate").toDouble(), 1.0);
+    EXPECT_EQ(b[0].value("SRefPrice").toDouble(), 100.0);
+    EXPECT_EQ(b[0].value("MemberPrice").toDouble(), 90.0);
+    EXPECT_EQ(b[0].value("CSOptions").toInt(), 3);
+}
+
+TEST_F(LocalGoodsTest, BarCodeIsCutByFirstLenAndLastLen)
+{
+    goods(QStringLiteral("G1"), QStringLiteral("G1"), QStringLiteral("900"), QStringLiteral("Cut shirt"));
+    goods(QStringLiteral("G2"), QStringLiteral("G2"), QStringLiteral("XY999999Z"), QStringLiteral("Whole shirt"));
+    goods(QStringLiteral("G3"), QStringLiteral("G3"), QStringLiteral("800"), QStringLiteral("Empty code shirt"));
+    clothBarCode(QStringLiteral("123456"), QStringLiteral("G1"));
+    // A colour/size bar code without characters: a text with nothing left
+    // after the cut must not find it.
+    clothBarCode(QString(QLatin1String("")), QStringLiteral("G3"));
+
+    static const struct {
+        int firstLen, lastLen;
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {2, 1, "XY123456Z", "MBarCode", "G1"}, // step 1 looks for 123456
+        {2, 1, "XY999999Z", "BarCode", "G2"},  // no bar code 999999: step 2 takes the whole text
+        {2, 1, "123456", "", ""},              // cut to 345
+        {3, 0, "ABC123456", "MBarCode", "G1"},
+        {0, 3, "123456ABC", "MBarCode", "G1"},
+        {2, 1, "XYZ", "", ""},                 // nothing left after the cut
+        {2, 1, "AB", "", ""},                  // shorter than the cut
+        {2, 1, "A", "", ""},
+        {0, 0, "123456", "MBarCode", "G1"},    // nothing cut: the whole text
+        {0, 0, "XY123456Z", "", ""},
+        {-1, -1, "123456", "MBarCode", "G1"},  // a negative length cuts nothing
+    };
+    for (const auto& c : cases) {
+        const std::string ctx = std::to_string(c.firstLen) + "/" + std::to_string(c.lastLen) + " " + c.text;
+        dm.session.FirstLen = c.firstLen;
+        dm.session.LastLen = c.lastLen;
+        Found f;
+        ASSERT_NO_THROW(f = find(QString::fromUtf8(c.text))) << ctx;
+        EXPECT_EQ(s(f.returnType), c.returnType) << ctx;
+        EXPECT_EQ(s(f.goods), c.goods) << ctx;
+    }
+}
+
+TEST_F(LocalGoodsTest, WithdrawnGoodsAreSkippedInEveryStep)
+{
+    goods(QStringLiteral("W1"), QStringLiteral("WCODE"), QStringLiteral("WBAR"), QStringLiteral("Withdrawn coat"), 1);
+    clothBarCode(QStringLiteral("WCLOTH"), QStringLiteral("W1"));
+    // A live goods item named like the withdrawn one's code: the chain goes on past the skipped rows.
+    goods(QStringLiteral("L1"), QStringLiteral("LCODE"), QStringLiteral("LBAR"), QStringLiteral("WCODE"));
+    goods(QStringLiteral("N1"), QStringLiteral("NCODE"), QStringLiteral("NBAR"), QStringLiteral("No flag scarf"),
+          QVariant());
+    clothBarCode(QStringLiteral("NCLOTH"), QStringLiteral("N1"));
+    goods(QStringLiteral("Z1"), QStringLiteral("ZCODE"), QStringLiteral("ZBAR"), QStringLiteral("Zero flag cap"), 0);
+
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {"WCLOTH", "", ""},
+        {"WBAR", "", ""},
+        {"WCODE", "Name", "L1"},
+        {"Withdrawn coat", "", ""},
+        {"drawn", "", ""},
+        {"NCLOTH", "MBarCode", "N1"}, // StopFlag without value counts as 0
+        {"NBAR", "BarCode", "N1"},
+        {"NCODE", "Code", "N1"},
+        {"No flag scarf", "Name", "N1"},
+        {"flag", "Dazz", "N1,Z1"},
+    };
+    for (const auto& c : cases) {
+        const Found f = find(QString::fromUtf8(c.text));
+        EXPECT_EQ(s(f.returnType), c.returnType) << c.text;
+        EXPECT_EQ(s(f.goods), c.goods) << c.text;
+    }
+}
+
+TEST_F(LocalGoodsTest, TextIsSearchedUnchanged)
+{
+    goods(QStringLiteral("Q1"), QStringLiteral("Q1"), QStringLiteral("Q1BAR"), QStringLiteral("O'Brien 100% wool_scarf"));
+    goods(QStringLiteral("Q2"), QStringLiteral("Q2"), QStringLiteral("Q2BAR"), QStringLiteral("Linen shirt"));
+    goods(QStringLiteral("Q3"), QStringLiteral("Q3"), QStringLiteral("Q3BAR"), QStringLiteral("100 wool scarf"));
+
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+    } cases[] = {
+        {"O'Brien 100% wool_scarf", "Name", "Q1"},
+        {"'", "Dazz", "Q1"},
+        {"%", "Dazz", "Q1"},          // not a wildcard: only the name holding a %
+        {"_", "Dazz", "Q1"},          // not a one-character wildcard either
+        {"wool_scarf", "Dazz", "Q1"}, // Q3's "wool scarf" is not matched
+        {"n_s", "", ""},              // would match "Linen shirt" as a pattern
+        {"100%", "Dazz", "Q1"},
+        {"'; delete from JBGoods; --", "", ""},
+    };
+    for (const auto& c : cases) {
+        Found f;
+        ASSERT_NO_THROW(f = find(QString::fromUtf8(c.text))) << c.text;
+        EXPECT_EQ(s(f.returnType), c.returnType) << c.text;
+        EXPECT_EQ(s(f.goods), c.goods) << c.text;
+    }
+    QSqlQuery n = dm.conClient.execDirect(QStringLiteral("select count(*) from JBGoods"));
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.value(0).toInt(), 3) << "the goods are all still there";
+}
+
+// ------------------------------------------------------------ head office
+
+// The demo head office (one database for the suite) and a local file, with
+// the till online.
+class ServerGoodsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pg_ = new PgTestDb(QStringLiteral("goodslookup")); }
+    static void TearDownTestSuite()
+    {
+        delete pg_;
+        pg_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        dir.pointAt(*pg_);
+        const HeadOffice& ho = HeadOffice::get();
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        ASSERT_TRUE(dir.session.IsOnline);
+    }
+
+    ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+    static PgTestDb* pg_;
+};
+
+PgTestDb* ServerGoodsTest::pg_ = nullptr;
+
+TEST_F(ServerGoodsTest, FindsTheDemoGoods)
+{
+    static const struct {
+        const char* text;
+        const char* returnType;
+        const char* goods;
+        const char* color; // ColorName of the first row
+        const char* size;
+    } cases[] = {
+        {"20000010204", "MBarCode", "00000001", "Black", "M"},
+        {"20000031001", "MBarCode", "00000003", "Beige", "Non-Size"},
+        {"690000000004", "BarCode", "00000004", "", ""},
+        {"ZR000004", "Code", "00000004", "", ""},
+        {"ZR000011", "", "", "", ""}, // withdrawn
+        {"ZR000012", "Code", "00000012", "", ""}, // StopFlag without value
+        {"O'Brien 100%", "", "", "", ""},
+        {"_", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        QList<QSqlRecord> rows;
+        ASSERT_NO_THROW(rows = QueryServerGoods(dm, QString::fromUtf8(c.text))) << c.text;
+        const Found f = summary(rows);
+        EXPECT_EQ(s(f.returnType), c.returnType) << c.text;
+        EXPECT_EQ(s(f.goods), c.goods) << c.text;
+        if (rows.isEmpty()) continue;
+        EXPECT_EQ(s(rows[0].value("ColorName").toString()), c.color) << c.text;
+        EXPECT_EQ(s(rows[0].value("SizeName").toString()), c.size) << c.text;
+        EXPECT_EQ(rows[0].value("UnitRate").toDouble(), 1.0) << c.text;
+    }
+    // A partial code: several rows, ordered by code.
+    const QList<QSqlRecord> partial = QueryServerGoods(dm, QStringLiteral("zr00000"));
+    ASSERT_GE(partial.size(), 9);
+    EXPECT_EQ(s(partial[0].value("ReturnType").toString()), "Dazz");
+    EXPECT_EQ(s(partial[0].value("GoodsCode").toString()), "ZR000001");
+    EXPECT_EQ(s(partial[1].value("GoodsCode").toString()), "ZR000002");
+}
+
+// The same goods item in both databases is found with the same columns,
+// spelt the same, in the same order, with the same values.
+TEST_F(ServerGoodsTest, LocalRowsMatchTheHeadOfficeRows)
+{
+    const QString columns = QStringLiteral(
+        "GoodsNo, GoodsCode, BarCode, GoodsName, Model, BaseUnit, ProduceArea, ProduceName, SRefPrice, MinSPrice, "
+        "MemberPrice, CostPrice, SUSRefPrice, SUMemberPrice, BUSRefPrice, BMemberPrice, SalesType, SalesPrice, "
+        "SBeginDate, SEndDate, SalesQty, FinishSaleQty, DiscountFlag, StoreFlag, CSOptions, CGroupNo, SGroupNo, "
+        "StopFlag, Clolor");
+    const QString values = QStringLiteral(
+        "'T0000001', 'TCODE01', 'TBAR01', 'Test Duffle Coat', 'M-1', 'pcs', '90', 'Maker', 300, 180, 270, 135, "
+        "310, 280, 320, 290, 1, 249.5, '2024-05-01 08:30:00', '2025-05-01 22:00:00', 50, 7, 1, 1, 3, '01', '02', "
+        "NULL, 'Ph'");
+    pg_->exec(QStringLiteral("SET search_path TO \"DemoZarel\"; insert into JBGoods (%1) values (%2); "
+                             "insert into JBClothBarCode values ('TCLOTH01', 'T0000001', '004', '005')")
+                  .arg(columns, values));
+    dm.conClient.execDirect(QStringLiteral("insert into JBGoods (%1) values (%2)").arg(columns, values));
+    dm.conClient.execDirect(QStringLiteral("insert into JBClothBarCode values ('TCLOTH01', 'T0000001', '004', '005')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('004', '04', 'Navy')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBSize values ('005', '05', 'L')"));
+
+    for (const char* text : {"TCLOTH01", "TBAR01", "TCODE01", "Test Duffle Coat", "duffle"}) {
+        const QList<QSqlRecord> server = QueryServerGoods(dm, QLatin1String(text));
+        const QList<QSqlRecord> local = QueryLocalGoods(dm, QLatin1String(text));
+        ASSERT_EQ(server.size(), 1) << text;
+        ASSERT_EQ(local.size(), 1) << text;
+        const QSqlRecord& sr = server[0];
+        const QSqlRecord& lr = local[0];
+        ASSERT_EQ(lr.count(), sr.count()) << text;
+        EXPECT_EQ(lr.count(), 33) << text;
+        for (int i = 0; i < sr.count(); ++i) {
+            const QString name = sr.fieldName(i);
+            EXPECT_EQ(s(lr.fieldName(i)), s(name)) << text << " column " << i;
+            const QVariant a = sr.value(i), b = lr.value(i);
+            EXPECT_EQ(a.isNull(), b.isNull()) << text << " " << s(name);
+            if (name == QLatin1String("SBeginDate") || name == QLatin1String("SEndDate")) {
+                EXPECT_EQ(b.typeId(), QMetaType::QDateTime) << text << " " << s(name);
+                EXPECT_EQ(a.toDateTime(), b.toDateTime()) << text << " " << s(name);
+            } else {
+                EXPECT_EQ(s(a.toString()), s(b.toString())) << text << " " << s(name);
+            }
+        }
+    }
+    EXPECT_EQ(s(QueryLocalGoods(dm, QStringLiteral("TCLOTH01"))[0].value("SizeName").toString()), "L");
+    EXPECT_EQ(s(QueryLocalGoods(dm, QStringLiteral("TCODE01"))[0].value("SBeginDate").toDateTime().toString(
+                  Qt::ISODate)),
+              "2024-05-01T08:30:00");
+}
+
+TEST_F(ServerGoodsTest, ColourAndSizeListsOfTheCurrentMode)
+{
+    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('002', '02', 'Local black')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('006', '06', 'Local red')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBCGroupDetail values ('01', '006')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBCGroupDetail values ('01', '002')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBCGroupDetail values ('07', '002')"));
+    dm.conClient.execDirect(QStringLiteral("insert into JBSGroupDetail values ('01', '009')")); // no JBSize row
+
+    static const struct {
+        bool online;
+        int type;
+        const char* group;
+        const char* expected; // "No Name" pairs joined by ","
+    } cases[] = {
+        {true, 1, "01", "002 Black,003 White,004 Navy,005 Grey"},
+        {true, 2, "01", "003 S,004 M,005 L,006 XL"},
+        {true, 1, "05", ""}, // an empty colour group
+        {true, 2, "04", ""},
+        {true, 1, "07", ""}, // only in the local file
+        {true, 1, "' or ''='", ""},
+        {false, 1, "01", "002 Local black,006 Local red"},
+        {false, 1, "07", "002 Local black"},
+        {false, 2, "01", "009 "}, // listed although its size row is missing
+        {false, 1, "05", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string ctx = std::string(c.online ? "online" : "offline") + " type " + std::to_string(c.type)
+            + " group " + c.group;
+        dir.session.IsOnline = c.online;
+        QStringList got;
+        for (const ColorSizeChoice& ch : QueryColorSizeChoices(dm, c.type, QString::fromUtf8(c.group)))
+            got << ch.strCSNo + QLatin1Char(' ') + ch.strColorSizeName;
+        EXPECT_EQ(s(got.join(QLatin1Char(','))), c.expected) << ctx;
+    }
+}
+
+TEST_F(ServerGoodsTest, LostServerIsThrown)
+{
+    dm.conServer.close();
+    EXPECT_THROW(QueryServerGoods(dm, QStringLiteral("ZR000001")), DbError);
+    EXPECT_THROW(QueryColorSizeChoices(dm, 1, QStringLiteral("01")), DbError);
+}
+
+// ------------------------------------------------------------ colour/size step
+
+TEST(SettleColorSizeTest, AsksForWhatTheGoodsNeed)
+{
+    struct Call {
+        int type;
+        QString group, name;
+    };
+    static const struct {
+        const char* context;
+        const char* returnType;
+        int csOptions;
+        bool online;
+        const char* colour; // answer to the colour question ("" nothing chosen)
+        const char* size;
+        bool handedOn;
+        const char* calls;    // questions asked, "type:group"
+        const char* settled;  // ColorNo/ColorName/SizeNo/SizeName afterwards
+        const char* message;  // the one box shown, "" none
+    } cases[] = {
+        {"bar code row", "MBarCode", 3, false, "", "", true, "", "002/Black/004/M", ""},
+        {"no colour, no size", "Code", 0, false, "", "", true, "", "001/Non-Color/001/Non-Size", ""},
+        {"unknown options", "Dazz", 7, true, "", "", true, "", "001/Non-Color/001/Non-Size", ""},
+        {"colour only", "Name", 1, false, "006", "", true, "1:CG", "006/Red 006/001/Non-Size", ""},
+        {"size only", "BarCode", 2, true, "", "005", true, "2:SG", "001/Non-Color/005/Size 005", ""},
+        {"both", "Code", 3, true, "003", "004", true, "1:CG,2:SG", "003/Red 003/004/Size 004", ""},
+        {"no colour online", "Code", 3, true, "", "004", false, "1:CG", "", "you didn't choose the color!"},
+        {"no colour offline", "Code", 1, false, "", "", false, "1:CG", "", "you didn't choose the color!"},
+        {"no size online", "Code", 3, true, "003", "", false, "1:CG,2:SG", "", "you did not choose the size"},
+        {"no size offline", "Code", 3, false, "003", "", false, "1:CG,2:SG", "", "you didn't choose  the size!"},
+        {"no size, size only", "Dazz", 2, false, "", "", false, "2:SG", "", "you didn't choose  the size!"},
+    };
+    for (const auto& c : cases) {
+        ProgramDir dir;
+        TDMFM dm(dir.session, dir.prompter);
+        QSqlRecord row;
+        for (const char* col : {"ReturnType", "GoodsName", "CSOptions", "CGroupNo", "SGroupNo", "ColorNo",
+                                "ColorName", "SizeNo", "SizeName"})
+            row.append(QSqlField(QLatin1String(col), QMetaType(QMetaType::QString)));
+        row.setValue("ReturnType", QLatin1String(c.returnType));
+        row.setValue("GoodsName", QStringLiteral("Rain Jacket"));
+        row.setValue("CSOptions", c.csOptions);
+        row.setValue("CGroupNo", QStringLiteral("CG"));
+        row.setValue("SGroupNo", QStringLiteral("SG"));
+        row.setValue("ColorNo", QStringLiteral("002"));
+        row.setValue("ColorName", QStringLiteral("Black"));
+        row.setValue("SizeNo", QStringLiteral("004"));
+        row.setValue("SizeName", QStringLiteral("M"));
+
+        QStringList calls;
+        const auto chooser = [&](int type, const QString& group, const QString& name) {
+            calls << QStringLiteral("%1:%2").arg(type).arg(group);
+            EXPECT_EQ(s(name), "Rain Jacket") << c.context;
+            const QString no = QString::fromUtf8(type == 1 ? c.colour : c.size);
+            if (no.isEmpty()) return ColorSizeChoice{};
+            return ColorSizeChoice{no, (type == 1 ? QStringLiteral("Red ") : QStringLiteral("Size ")) + no};
+        };
+        const bool handedOn = SettleColorSize(dm, row, c.online, chooser);
+        EXPECT_EQ(handedOn, c.handedOn) << c.context;
+        EXPECT_EQ(s(calls.join(QLatin1Char(','))), c.calls) << c.context;
+        if (handedOn) {
+            const QString settled = QStringList{row.value("ColorNo").toString(), row.value("ColorName").toString(),
+                                                row.value("SizeNo").toString(), row.value("SizeName").toString()}
+                                        .join(QLatin1Char('/'));
+            EXPECT_EQ(s(settled), c.settled) << c.context;
+        }
+        if (*c.message) {
+            ASSERT_EQ(dir.prompter.entries.size(), 1) << c.context;
+            EXPECT_EQ(s(dir.prompter.entries[0].caption), "Hint") << c.context;
+            EXPECT_EQ(dir.prompter.entries[0].icon, PromptIcon::Information) << c.context;
+            EXPECT_EQ(s(dir.prompter.entries[0].text), c.message) << c.context;
+        } else {
+            EXPECT_TRUE(dir.prompter.entries.isEmpty()) << c.context << ": " << s(dir.prompter.texts().join('|'));
+        }
+    }
+}
+
+} // namespace
