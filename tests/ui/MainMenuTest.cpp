@@ -159,7 +159,7 @@ TEST_F(MainMenuTest, CommandsRefuseWithTheirTexts)
         {"F6 without a shift", false, 1, Qt::Key_F6, Qt::NoModifier, "You didn't take over the shift ,unable to sell"},
         {"Alt+F6 without a shift", false, 1, Qt::Key_F6, Qt::AltModifier,
          "You didn't take over the shift ,unable to sell"},
-        {"F6 with a shift on duty", true, 0, Qt::Key_F6, Qt::NoModifier, nullptr},
+        {"F6 with a shift on duty, without right 3", true, 0, Qt::Key_F6, Qt::NoModifier, kNotAuthorized},
     };
     menu.show();
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
 #include <QUrl>
@@ -199,6 +200,23 @@ bool TDMFM::TestServerConnection(const QString& server, const QString& admin, co
     const bool ok = openOn(probe, resolved, adm, cat, pw, kTestConnectTimeout, false, false);
     probe.close();
     return ok;
+}
+
+bool TDMFM::ReopenServerConnection(int connectTimeoutSeconds)
+{
+    static const QRegularExpression pgTimeout(QStringLiteral("connect_timeout=\\d+"));
+    static const QRegularExpression odbcTimeout(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=\\d+"));
+    QSqlDatabase d = conServer.db();
+    d.close();
+    QString options = d.connectOptions();
+    options.replace(pgTimeout, QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds));
+    options.replace(odbcTimeout, QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds));
+    d.setConnectOptions(options);
+    if (!d.open()) {
+        fail(sqlErrorText(d.lastError()), false);
+        return false;
+    }
+    return true;
 }
 
 bool TDMFM::UseDatabase(Connection& c, const QString& database)

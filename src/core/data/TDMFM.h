@@ -60,6 +60,11 @@ public:
     bool ConnectServer(const QString& server, const QString& admin, const QString& password);
     // Toggles the work mode; see the switch rules. False when it stays offline.
     bool SwitchWorkMode();
+    // Closes conServer and opens it again with the settings it was opened
+    // with, the connection time-out set to `connectTimeoutSeconds`. Like any
+    // fresh open it starts in the catalog of its settings, not in the account
+    // book selected before. False (with lastError) when the open fails.
+    bool ReopenServerConnection(int connectTimeoutSeconds);
     // True when a trivial query can still be run on `c`.
     bool ProbeConnection(Connection& c);
     // Resolves a hosted server name through its directory; see the rules.

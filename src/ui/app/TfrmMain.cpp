@@ -9,6 +9,7 @@
 #include "app/TfrmGG.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "sales/TfrmQTSale.h"
 #include "shifts/ShiftCommands.h"
 
 #include <QEventLoop>
@@ -256,9 +257,13 @@ void TfrmMain::openWindow(MenuWindow which)
     // Each window is opened here, modally, once it exists; each checks its own
     // right when it opens.
     switch (which) {
+    case MenuWindow::SaleScreen: {
+        TfrmQTSale sale(dm_, clock_, this);
+        sale.exec();
+        break;
+    }
     case MenuWindow::SalesList:          // TfrmQrySaleDetail
     case MenuWindow::ChangePassword:     // TfrmChangePasswor
-    case MenuWindow::SaleScreen:         // TfrmQTSale
     case MenuWindow::Settings:           // TfrmQTSystemSet
     case MenuWindow::GoodsList:          // TfrmQryGoods
     case MenuWindow::CardList:           // TfrmQryCards

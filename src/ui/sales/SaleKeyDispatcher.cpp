@@ -1,0 +1,393 @@
+#include "sales/SaleKeyDispatcher.h"
+
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "app/ReportErrors.h"
+#include "cards/TfrmSelectCards.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "operators/Operators.h"
+#include "sales/BillLinesModel.h"
+#include "sales/BillRules.h"
+#include "sales/Guides.h"
+#include "sales/TfrmQTSale.h"
+#include "sales/TfrmSelectEmployee.h"
+#include "shifts/ShiftCommands.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QUrl>
+
+namespace zarel {
+
+namespace {
+
+const QString kHelpFile = QStringLiteral("Zarel Software's Instruction(Front).chm");
+const QString kPresent = QStringLiteral("[Present]");
+
+} // namespace
+
+SaleKeyDispatcher::SaleKeyDispatcher(TfrmQTSale& screen)
+    : s_(screen)
+{
+}
+
+bool SaleKeyDispatcher::FormKeyDown(QKeyEvent* event)
+{
+    bool used = false;
+    ReportErrors([&] { used = dispatch(event); });
+    return used;
+}
+
+void SaleKeyDispatcher::sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    FormKeyDown(&event);
+}
+
+bool SaleKeyDispatcher::hasLines() const
+{
+    return !s_.bill.dtsDetail.isEmpty();
+}
+
+bool SaleKeyDispatcher::dispatch(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
+    const bool inGrid = s_.gridHasFocus();
+
+    switch (key) {
+    case Qt::Key_F2: shoppingGuide(); return true;
+    case Qt::Key_F3: billDiscount(); return true;
+    case Qt::Key_F4: memberCard(); return true;
+    case Qt::Key_F5: goodsEntry(); return true;
+    case Qt::Key_F6:
+        if (inGrid) return gridKeyDown(event);
+        quantityEntry();
+        return true;
+    case Qt::Key_F1: help(); return true;
+    case Qt::Key_F7:
+        if (inGrid) return gridKeyDown(event);
+        priceEntry();
+        return true;
+    case Qt::Key_F8:
+        if (inGrid) return gridKeyDown(event);
+        lineDiscount();
+        return true;
+    case Qt::Key_F9: present(); return true;
+    case Qt::Key_F10: return true; // holding a bill: wired when held bills exist
+    case Qt::Key_F11: recallHeldBill(); return true;
+    case Qt::Key_F12: payment(); return true;
+    default: break;
+    }
+    if (ctrl) {
+        switch (key) {
+        case Qt::Key_D: return true; // dual screen: wired when it exists
+        case Qt::Key_Q: takeCash(); return true;
+        case Qt::Key_T: returnGoods(); return true;
+        case Qt::Key_B:
+            if (hasLines()) editInGrid("Quantity", true, true);
+            return true;
+        case Qt::Key_Delete: deleteBill(); return true;
+        case Qt::Key_J: return true; // function keys: wired when the key table exists
+        case Qt::Key_K: return true; // screen lock: wired when it exists
+        case Qt::Key_S: upload(); return true;
+        case Qt::Key_X: download(); return true;
+        default: break;
+        }
+    }
+    if (ctrlAlt) {
+        if (key == Qt::Key_Y) return true; // receipt designer: wired when printing exists
+        if (key == Qt::Key_Z) {
+            switchWorkMode();
+            return true;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Up:
+        if (hasLines()) editInGrid("Quantity", true);
+        return false; // the focused control moves by the key as well
+    case Qt::Key_Right:
+        if (hasLines()) editInGrid("Price", CheckRight(s_.dm, Right::ChangePrice));
+        return false;
+    case Qt::Key_Down:
+        if (hasLines()) editInGrid("Discount", CheckRight(s_.dm, Right::Discount));
+        return false;
+    default: break;
+    }
+    if (ctrl && key == Qt::Key_N) {
+        if (hasLines()) editInGrid("Memo", true);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        exitScreen();
+        return true;
+    }
+    if (inGrid) return gridKeyDown(event);
+    return false;
+}
+
+bool SaleKeyDispatcher::gridKeyDown(QKeyEvent* event)
+{
+    TDMFM& dm = s_.dm;
+    BillLinesModel& model = s_.linesModel();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        // Only the grid itself: inside an open cell Del edits the text.
+        if (mods.testFlag(Qt::ControlModifier) || QApplication::focusWidget() != s_.dbgDetail) return false;
+        deleteLine();
+        return true;
+    case Qt::Key_F7:
+        if (CheckRight(dm, Right::ChangePrice)) {
+            model.setColumnEditable(QStringLiteral("Price"), true);
+        } else {
+            ShowHint(dm, QStringLiteral("Sorry,You are not authorized to modify selling price!"));
+            model.setColumnEditable(QStringLiteral("Price"), false);
+        }
+        return true;
+    case Qt::Key_F8:
+        if (CheckRight(dm, Right::Discount)) {
+            model.setColumnEditable(QStringLiteral("Discount"), true);
+        } else {
+            ShowHint(dm, QStringLiteral("Sorry,You are not authorized to discount!"));
+            model.setColumnEditable(QStringLiteral("Discount"), false);
+        }
+        return true;
+    case Qt::Key_Tab: {
+        const QString field = BillLinesModel::fieldAt(s_.dbgDetail->currentIndex().column());
+        static const char* const editing[] = {"Quantity", "Price", "Discount", "Memo"};
+        for (const char* f : editing) {
+            if (field.compare(QLatin1String(f), Qt::CaseInsensitive) != 0) continue;
+            s_.blnGoodsFocus = true;
+            s_.suiEdtGoods->setFocus();
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void SaleKeyDispatcher::editInGrid(const char* field, bool allowed, bool keepColumn)
+{
+    s_.blnGoodsFocus = false;
+    BillLinesModel& model = s_.linesModel();
+    model.editOnly(allowed ? QLatin1String(field) : QString());
+    s_.dbgDetail->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                  | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    if (!keepColumn) {
+        int row = s_.dbgDetail->currentIndex().row();
+        if (row < 0) row = s_.bill.dtsDetail.current();
+        if (row < 0) row = 0;
+        s_.dbgDetail->setCurrentIndex(model.index(row, BillLinesModel::columnOf(QLatin1String(field))));
+    }
+    s_.dbgDetail->setFocus();
+}
+
+void SaleKeyDispatcher::shoppingGuide()
+{
+    TfrmSelectEmployee dialog(s_.dm, &s_);
+    dialog.exec();
+    if (!dialog.blnSave || dialog.strResult.isEmpty()) return;
+    if (const std::optional<Guide> guide = QueryGuide(s_.dm, GuideColumn::EmployeeNo, dialog.strResult))
+        s_.showGuide(*guide);
+}
+
+void SaleKeyDispatcher::billDiscount()
+{
+    if (s_.dm.session.BillDiscountMode != 0) {
+        ShowHint(s_.dm, QStringLiteral("Tt is abating all goods of the bill, single goods can not be abated !"));
+        return;
+    }
+    if (!CheckRight(s_.dm, Right::Discount)) {
+        ShowHint(s_.dm, QStringLiteral("You are not authorized to discount!"));
+        return;
+    }
+    s_.discountEntryMode = 1;
+    s_.blnGoodsFocus = false;
+    s_.focusEntry(s_.suiEdtDiscount);
+}
+
+void SaleKeyDispatcher::memberCard()
+{
+    if (hasLines()) {
+        ShowHint(s_.dm, QStringLiteral("Input the member card code before billing!"));
+        return;
+    }
+    TfrmSelectCards dialog(s_.dm, s_.clock, &s_);
+    dialog.exec();
+    const PosSession& session = s_.dm.session;
+    if (!dialog.blnSave || session.CardCode.isEmpty()) return;
+    if (!s_.bill.dtsMain.isEmpty()) s_.bill.dtsMain.setValue(0, QStringLiteral("CardCode"), session.CardCode);
+    s_.lblCardCode->setText(session.CardCode);
+    s_.lblPriceType->setText(session.CardPriceType);
+    if (session.CardPriceType == QLatin1String("Total consumption discount")
+        || session.CardPriceType == QLatin1String("User-define discount")) {
+        s_.suiEdtDiscount->setText(ShortestDecimal(session.CardDiscount));
+        s_.discountEntryMode = 1;
+    }
+}
+
+void SaleKeyDispatcher::goodsEntry()
+{
+    s_.blnGoodsFocus = true;
+    s_.focusEntry(s_.suiEdtGoods);
+}
+
+void SaleKeyDispatcher::quantityEntry()
+{
+    s_.blnGoodsFocus = false;
+    s_.focusEntry(s_.suiEdtQuntity);
+}
+
+void SaleKeyDispatcher::help()
+{
+    QString folder = s_.dm.session.ProgramDir;
+    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder).filePath(kHelpFile)));
+}
+
+void SaleKeyDispatcher::priceEntry()
+{
+    if (!CheckRight(s_.dm, Right::ChangePrice)) {
+        ShowHint(s_.dm, QStringLiteral("Sorry,You are not authorized to modify selling price!"));
+        return;
+    }
+    s_.blnGoodsFocus = false;
+    s_.focusEntry(s_.suiEdtPrice);
+}
+
+void SaleKeyDispatcher::lineDiscount()
+{
+    if (s_.dm.session.BillDiscountMode == 1) {
+        ShowHint(s_.dm, QStringLiteral("It is abating all goods of the bill, single goods can not be abated !"));
+        return;
+    }
+    if (!CheckRight(s_.dm, Right::Discount)) {
+        ShowHint(s_.dm, QStringLiteral("Sorry,You are not authorized to discount!"));
+        return;
+    }
+    s_.discountEntryMode = 2;
+    s_.blnGoodsFocus = false;
+    s_.focusEntry(s_.suiEdtDiscount);
+}
+
+void SaleKeyDispatcher::present()
+{
+    if (!hasLines()) return;
+    if (!CheckRight(s_.dm, Right::Present)) {
+        ShowHint(s_.dm, QStringLiteral("Sorry,You are not authorized to present!"));
+        return;
+    }
+    BillBuffer& lines = s_.bill.dtsDetail;
+    const int row = lines.current() >= 0 ? lines.current() : lines.size() - 1;
+    lines.setValue(row, QStringLiteral("GoodsNAme"), lines.value(row, QStringLiteral("GoodsNAme")).toString() + kPresent);
+    lines.setValue(row, QStringLiteral("Memo"), kPresent);
+    lines.setValue(row, QStringLiteral("Price"), 0.0);
+    // The bill's totals follow the line at once.
+    s_.showTotals();
+}
+
+void SaleKeyDispatcher::recallHeldBill()
+{
+    if (hasLines()) {
+        ShowHint(s_.dm, QStringLiteral("It is selling, you can not get the halt bill!"));
+        return;
+    }
+    // Recalling a held bill is wired when held bills exist.
+}
+
+void SaleKeyDispatcher::payment()
+{
+    if (!hasLines()) {
+        ShowHint(s_.dm, QStringLiteral("The empty list can't accept the payment! "));
+        return;
+    }
+    s_.blnGoodsFocus = true;
+    s_.suiEdtGoods->setFocus();
+    s_.showTotals();
+    // The saving-card payment and the payment screen follow here once they
+    // exist.
+}
+
+void SaleKeyDispatcher::takeCash()
+{
+    TakeCash(s_.dm, &s_);
+}
+
+void SaleKeyDispatcher::returnGoods()
+{
+    if (!CheckRight(s_.dm, Right::ReturnGoods)) {
+        ShowHint(s_.dm, QStringLiteral("对不起，您没有退货的权限！"));
+        return;
+    }
+    // Returns from an earlier bill are wired when they exist.
+}
+
+void SaleKeyDispatcher::deleteBill()
+{
+    if (!s_.dm.prompter.ask(QStringLiteral("Hint"), PromptIcon::Question,
+                            QStringLiteral("Are you sure to delete this bill?")))
+        return;
+    s_.newBill();
+}
+
+void SaleKeyDispatcher::upload()
+{
+    if (!s_.dm.session.IsOnline) {
+        ShowHint(s_.dm, QStringLiteral("You should up-sent the data under the [linked-net sale] mode! Switch to "
+                                       "the [linked-net sale] mode."));
+        return;
+    }
+    // The upload of offline bills is wired when it exists.
+}
+
+void SaleKeyDispatcher::download()
+{
+    if (!s_.dm.session.IsOnline) {
+        ShowHint(s_.dm, QStringLiteral("You should download the basic data under the [linked-net sale] mode."));
+        return;
+    }
+    // The download options are wired when they exist.
+}
+
+void SaleKeyDispatcher::switchWorkMode()
+{
+    if (s_.dm.SwitchWorkMode()) s_.showWorkMode();
+}
+
+void SaleKeyDispatcher::deleteLine()
+{
+    ReportErrors([this] {
+        BillBuffer& lines = s_.bill.dtsDetail;
+        if (lines.current() < 0) return;
+        lines.removeAt(lines.current());
+        s_.showTotals();
+    });
+}
+
+void SaleKeyDispatcher::exitScreen()
+{
+    if (!s_.dm.prompter.ask(QString(), PromptIcon::Question,
+                            QStringLiteral(" Are you sure to exit the Front sales system?")))
+        return;
+    s_.closeScreen();
+}
+
+void SaleKeyDispatcher::showTaskbar()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->showMinimized();
+}
+
+} // namespace zarel

@@ -1,0 +1,424 @@
+#include "sales/TfrmQTSale.h"
+
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "app/ReportErrors.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "operators/Operators.h"
+#include "sales/BillLinesModel.h"
+#include "sales/BillRules.h"
+#include "sales/Guides.h"
+#include "sales/SaleCommandLabel.h"
+#include "sales/SaleEntryFields.h"
+#include "sales/SaleErrorHook.h"
+#include "sales/SaleKeyDispatcher.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zarel {
+
+namespace {
+
+const QString kOnline = QStringLiteral("Linked-Net Sale");
+const QString kUpBillEmpty = QStringLiteral("00.0");
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+QLabel* valueLabel(const char* name, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setMinimumWidth(80);
+    return l;
+}
+
+QLineEdit* entry(const char* name, const QString& hint, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setToolTip(hint);
+    // Scanned codes must arrive as plain characters, whatever input method
+    // the desktop would otherwise preset.
+    e->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    return e;
+}
+
+// A command label and the key it sends to the dispatcher.
+struct CommandLabel {
+    const char* text;
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+} // namespace
+
+TfrmQTSale::TfrmQTSale(TDMFM& dmfm, const Clock& c, QWidget* parent)
+    : TfrmRootFullSreen(parent)
+    , dm(dmfm)
+    , clock(c)
+{
+    setObjectName(QStringLiteral("frmQTSale"));
+    setWindowTitle(QStringLiteral("Sales"));
+    // The screen's own dispatcher replaces the common dialog keys.
+    setCommonKeysEnabled(false);
+
+    model_ = std::make_unique<BillLinesModel>(bill.dtsDetail);
+    hook_ = std::make_unique<SaleErrorHook>(dm, [this] { showWorkMode(QStringLiteral("off-net sale")); });
+    buildLayout();
+    keys_ = std::make_unique<SaleKeyDispatcher>(*this);
+    entries_ = std::make_unique<SaleEntryFields>(*this);
+
+    // The grid's current line is the line buffer's current line.
+    connect(dbgDetail->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && current.row() != bill.dtsDetail.current())
+                    bill.dtsDetail.setCurrent(current.row());
+            });
+    connect(model_.get(), &BillLinesModel::currentRowChanged, this, [this](int row) {
+        if (row < 0) return;
+        const QModelIndex now = dbgDetail->currentIndex();
+        if (now.isValid() && now.row() == row) return;
+        int column = now.isValid() ? now.column() : BillLinesModel::columnOf(QStringLiteral("GoodsNAme"));
+        dbgDetail->setCurrentIndex(model_->index(row, column));
+    });
+}
+
+TfrmQTSale::~TfrmQTSale()
+{
+    // The grid must not outlive its model, nor the model the lines.
+    disconnect(dbgDetail->selectionModel(), nullptr, this, nullptr);
+    dbgDetail->setModel(nullptr);
+}
+
+void TfrmQTSale::buildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+
+    // Top strip
+    auto* top = new QHBoxLayout;
+    btnShowTaskbar = new QPushButton(QStringLiteral("Show taskbar"), this);
+    btnShowTaskbar->setObjectName(QStringLiteral("btnShowTaskbar"));
+    btnShowTaskbar->setToolTip(QStringLiteral("Press Win+M key to show taskbar"));
+    btnShowTaskbar->setFocusPolicy(Qt::NoFocus);
+    btnShowTaskbar->setAutoDefault(false);
+    top->addWidget(btnShowTaskbar);
+    top->addStretch(1);
+    root->addLayout(top);
+
+    // Header
+    auto* title = new QLabel(QStringLiteral("Zarel  Clothes Pos System"), this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    title->setFont(big);
+    auto* shop = new QHBoxLayout;
+    shop->addWidget(title);
+    shop->addStretch(1);
+    shop->addWidget(caption(QStringLiteral("Shop Code:"), this));
+    shop->addWidget(lblShopCode = valueLabel("lblShopCode", this));
+    shop->addWidget(caption(QStringLiteral("Shop Name:"), this));
+    shop->addWidget(lblShoName = valueLabel("lblShoName", this));
+    shop->addWidget(lblConnectSever = valueLabel("lblConnectSever", this));
+    root->addLayout(shop);
+
+    auto* billRow = new QHBoxLayout;
+    billRow->addWidget(caption(QStringLiteral("Bill No.："), this));
+    billRow->addWidget(lblOrderNo = valueLabel("lblOrderNo", this));
+    billRow->addWidget(caption(QStringLiteral("Warehouse："), this));
+    billRow->addWidget(lblStoreNAme = valueLabel("lblStoreNAme", this));
+    billRow->addWidget(caption(QStringLiteral("Cashier："), this));
+    billRow->addWidget(lblCarshier = valueLabel("lblCarshier", this));
+    billRow->addWidget(caption(QStringLiteral("Shopping Guide："), this));
+    billRow->addWidget(lblEmployee = valueLabel("lblEmployee", this));
+    billRow->addStretch(1);
+    root->addLayout(billRow);
+
+    // Lines and the command labels at the right
+    auto* middle = new QHBoxLayout;
+    dbgDetail = new QTableView(this);
+    dbgDetail->setObjectName(QStringLiteral("dbgDetail"));
+    dbgDetail->setModel(model_.get());
+    dbgDetail->setAlternatingRowColors(true);
+    dbgDetail->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgDetail->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgDetail->verticalHeader()->setVisible(false);
+    for (int c = 0; c < model_->columnCount(); ++c)
+        dbgDetail->setColumnHidden(c, BillLinesModel::isHiddenColumn(c));
+    middle->addWidget(dbgDetail, 1);
+
+    static const CommandLabel kGroups[4][6] = {
+        {{"Del Bill     [Ctrl+Del]", "lblDelBill", Qt::Key_Delete, Qt::ControlModifier},
+         {"To Tab       [Ctrl+B]", "lblToTab", Qt::Key_B, Qt::ControlModifier},
+         {"Del line       [Del]", "lblDelLine", Qt::Key_Delete, Qt::NoModifier},
+         {"Take cash [Ctrl+Q]", "lblTakeCash", Qt::Key_Q, Qt::ControlModifier},
+         {"Return[Ctrl+T]", "lblReturn", Qt::Key_T, Qt::ControlModifier},
+         {"Dual Scrn[Ctrl+D]", "lblDualScreen", Qt::Key_D, Qt::ControlModifier}},
+        {{"Member Card     [F4]", "lblMemberCard", Qt::Key_F4, Qt::NoModifier},
+         {"Shopping Guide  [F2]", "lblShoppingGuide", Qt::Key_F2, Qt::NoModifier},
+         {"Full bill discount [F3]", "lblBillDiscount", Qt::Key_F3, Qt::NoModifier},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier}},
+        {{"Price       [Right Arrow/F7]", "lblPrice", Qt::Key_F7, Qt::NoModifier},
+         {"Goods      [F5]", "lblGoods", Qt::Key_F5, Qt::NoModifier},
+         {"Quantity [Up Arrow /F6]", "lblQuantity", Qt::Key_F6, Qt::NoModifier},
+         {"Discount [Down Arrow/F8] ", "lblDiscount", Qt::Key_F8, Qt::NoModifier},
+         {"Memo    [Ctr+N] ", "lblMemo", Qt::Key_N, Qt::ControlModifier},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier}},
+        {{"Get Halt bill    [F11]", "lblGetHaltBill", Qt::Key_F11, Qt::NoModifier},
+         {"Present          [F9]", "lblPresent", Qt::Key_F9, Qt::NoModifier},
+         {"Halt bill          [F10]", "lblHaltBill", Qt::Key_F10, Qt::NoModifier},
+         {"Gathering        [F12]", "lblGathering", Qt::Key_F12, Qt::NoModifier},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier}},
+    };
+    auto* commands = new QVBoxLayout;
+    QList<QPair<SaleCommandLabel*, CommandLabel>> labels;
+    for (const auto& group : kGroups) {
+        for (const CommandLabel& c : group) {
+            if (!c.text) continue;
+            auto* l = new SaleCommandLabel(QString::fromUtf8(c.text), QLatin1String(c.name), this);
+            if (c.key == Qt::Key_T || c.key == Qt::Key_D) l->setToolTip(QStringLiteral("退换货"));
+            commands->addWidget(l);
+            labels.append({l, c});
+        }
+        commands->addSpacing(12);
+    }
+    commands->addStretch(1);
+    middle->addLayout(commands);
+    root->addLayout(middle, 1);
+
+    // Entry fields, bill figures and the previous bill's figures
+    auto* bottom = new QGridLayout;
+    struct EntryRow {
+        const char* caption;
+        const char* key;
+        QLineEdit** edit;
+        const char* name;
+        const char* hint;
+    } rows[] = {
+        {"Goods      :", "[F5]", &suiEdtGoods, "suiEdtGoods",
+         "输入商品代码或名称或条形码，按回车(可以在这里扫描输入)"},
+        {"Quantity      :", "[F6]", &suiEdtQuntity, "suiEdtQuntity", "先输数量、单价，再输入商品"},
+        {"Price      :", "[F7]", &suiEdtPrice, "suiEdtPrice", "在这里输入现售价"},
+        {"Discount      :", "[F8]", &suiEdtDiscount, "suiEdtDiscount", "在这里输入现售价的折扣率"},
+    };
+    int r = 0;
+    for (const EntryRow& e : rows) {
+        bottom->addWidget(caption(QString::fromUtf8(e.caption), this), r, 0);
+        bottom->addWidget(caption(QString::fromUtf8(e.key), this), r, 1);
+        *e.edit = entry(e.name, QString::fromUtf8(e.hint), this);
+        bottom->addWidget(*e.edit, r, 2);
+        ++r;
+    }
+    bottom->addWidget(caption(QStringLiteral("(%)"), this), 3, 3);
+
+    struct FigureRow {
+        const char* caption;
+        QLabel** label;
+        const char* name;
+    } figures[] = {
+        {"Member Card:", &lblCardCode, "lblCardCode"},
+        {"Concession method:", &lblPriceType, "lblPriceType"},
+        {"Qty Total:", &lblTotalQty, "lblTotalQty"},
+        {"Amount Total:", &lblAmount, "lblAmount"},
+        {"Amount of up bill:", &lblPRealAmount, "lblPRealAmount"},
+        {"Receive of up bill:", &lblPClientAmount, "lblPClientAmount"},
+        {"Change of up bill:", &lblPChangeAmount, "lblPChangeAmount"},
+    };
+    int i = 0;
+    for (const FigureRow& f : figures) {
+        const int column = 4 + (i / 4) * 2;
+        bottom->addWidget(caption(QString::fromUtf8(f.caption), this), i % 4, column);
+        *f.label = valueLabel(f.name, this);
+        bottom->addWidget(*f.label, i % 4, column + 1);
+        ++i;
+    }
+    lblPRealAmount->setText(kUpBillEmpty);
+    lblPClientAmount->setText(kUpBillEmpty);
+    lblPChangeAmount->setText(kUpBillEmpty);
+    bottom->setColumnStretch(2, 1);
+    root->addLayout(bottom);
+
+    // Status row
+    static const CommandLabel kStatus[] = {
+        {"Lock Machine [Ctrl+K ]", "lblLock", Qt::Key_K, Qt::ControlModifier},
+        {"Up-sending Data [Ctrl+S]", "lblUpload", Qt::Key_S, Qt::ControlModifier},
+        {"Download Data [Ctrl+X ]", "lblDownload", Qt::Key_X, Qt::ControlModifier},
+        {"Switch Work Mode [Ctril+Alt+Z ]", "lblSwitchMode", Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier},
+        {"Exit System [Esc ]", "lblExit", Qt::Key_Escape, Qt::NoModifier},
+        {"Help [F1 ]", "lblHelp", Qt::Key_F1, Qt::NoModifier},
+        {"定义按键 [Ctrl+J]", "lblFunKeys", Qt::Key_J, Qt::ControlModifier},
+    };
+    auto* status = new QHBoxLayout;
+    for (const CommandLabel& c : kStatus) {
+        auto* l = new SaleCommandLabel(QString::fromUtf8(c.text), QLatin1String(c.name), this);
+        status->addWidget(l);
+        labels.append({l, c});
+    }
+    findChild<QLabel*>(QStringLiteral("lblFunKeys"))->setVisible(false);
+    status->addStretch(1);
+    root->addLayout(status);
+
+    setTabOrder(suiEdtGoods, suiEdtQuntity);
+    setTabOrder(suiEdtQuntity, suiEdtPrice);
+    setTabOrder(suiEdtPrice, suiEdtDiscount);
+
+    for (const auto& [label, command] : labels) {
+        const CommandLabel c = command;
+        connect(label, &SaleCommandLabel::clicked, this, [this, c] {
+            if (c.key == Qt::Key_Delete && c.modifiers == Qt::NoModifier)
+                keys_->deleteLine();
+            else if (c.key == Qt::Key_Escape)
+                reject();
+            else
+                keys_->sendKey(c.key, c.modifiers);
+        });
+    }
+    connect(btnShowTaskbar, &QPushButton::clicked, this, [this] { keys_->showTaskbar(); });
+}
+
+void TfrmQTSale::showEvent(QShowEvent* event)
+{
+    TfrmRootFullSreen::showEvent(event);
+    if (event->spontaneous() || shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TfrmQTSale::FormShow()
+{
+    hook_->install();
+    ReportErrors([this] {
+        if (!CheckRight(dm, Right::Sell)) {
+            ShowHint(dm, QStringLiteral("You are not authorized to use this operation!"));
+            // Not from inside the show: exec() has not started its loop yet.
+            QMetaObject::invokeMethod(this, [this] { closeScreen(); }, Qt::QueuedConnection);
+            return;
+        }
+        OpenBillBuffers(dm, bill);
+        model_->watch(); // the buffers were opened anew
+        startBill();
+        InitForm();
+    });
+}
+
+void TfrmQTSale::InitForm()
+{
+    showWorkMode();
+    bill.intSerialNo = 1;
+    blnGoodsFocus = true;
+    suiEdtQuntity->setText(QStringLiteral("1"));
+    suiEdtDiscount->setText(QStringLiteral("100"));
+    dm.session.BillDiscountMode = 0;
+    lblCardCode->clear();
+    lblPriceType->clear();
+    focusEntry(suiEdtGoods);
+}
+
+void TfrmQTSale::ClearLblEdtValue()
+{
+    suiEdtQuntity->setText(QStringLiteral("1"));
+    suiEdtPrice->clear();
+    suiEdtDiscount->setText(QStringLiteral("100"));
+    suiEdtGoods->clear();
+    bill.intSerialNo = 1;
+    lblCardCode->clear();
+    lblPriceType->clear();
+    lblTotalQty->setText(QStringLiteral("0"));
+    lblAmount->setText(QStringLiteral("0"));
+}
+
+bool TfrmQTSale::startBill()
+{
+    if (!SetdtsMainValue(dm, bill, clock)) return false;
+    const PosSession& s = dm.session;
+    lblOrderNo->setText(bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString());
+    lblShopCode->setText(s.ShopCode);
+    lblShoName->setText(s.ShopName);
+    lblStoreNAme->setText(s.StoreName);
+    lblCarshier->setText(s.CashierName);
+    lblEmployee->clear();
+    return true;
+}
+
+void TfrmQTSale::newBill()
+{
+    bill.dtsDetail.clear();
+    startBill();
+    ClearLblEdtValue();
+}
+
+void TfrmQTSale::showTotals()
+{
+    const BillTotals t = SumBill(dm, bill);
+    lblTotalQty->setText(ShortestDecimal(t.quantity));
+    lblAmount->setText(ShortestDecimal(t.amount));
+}
+
+void TfrmQTSale::showWorkMode(const QString& offlineText)
+{
+    lblConnectSever->setText(dm.session.IsOnline ? kOnline : offlineText);
+}
+
+void TfrmQTSale::showGuide(const Guide& guide)
+{
+    if (!bill.dtsMain.isEmpty()) bill.dtsMain.setValue(0, QStringLiteral("EmployeeNo"), guide.EmployeeNo);
+    PosSession& s = dm.session;
+    s.EmployeeNo = guide.EmployeeNo;
+    s.EmployeeCode = guide.EmployeeCode;
+    s.EmployeeName = guide.EmployeeName;
+    lblEmployee->setText(guide.EmployeeName);
+}
+
+void TfrmQTSale::focusEntry(QLineEdit* entry)
+{
+    entry->setFocus();
+    entry->selectAll();
+}
+
+bool TfrmQTSale::gridHasFocus() const
+{
+    const QWidget* f = QApplication::focusWidget();
+    return f && (f == dbgDetail || dbgDetail->isAncestorOf(f));
+}
+
+void TfrmQTSale::closeScreen()
+{
+    done(QDialog::Rejected);
+}
+
+void TfrmQTSale::reject()
+{
+    ReportErrors([this] { keys_->exitScreen(); });
+}
+
+void TfrmQTSale::done(int result)
+{
+    hook_->restore();
+    TfrmRootFullSreen::done(result);
+}
+
+bool TfrmQTSale::formKeyDown(QKeyEvent* event)
+{
+    return keys_->FormKeyDown(event);
+}
+
+} // namespace zarel
