@@ -524,3 +524,14 @@ BEGIN
      ORDER BY g.GoodsCode, g.GoodsNo;
 END
 $$;
+
+-- Cards with a missing total ---------------------------------------------------
+-- Every bill with a member card first sets the missing totals and balances of
+-- all cards to 0 ("Update QTCards Set X=0 Where X Is Null"). These partial
+-- indexes hold only the cards that still miss one, so on a large card table
+-- the statements find the few rows to change without reading the whole table
+-- (normally they find none).
+CREATE INDEX ix_qtcards_null_totalsaleamount ON QTCards (CardNo) WHERE TotalSaleAmount IS NULL;
+CREATE INDEX ix_qtcards_null_totalsalecount ON QTCards (CardNo) WHERE TotalSaleCount IS NULL;
+CREATE INDEX ix_qtcards_null_pointtotal ON QTCards (CardNo) WHERE PointTotal IS NULL;
+CREATE INDEX ix_qtcards_null_amount ON QTCards (CardNo) WHERE Amount IS NULL;

@@ -7,6 +7,7 @@
 #include "data/BillNumbers.h"
 #include "data/Connection.h"
 #include "data/TDMFM.h"
+#include "devices/PoleDisplay.h"
 #include "operators/Operators.h"
 
 #include <QDateTime>
@@ -39,11 +40,10 @@ QVariant nullOf(const BillBuffer& b, int column)
 }
 
 // The customer pole display shows the bill total (kind 1) after every totals
-// pass. This is the one place the totals pass reaches the display: the device
-// layer's ShowOnPoleDisplay(kind 1, realAmount) is to be called from here once
-// it exists. Until then nothing is sent.
-void ShowBillTotalOnPoleDisplay(TDMFM& /*dm*/, double /*realAmount*/)
+// pass. This is the one place the totals pass reaches the display.
+void ShowBillTotalOnPoleDisplay(TDMFM& dm, double realAmount)
 {
+    ShowOnPoleDisplay(dm.session.SettingsPath, PoleBillTotal, realAmount);
 }
 
 } // namespace

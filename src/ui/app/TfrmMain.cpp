@@ -9,6 +9,7 @@
 #include "app/TfrmGG.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "devices/PoleDisplay.h"
 #include "sales/TfrmQTSale.h"
 #include "shifts/ShiftCommands.h"
 
@@ -135,8 +136,10 @@ void TfrmMain::showEvent(QShowEvent* event)
 {
     TfrmRootFullSreen::showEvent(event);
     if (event->spontaneous()) return;
-    // The pole display is prepared here once its device code exists.
-    ReportErrors([this] { InitFZAffiMsg(); });
+    ReportErrors([this] {
+        OpenPoleDisplay(dm_.session.SettingsPath);
+        InitFZAffiMsg();
+    });
 }
 
 void TfrmMain::InitFZAffiMsg()

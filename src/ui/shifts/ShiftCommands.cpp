@@ -2,8 +2,10 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "app/ReportErrors.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "devices/CashDrawer.h"
 #include "operators/Operators.h"
 #include "sales/TfrmRootInput.h"
 #include "shifts/Shifts.h"
@@ -85,7 +87,7 @@ bool TakeCash(TDMFM& dm, QWidget* parent)
     input.exec();
     if (!input.blnSave || input.strResult.trimmed().isEmpty()) return false;
     AddShiftAmount(dm, dm.session.OnOverOrderNo, QStringLiteral("GetAmount"), amountOf(input.strResult), false);
-    // OpenCashDrawer: the cash drawer opens here once its device code exists.
+    ReportErrors([&dm] { OpenCashDrawer(dm.session, dm.prompter); });
     return true;
 }
 

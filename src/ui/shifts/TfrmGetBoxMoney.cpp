@@ -1,7 +1,9 @@
 #include "shifts/TfrmGetBoxMoney.h"
 
 #include "app/PosSession.h"
+#include "app/ReportErrors.h"
 #include "data/TDMFM.h"
+#include "devices/CashDrawer.h"
 #include "settings/Settings.h"
 
 #include <QLabel>
@@ -24,7 +26,7 @@ TfrmGetBoxMoney::TfrmGetBoxMoney(TDMFM& dm, QWidget* parent)
 void TfrmGetBoxMoney::initInput()
 {
     TfrmRootInput::initInput();
-    // OpenCashDrawer: the cash drawer opens here once its device code exists.
+    ReportErrors([this] { OpenCashDrawer(dm_.session, dm_.prompter); });
     suiEdtInput->setText(ReadSetting(dm_.session.SettingsPath, QStringLiteral("SysSet"),
                                      QStringLiteral("OnverBoxAmount")));
     selectInput();

@@ -5,6 +5,7 @@
 #include "app/ReportErrors.h"
 #include "app/Startup.h"
 #include "data/TDMFM.h"
+#include "devices/CashDrawer.h"
 #include "devices/TextPortPrinter.h"
 #include "settings/Settings.h"
 
@@ -93,8 +94,8 @@ int TfrmShowOverMsg::exec()
 
 void TfrmShowOverMsg::handOver()
 {
-    // OpenCashDrawer: the cash drawer opens here (when HardWareSet.HaveCashBox
-    // is "Y") once its device code exists.
+    // The drawer opens first; a port error is reported and the hand-over goes on.
+    ReportErrors([this] { OpenCashDrawer(dm_.session, dm_.prompter); });
     lblCashier_->setText(dm_.session.CashierName);
     lblTime_->setText(clock_.now().toString(QLatin1String(kSettingsDateTimeFormat)));
 

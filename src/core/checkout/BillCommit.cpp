@@ -1,0 +1,151 @@
+#include "checkout/BillCommit.h"
+
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "data/Connection.h"
+#include "data/DataHelpers.h"
+#include "data/DbError.h"
+#include "data/TDMFM.h"
+#include "sales/BillBuffer.h"
+#include "shifts/Shifts.h"
+
+#include <QVariant>
+
+namespace zarel {
+
+namespace {
+
+// The tenders in the order they are added to the shift record.
+const char* const kTenders[] = {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount"};
+
+QVariant field(const QSqlRecord& r, const char* name)
+{
+    const int i = r.indexOf(QLatin1String(name));
+    return i < 0 ? QVariant() : r.value(i);
+}
+
+double number(const QSqlRecord& r, const char* name) { return field(r, name).toDouble(); }
+
+QString text(const QSqlRecord& r, const char* name) { return field(r, name).toString().trimmed(); }
+
+void showFailure(TDMFM& dm, const QString& prefix, const QString& reason)
+{
+    dm.prompter.message(QString(), PromptIcon::Error, prefix + reason);
+}
+
+void insertAll(TDMFM& dm, bool onServer, const QString& table, const QList<QSqlRecord>& rows)
+{
+    if (rows.isEmpty()) return;
+    const QString statement = BuildCopyInsert(dm, table, rows.first(), onServer);
+    if (statement.isEmpty()) throw DbError(QStringLiteral("The rows share no column with %1").arg(table));
+    InsertRows(dm, onServer, statement, rows);
+}
+
+void addTenders(TDMFM& dm, const QSqlRecord& header)
+{
+    for (const char* tender : kTenders) {
+        const double amount = number(header, tender);
+        if (amount != 0) AddShiftAmount(dm, dm.session.OnOverOrderNo, QLatin1String(tender), amount, true);
+    }
+}
+
+} // namespace
+
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header)
+{
+    PosSession& s = dm.session;
+    if (s.PerJFAmount == 0) s.PerJFAmount = 1;
+    const double points = (number(header, "RealAmount") - s.NoPointAmount) / s.PerJFAmount;
+    const QString cardCode = text(header, "CardCode");
+
+    Connection& c = dm.current();
+    // Idempotent, and they reach every card: the demo head office keeps
+    // partial indexes on the null rows so they stay cheap on a large table.
+    c.execDirect(QStringLiteral("Update QTCards Set TotalSaleAmount=0 Where  TotalSaleAmount Is Null "));
+    c.execDirect(QStringLiteral("Update QTCards Set TotalSaleCount=0 Where  TotalSaleCount Is Null  "));
+    c.execDirect(QStringLiteral("Update QTCards Set PointTotal=0 Where  PointTotal Is Null  "));
+    c.execDirect(QStringLiteral("Update QTCards Set Amount=0 Where  Amount Is Null "));
+
+    QVariantMap params{{QStringLiteral("TotalSaleAmount"), number(header, "RealAmount")},
+                       {QStringLiteral("PointTotal"), points},
+                       {QStringLiteral("CardsCode"), cardCode}};
+    QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=TotalSaleAmount+ :TotalSaleAmount,"
+                                 "TotalSaleCount=TotalSaleCount+1,PointTotal=PointTotal+ :PointTotal");
+    if (s.CardKind != 1) {
+        sql += QStringLiteral(",Amount=Amount- :Amount");
+        params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
+    }
+    c.exec(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
+
+    if (s.IsOnline) {
+        const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
+                                             QStringLiteral("QTCards"), false, QStringLiteral("DownLogNo"));
+        c.exec(QStringLiteral("Update QTCards Set DownLogNo=:DownLogNo Where CardsCode=:CardsCode"),
+               {{QStringLiteral("DownLogNo"), position.toLongLong() + 1}, {QStringLiteral("CardsCode"), cardCode}});
+    }
+    return points;
+}
+
+void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode)
+{
+    const qint64 n = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
+    dm.current().exec(QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode"),
+                      {{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}});
+}
+
+bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag)
+{
+    if (header.size() >= 2) {
+        ShowError(dm, QStringLiteral("There can be only one main-table note!"));
+        return false;
+    }
+    const bool onServer = dm.session.IsOnline;
+    Connection& c = dm.connection(onServer);
+    const QSqlRecord head = header.isEmpty() ? QSqlRecord() : header.first();
+    double points = 0;
+    bool cardRaised = false;
+
+    c.begin();
+    try {
+        insertAll(dm, onServer, QStringLiteral("QTSaleOrder"), header);
+        insertAll(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines);
+        if (!text(head, "CardCode").isEmpty()) {
+            points = UpdateCardTotals(dm, head);
+            cardRaised = true;
+        }
+        const QString voucher = text(head, "CardNo1");
+        if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher);
+        // Offline the shift record shares the bill's transaction.
+        if (shiftFlag && !onServer) addTenders(dm, head);
+        c.commit();
+    } catch (const DbError& e) {
+        c.rollback();
+        showFailure(dm,
+                    onServer ? QStringLiteral(" Saving pos bill has failed! Reason: ")
+                             : QStringLiteral("Saving pos bill has failed! Reason:"),
+                    e.text());
+        return false;
+    }
+    if (cardRaised) dm.session.CardPointTotal += points;
+
+    if (shiftFlag && onServer) {
+        // The bill is on the server now: its tenders reach the shift record
+        // all together or not at all, and the bill stays committed either way.
+        Connection& local = dm.conClient;
+        try {
+            Transaction t(local);
+            addTenders(dm, head);
+            t.commit();
+        } catch (const DbError& e) {
+            showFailure(dm, QStringLiteral("Adding the bill to the shift totals has failed! Reason:"), e.text());
+        }
+    }
+    return true;
+}
+
+bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag)
+{
+    return SavePosBill(dm, header.records(), lines.records(), shiftFlag);
+}
+
+} // namespace zarel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+namespace zarel {
+
+class BillBuffer;
+class TDMFM;
+
+// The bill commit: one finished sale bill written into the database of the
+// work mode (conServer online, conClient offline) in one transaction: header
+// and lines (the columns the tables share; display-only line columns stay
+// behind), the member card's totals, points and balance, the voucher it used.
+// The shift totals join that transaction offline; online they are written in
+// one local transaction after the server commit, so a refused bill leaves no
+// shift amount (a failure there keeps the stored bill and shows "Adding the
+// bill to the shift totals has failed! Reason:" + the error text). Session
+// CardPointTotal is raised only once the bill is committed.
+
+// True when the bill was committed. Refuses a header of two or more rows
+// ("There can be only one main-table note!"); on a database error rolls back
+// and shows the failure text of the bill's database, then gives false.
+bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag);
+// The same over plain rows (as the upload reads them).
+bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag);
+
+// Inside the caller's transaction on the bill's database: the card totals,
+// points and (not for CardKind 1) balance by relative updates; online also the
+// card's DownLogNo. Returns the points; the session is left to the caller.
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header);
+
+// Inside the caller's transaction: the voucher gets IsBack 1 and DownLogNo =
+// largest QTCards.DownLogNo + 1. An unknown code changes nothing.
+void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode);
+
+} // namespace zarel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "devices/SerialDisplay.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace zarel {
+
+// What the customer pole display is asked to show.
+enum PoleDisplayKind { PoleBillTotal = 1, PoleAmountReceived = 2, PoleChange = 3 };
+
+// (Re)opens the display line when HardWareSet.HaveScreen of the settings file
+// is "Y": com_rest, then com_init on the ScreenPort number at the line speed
+// of the ScreenType model (models without a known speed are not opened).
+// Never throws for the line and shows no message.
+void OpenPoleDisplay(const QString& settingsPath, SerialDisplay& line = SerialDisplay::process());
+
+// Shows `amount` as `kind` (1 bill total, 2 amount received, 3 change; any
+// other kind without lamp or label) when HaveScreen is "Y": sends the byte
+// groups of the ScreenType model on the open line, one com_send each. Throws
+// only when the settings' code page is unknown.
+void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount,
+                       SerialDisplay& line = SerialDisplay::process());
+
+// The line speed of display model `screenType`; 0 for a model the line is
+// not opened for ("LCD-DSP430" and unknown names).
+int PoleDisplayBaud(const QString& screenType);
+
+// The byte groups model `screenType` is sent to show `amount` as `kind`, text
+// in the code page of the settings file at `settingsPath`; none for models
+// that show nothing.
+QList<QByteArray> PoleDisplayBytes(const QString& settingsPath, const QString& screenType, int kind,
+                                   double amount);
+
+} // namespace zarel

@@ -1,0 +1,81 @@
+#include "devices/RawPrinter.h"
+
+#include "app/Prompter.h"
+
+#include <cups/cups.h>
+
+namespace zarel {
+
+namespace {
+
+RawJobFailure LastCupsFailure()
+{
+    RawJobFailure failure;
+    failure.status = static_cast<int>(cupsLastError());
+    failure.reason = QString::fromUtf8(cupsLastErrorString());
+    if (failure.status == static_cast<int>(IPP_STATUS_OK)) {
+        // A step can fail at the HTTP level while the last IPP status still reads OK.
+        failure.status = static_cast<int>(IPP_STATUS_ERROR_INTERNAL);
+        if (failure.reason.isEmpty() || failure.reason == QLatin1String("successful-ok"))
+            failure.reason = QStringLiteral("The print system did not accept the job");
+    }
+    return failure;
+}
+
+} // namespace
+
+std::optional<RawJobFailure> PrintRawJob(const QString& printerName, const QString& title,
+                                         const QByteArray& bytes)
+{
+    const QByteArray name = printerName.toUtf8();
+    const QByteArray jobTitle = title.toUtf8();
+
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
+    if (job == 0) return LastCupsFailure();
+
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1)
+        != HTTP_STATUS_CONTINUE) {
+        const RawJobFailure failure = LastCupsFailure();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        return failure;
+    }
+    if (!bytes.isEmpty()
+        && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size()))
+               != HTTP_STATUS_CONTINUE) {
+        const RawJobFailure failure = LastCupsFailure();
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        return failure;
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK) return LastCupsFailure();
+    return std::nullopt;
+}
+
+bool SendRawToPrinter(const QString& printerName, const QByteArray& bytes, Prompter& prompter)
+{
+    const std::optional<RawJobFailure> failure =
+        PrintRawJob(printerName, QString::fromUtf8("\xE5\xBC\x80\xE9\x92\xB1\xE7\xAE\xB1"), bytes); // 开钱箱
+    if (!failure) return true;
+    // 打开钱箱错误
+    prompter.message(QString(), PromptIcon::Information,
+                     QString::fromUtf8("\xE6\x89\x93\xE5\xBC\x80\xE9\x92\xB1\xE7\xAE\xB1\xE9\x94\x99\xE8\xAF\xAF ")
+                         + QString::number(failure->status) + QStringLiteral(" (") + failure->reason
+                         + QStringLiteral(")"));
+    return false;
+}
+
+QStringList InstalledPrinters()
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name = QString::fromUtf8(dests[i].name);
+        if (dests[i].instance) name += QLatin1Char('/') + QString::fromUtf8(dests[i].instance);
+        names << name;
+    }
+    cupsFreeDests(count, dests);
+    return names;
+}
+
+} // namespace zarel

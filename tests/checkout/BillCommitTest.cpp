@@ -1,0 +1,478 @@
+// The bill commit on both work modes: offline on the local file, online on a
+// copy of the demo head office with the shift record in the local file.
+#include "checkout/BillCommit.h"
+
+#include "app/Clock.h"
+#include "data/Connection.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "sales/BillRules.h"
+#include "shifts/Shifts.h"
+
+#include "cards/CardTestRows.h"
+#include "sales/SaleBillKit.h"
+#include "support/TestEnv.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace zarel::test {
+namespace {
+
+const char* const kServerFailure = " Saving pos bill has failed! Reason: ";
+const char* const kLocalFailure = "Saving pos bill has failed! Reason:";
+
+struct CardState {
+    QVariant amount, totalSaleAmount, totalSaleCount, pointTotal, downLogNo;
+};
+
+struct ShiftState {
+    double cash = 0, card = 0, bankCard = 0, card1 = 0, sale = 0, over = 0;
+};
+
+class BillCommitTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        if (online()) {
+            pg.emplace(QStringLiteral("commit"));
+            dir.pointAt(*pg);
+            const HeadOffice& ho = HeadOffice::get();
+            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        } else {
+            // The local copies a download would bring, with a card download
+            // position of 41 on one card.
+            const QDate today = clock.now().date();
+            for (const auto& r : kDemoCards) insertCard(dm.conClient, r, today);
+            dm.conClient.exec("update QTCards set DownLogNo=41 where CardsCode='8800000003'");
+            dm.conClient.exec("insert into QTVoucher (VoucherNo,VoucherCode,Amount,IsBack,DownLogNo) values "
+                              "('V1','VC000001',50,0,3),('V2','VC000002',100,0,4)");
+        }
+        ASSERT_EQ(dir.session.IsOnline, online());
+        PosSession& ss = dir.session;
+        ss.ShopNo = "01";
+        ss.ShopCode = "01";
+        ss.StoreNo = "01";
+        ss.CashierNo = "1111000001";
+        ss.AmountPoint = 2;
+        ss.SPNotDiscount = true;
+        ss.PerJFAmount = 10;
+        ASSERT_TRUE(OpenShift(dm, 500, clock));
+        ASSERT_FALSE(ss.OnOverOrderNo.isEmpty());
+        OpenBillBuffers(dm, bill);
+        ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+        dir.prompter.clear();
+    }
+
+    bool online() const { return GetParam(); }
+    Connection& billDb() { return dm.current(); }
+    Connection& otherDb() { return online() ? dm.conClient : dm.conServer; }
+    QString orderNo() const { return bill.dtsMain.value(0, "OrderNo").toString(); }
+
+    // A priced line as the sale screen leaves it, display columns filled too.
+    void addLine(const char* goodsNo, double price, double quantity, int flag = 0)
+    {
+        BillBuffer& l = bill.dtsDetail;
+        const int row = l.append();
+        l.setValue(row, "OrderNo", orderNo());
+        l.setValue(row, "SerialNo", bill.intSerialNo++);
+        l.setValue(row, "GoodsNo", QString::fromLatin1(goodsNo));
+        l.setValue(row, "GoodsCode", QStringLiteral("ZR") + QString::fromLatin1(goodsNo).right(6));
+        l.setValue(row, "GoodsNAme", QStringLiteral("Shown only"));
+        l.setValue(row, "ColorNo", QStringLiteral("001"));
+        l.setValue(row, "SizeNo", QStringLiteral("001"));
+        l.setValue(row, "OrigPrice", price);
+        l.setValue(row, "CKPrice", price);
+        l.setValue(row, "Price", price);
+        l.setValue(row, "Quantity", quantity);
+        l.setValue(row, "Discount", 100.0);
+        l.setValue(row, "PriceFlag", flag);
+    }
+
+    // Totals the bill and writes the tenders into the header.
+    void pay(double cash, double card = 0, double bankCard = 0, double card1 = 0)
+    {
+        SumBill(dm, bill);
+        BillBuffer& h = bill.dtsMain;
+        h.setValue(0, "CashAmount", cash);
+        h.setValue(0, "CardAmount", card);
+        h.setValue(0, "BankCardAmount", bankCard);
+        h.setValue(0, "Card1Amount", card1);
+    }
+
+    void putCard(const char* code, int kind)
+    {
+        dir.session.CardCode = QString::fromLatin1(code);
+        dir.session.CardKind = kind;
+        bill.dtsMain.setValue(0, "CardCode", dir.session.CardCode);
+    }
+
+    QVariant scalar(Connection& c, const QString& sql, const QVariantMap& params = {})
+    {
+        QSqlQuery q = c.exec(sql, params);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    int count(Connection& c, const char* table)
+    {
+        return scalar(c, QStringLiteral("select count(*) from %1 where OrderNo=:No").arg(table), {{"No", orderNo()}})
+            .toInt();
+    }
+
+    CardState card(const char* code)
+    {
+        QSqlQuery q = billDb().exec("select Amount,TotalSaleAmount,TotalSaleCount,PointTotal,DownLogNo from QTCards "
+                                    "where CardsCode=:Code",
+                                    {{"Code", QString::fromLatin1(code)}});
+        if (!q.next()) {
+            ADD_FAILURE() << "no card " << code;
+            return {};
+        }
+        return {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
+    }
+
+    QVariantList voucher(const char* code)
+    {
+        QSqlQuery q = billDb().exec("select IsBack,DownLogNo from QTVoucher where VoucherCode=:Code",
+                                    {{"Code", QString::fromLatin1(code)}});
+        if (!q.next()) return {};
+        return {q.value(0), q.value(1)};
+    }
+
+    ShiftState shift()
+    {
+        QSqlQuery q = dm.conClient.exec("select CashAmount,CardAmount,BankCardAmount,Card1Amount,SaleAmount,OverAmount "
+                                        "from QTOnOverOrder where OrderNo=:No",
+                                        {{"No", dir.session.OnOverOrderNo}});
+        if (!q.next()) {
+            ADD_FAILURE() << "no shift record";
+            return {};
+        }
+        return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
+                q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()};
+    }
+
+    std::string mode() const { return online() ? " (online)" : " (offline)"; }
+
+    std::optional<PgTestDb> pg;
+    ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+    SettableClock clock{QDateTime(QDate(2024, 3, 5), QTime(18, 0))};
+    SaleBill bill;
+};
+
+TEST_P(BillCommitTest, CashBillIsStoredWithItsLinesAndReachesTheShift)
+{
+    addLine("00000001", 59, 2);
+    addLine("00000015", 12.5, 3);
+    pay(155.5);
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true)) << s(dir.prompter.texts().join('|'));
+    EXPECT_TRUE(dir.prompter.entries.isEmpty());
+
+    EXPECT_EQ(count(billDb(), "QTSaleOrder"), 1) << mode();
+    EXPECT_EQ(scalar(billDb(), "select RealAmount from QTSaleOrder where OrderNo=:No", {{"No", orderNo()}}).toDouble(),
+              155.5);
+    EXPECT_EQ(scalar(billDb(), "select CashAmount from QTSaleOrder where OrderNo=:No", {{"No", orderNo()}}).toDouble(),
+              155.5);
+    EXPECT_EQ(scalar(billDb(), "select OnOverOrderNo from QTSaleOrder where OrderNo=:No", {{"No", orderNo()}})
+                  .toString(),
+              dir.session.OnOverOrderNo);
+    QSqlQuery q = billDb().exec("select SerialNo,GoodsNo,Quantity,Amount from QTSaleOrderDetail where OrderNo=:No "
+                                "order by SerialNo",
+                                {{"No", orderNo()}});
+    static const struct {
+        int serial;
+        const char* goods;
+        double quantity, amount;
+    } lines[] = {{1, "00000001", 2, 118}, {2, "00000015", 3, 37.5}};
+    for (const auto& l : lines) {
+        ASSERT_TRUE(q.next()) << l.serial << mode();
+        EXPECT_EQ(q.value(0).toInt(), l.serial);
+        EXPECT_EQ(s(q.value(1).toString()), l.goods);
+        EXPECT_EQ(q.value(2).toDouble(), l.quantity);
+        EXPECT_EQ(q.value(3).toDouble(), l.amount);
+    }
+    EXPECT_FALSE(q.next());
+    if (online()) {
+        EXPECT_EQ(count(otherDb(), "QTSaleOrder"), 0) << "the local file gets no online bill";
+    }
+
+    const ShiftState sh = shift();
+    EXPECT_EQ(sh.cash, 155.5);
+    EXPECT_EQ(sh.sale, 155.5);
+    EXPECT_EQ(sh.over, 500 + 155.5);
+    EXPECT_EQ(sh.card + sh.bankCard + sh.card1, 0);
+}
+
+// Each non-zero tender goes to its shift column and to the sales total;
+// without the shift flag (the upload) the shift stays as it is.
+TEST_P(BillCommitTest, TendersReachTheShiftColumnByColumn)
+{
+    static const struct {
+        double cash, card, bankCard, card1;
+        bool shiftFlag;
+    } bills[] = {
+        {0, 0, 50, 0, true},
+        {40, 0, 40, 20, true},
+        {30, 70, 0, 0, true},
+        {100, 0, 0, 0, false},
+    };
+    ShiftState want;
+    int n = 0;
+    for (const auto& b : bills) {
+        SCOPED_TRACE(::testing::Message() << "bill " << n++ << mode());
+        if (n > 1) {
+            ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+            bill.dtsDetail.clear();
+        }
+        addLine("00000005", b.cash + b.card + b.bankCard + b.card1, 1);
+        pay(b.cash, b.card, b.bankCard, b.card1);
+        ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, b.shiftFlag));
+        if (b.shiftFlag) {
+            want.cash += b.cash;
+            want.card += b.card;
+            want.bankCard += b.bankCard;
+            want.card1 += b.card1;
+            want.sale += b.cash + b.card + b.bankCard + b.card1;
+        }
+        const ShiftState got = shift();
+        EXPECT_EQ(got.cash, want.cash);
+        EXPECT_EQ(got.card, want.card);
+        EXPECT_EQ(got.bankCard, want.bankCard);
+        EXPECT_EQ(got.card1, want.card1);
+        EXPECT_EQ(got.sale, want.sale);
+        EXPECT_EQ(got.over, 500 + want.cash);
+        EXPECT_EQ(count(billDb(), "QTSaleOrder"), 1);
+    }
+}
+
+TEST_P(BillCommitTest, SavingCardBillLowersTheBalanceAndClearsNullTotals)
+{
+    // Another card with nulls: the clearing statements reach every card.
+    billDb().exec("update QTCards set Amount=null,TotalSaleCount=null where CardsCode='8800000001'");
+    const CardState before = card("8800000004");
+    dir.session.CardPointTotal = 310;
+    putCard("8800000004", 2);
+    addLine("00000002", 199, 1);
+    addLine("00000005", 51, 1);
+    pay(170, 80);
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true)) << s(dir.prompter.texts().join('|'));
+
+    const CardState after = card("8800000004");
+    EXPECT_EQ(after.amount.toDouble(), before.amount.toDouble() - 80) << mode();
+    EXPECT_EQ(after.totalSaleAmount.toDouble(), before.totalSaleAmount.toDouble() + 250);
+    EXPECT_EQ(after.totalSaleCount.toInt(), before.totalSaleCount.toInt() + 1);
+    EXPECT_EQ(after.pointTotal.toDouble(), before.pointTotal.toDouble() + 25);
+    EXPECT_EQ(dir.session.CardPointTotal, 310 + 25);
+    if (online()) {
+        EXPECT_GT(after.downLogNo.toLongLong(), before.downLogNo.toLongLong()) << "next download fetches the card";
+    } else {
+        EXPECT_EQ(after.downLogNo, before.downLogNo) << "offline the card's DownLogNo stays";
+    }
+
+    const CardState other = card("8800000001");
+    EXPECT_FALSE(other.amount.isNull());
+    EXPECT_EQ(other.amount.toDouble(), 0);
+    EXPECT_FALSE(other.totalSaleCount.isNull());
+    EXPECT_EQ(other.totalSaleCount.toInt(), 0);
+
+    const ShiftState sh = shift();
+    EXPECT_EQ(sh.cash, 170);
+    EXPECT_EQ(sh.card, 80);
+    EXPECT_EQ(sh.sale, 250);
+}
+
+TEST_P(BillCommitTest, CommonCardEarnsPointsOnThePointBearingPart)
+{
+    billDb().exec("update QTCards set Amount=33 where CardsCode='8800000001'");
+    const CardState before = card("8800000001");
+    dir.session.PerJFAmount = 0;
+    dir.session.CardPointTotal = 620;
+    putCard("8800000001", 1);
+    addLine("00000005", 100, 1, 0);
+    addLine("00000006", 20, 1, 1); // a promotion line earns no points
+    pay(100, 20);
+    ASSERT_EQ(dir.session.NoPointAmount, 20);
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true)) << s(dir.prompter.texts().join('|'));
+
+    const CardState after = card("8800000001");
+    EXPECT_EQ(after.pointTotal.toDouble(), before.pointTotal.toDouble() + 100) << mode();
+    EXPECT_EQ(after.totalSaleAmount.toDouble(), before.totalSaleAmount.toDouble() + 120);
+    EXPECT_EQ(after.totalSaleCount.toInt(), before.totalSaleCount.toInt() + 1);
+    EXPECT_EQ(after.amount.toDouble(), 33) << "a common card keeps its balance";
+    EXPECT_EQ(dir.session.PerJFAmount, 1);
+    EXPECT_EQ(dir.session.CardPointTotal, 720);
+}
+
+TEST_P(BillCommitTest, VoucherIsMarkedUsedOnce)
+{
+    const qint64 maxCardLog = scalar(billDb(), "select max(DownLogNo) from QTCards").toLongLong();
+    const QVariantList before = voucher("VC000001");
+    const QVariantList untouched = voucher("VC000002");
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_NE(before.at(0).toInt(), 1);
+    addLine("00000005", 90, 1);
+    pay(40, 0, 0, 50);
+    bill.dtsMain.setValue(0, "CardNo1", QStringLiteral("VC000001"));
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true)) << s(dir.prompter.texts().join('|'));
+
+    const QVariantList after = voucher("VC000001");
+    EXPECT_EQ(after.at(0).toInt(), 1) << mode();
+    if (online()) { // the head office's change counter may lift it further
+        EXPECT_GE(after.at(1).toLongLong(), maxCardLog + 1);
+    } else {
+        EXPECT_EQ(after.at(1).toLongLong(), maxCardLog + 1);
+    }
+    EXPECT_GT(after.at(1).toLongLong(), before.at(1).toLongLong());
+    EXPECT_EQ(voucher("VC000002"), untouched);
+    EXPECT_EQ(scalar(billDb(), "select count(*) from QTVoucher where VoucherCode=:Code and IsBack<>1",
+                     {{"Code", QStringLiteral("VC000001")}})
+                  .toInt(),
+              0)
+        << "no longer among the usable vouchers";
+    EXPECT_EQ(shift().card1, 50);
+
+    // A code without a voucher row changes nothing and is no error.
+    ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+    bill.dtsDetail.clear();
+    addLine("00000005", 20, 1);
+    pay(0, 0, 0, 20);
+    bill.dtsMain.setValue(0, "CardNo1", QStringLiteral("VC999999"));
+    EXPECT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true));
+    EXPECT_TRUE(dir.prompter.entries.isEmpty());
+    EXPECT_EQ(voucher("VC000002"), untouched);
+}
+
+// The bill's database refuses the bill: before the card update (an order
+// number already stored), after it (a trigger on the voucher table) or, on
+// the head office, only at the commit (a deferred trigger on the bills).
+TEST_P(BillCommitTest, RefusedBillLeavesNothingBehind)
+{
+    enum Refusal { Duplicate, Voucher, AtCommit };
+    static const struct {
+        const char* name;
+        Refusal refusal;
+        const char* reason;
+    } cases[] = {
+        {"order number already stored", Duplicate, ""},
+        {"voucher update refused", Voucher, "voucher refused"},
+        {"commit refused", AtCommit, "bill refused at commit"},
+    };
+    for (const auto& c : cases) {
+        if (c.refusal == AtCommit && !online()) continue; // the local file has no deferred triggers
+        SCOPED_TRACE(::testing::Message() << c.name << mode());
+        ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+        bill.dtsDetail.clear();
+        dir.prompter.clear();
+        if (c.refusal == Duplicate) {
+            billDb().exec("insert into QTSaleOrder (OrderNo,RealAmount) values (:No,1)", {{"No", orderNo()}});
+        } else if (c.refusal == AtCommit) {
+            pg->exec("drop trigger refuse_voucher on \"DemoZarel\".qtvoucher;"
+                     "create function public.refuse_bill() returns trigger language plpgsql as "
+                     "$$begin raise exception 'bill refused at commit'; end$$;"
+                     "create constraint trigger refuse_bill after insert on \"DemoZarel\".qtsaleorder "
+                     "deferrable initially deferred for each row execute function public.refuse_bill()");
+        } else if (online()) {
+            pg->exec("create function public.refuse_voucher() returns trigger language plpgsql as "
+                     "$$begin raise exception 'voucher refused'; end$$;"
+                     "create trigger refuse_voucher before update on \"DemoZarel\".qtvoucher "
+                     "for each row execute function public.refuse_voucher()");
+        } else {
+            dm.conClient.execDirect("create trigger refuse_voucher before update on QTVoucher "
+                                    "begin select raise(abort,'voucher refused'); end");
+        }
+        const CardState cardBefore = card("8800000004");
+        const QVariantList voucherBefore = voucher("VC000001");
+        const ShiftState shiftBefore = shift();
+        dir.session.CardPointTotal = 310;
+        putCard("8800000004", 2);
+        addLine("00000002", 199, 1);
+        pay(69, 80, 0, 50);
+        bill.dtsMain.setValue(0, "CardNo1", QStringLiteral("VC000001"));
+
+        EXPECT_FALSE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true));
+        ASSERT_EQ(dir.prompter.entries.size(), 1);
+        const auto& box = dir.prompter.entries.first();
+        EXPECT_EQ(s(box.caption), "");
+        EXPECT_EQ(box.icon, PromptIcon::Error);
+        const QString prefix = QString::fromLatin1(online() ? kServerFailure : kLocalFailure);
+        EXPECT_TRUE(box.text.startsWith(prefix)) << s(box.text);
+        EXPECT_GT(box.text.size(), prefix.size()) << "the database's text follows";
+        EXPECT_TRUE(box.text.contains(QLatin1String(c.reason))) << s(box.text);
+
+        EXPECT_EQ(count(billDb(), "QTSaleOrder"), c.refusal == Duplicate ? 1 : 0);
+        EXPECT_EQ(count(billDb(), "QTSaleOrderDetail"), 0);
+        const CardState cardAfter = card("8800000004");
+        EXPECT_EQ(cardAfter.amount, cardBefore.amount);
+        EXPECT_EQ(cardAfter.totalSaleAmount, cardBefore.totalSaleAmount);
+        EXPECT_EQ(cardAfter.totalSaleCount, cardBefore.totalSaleCount);
+        EXPECT_EQ(cardAfter.pointTotal, cardBefore.pointTotal);
+        EXPECT_EQ(voucher("VC000001"), voucherBefore);
+        const ShiftState shiftAfter = shift();
+        EXPECT_EQ(shiftAfter.cash, shiftBefore.cash);
+        EXPECT_EQ(shiftAfter.card, shiftBefore.card);
+        EXPECT_EQ(shiftAfter.card1, shiftBefore.card1);
+        EXPECT_EQ(shiftAfter.sale, shiftBefore.sale);
+        EXPECT_EQ(dir.session.CardPointTotal, 310) << "points are raised only for a stored bill";
+    }
+}
+
+// The local file refuses the last tender of the shift record. Offline the
+// bill shares that transaction and is not stored; online it is on the server
+// already and stays, and the shift gets none of its tenders.
+TEST_P(BillCommitTest, RefusedShiftTotalIsAllOrNothing)
+{
+    dm.conClient.execDirect("create trigger refuse_card1 before update of Card1Amount on QTOnOverOrder "
+                            "begin select raise(abort,'shift refused'); end");
+    dir.session.CardPointTotal = 620;
+    putCard("8800000001", 1);
+    addLine("00000005", 90, 1);
+    pay(40, 0, 0, 50);
+    const bool stored = SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true);
+
+    EXPECT_EQ(stored, online()) << mode();
+    EXPECT_EQ(count(billDb(), "QTSaleOrder"), online() ? 1 : 0);
+    EXPECT_EQ(count(billDb(), "QTSaleOrderDetail"), online() ? 1 : 0);
+    EXPECT_EQ(dir.session.CardPointTotal, online() ? 620 + 9 : 620);
+    const ShiftState sh = shift();
+    EXPECT_EQ(sh.cash, 0);
+    EXPECT_EQ(sh.card1, 0);
+    EXPECT_EQ(sh.sale, 0);
+    ASSERT_EQ(dir.prompter.entries.size(), 1);
+    const auto& box = dir.prompter.entries.first();
+    EXPECT_EQ(box.icon, PromptIcon::Error);
+    EXPECT_TRUE(box.text.contains(QLatin1String("shift refused"))) << s(box.text);
+    if (!online()) {
+        EXPECT_TRUE(box.text.startsWith(QLatin1String(kLocalFailure))) << s(box.text);
+    }
+}
+
+TEST_P(BillCommitTest, HeaderWithTwoRowsIsRefused)
+{
+    addLine("00000005", 45, 1);
+    pay(45);
+    const int second = bill.dtsMain.append();
+    bill.dtsMain.setValue(second, "OrderNo", QStringLiteral("XS-second"));
+    EXPECT_FALSE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true));
+    ASSERT_EQ(dir.prompter.entries.size(), 1);
+    EXPECT_EQ(s(dir.prompter.entries.first().caption), "Error!");
+    EXPECT_EQ(s(dir.prompter.entries.first().text), "There can be only one main-table note!");
+    EXPECT_EQ(scalar(billDb(), "select count(*) from QTSaleOrder where OrderNo in (:No,'XS-second')",
+                     {{"No", orderNo()}})
+                  .toInt(),
+              0)
+        << mode();
+    EXPECT_EQ(scalar(billDb(), "select count(*) from QTSaleOrderDetail where OrderNo=:No", {{"No", orderNo()}})
+                  .toInt(),
+              0);
+    EXPECT_EQ(shift().sale, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BillCommitTest, ::testing::Bool(), ModeName);
+
+} // namespace
+} // namespace zarel::test
