@@ -84,7 +84,9 @@ TEST(RootInputTest, ChecksTheEntryByItsDataType)
         modals.on<TfrmRootInput>([&](TfrmRootInput& w) {
             shown = w.suiEdtInput->text();
             selected = w.suiEdtInput->selectedText();
-            focused = w.suiEdtInput->hasFocus();
+            // The focused control of the dialog (hasFocus() would also need the
+            // window to be the active one, which a loaded machine may delay).
+            focused = w.focusWidget() == w.suiEdtInput;
             w.suiEdtInput->clear();
             QTest::keyClicks(w.suiEdtInput, QString::fromUtf8(c.typed));
             QTest::keyClick(w.suiEdtInput, Qt::Key_Return); // Enter in the entry is "OK"
