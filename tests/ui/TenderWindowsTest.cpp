@@ -145,12 +145,13 @@ TEST_P(TenderWindowsTest, CardPayOpensWithTheCardPartTheFreshBalanceAllows)
         const char* cash;
         const char* total;
         const char* balanceShown;
+        const char* realShown;
     } cases[] = {
-        {kSavingCard, 300, 250, "250.00 ", "0.00", "250.00 ", "300"},
-        {kSavingCard, 100, 250, "100.00 ", "150.00 ", "250.00 ", "100"},
-        {kSavingCard, 250, 250, "250.00 ", "0.00", "250.00 ", "250"},
-        {kSavingCard, 77.25, 100.3, "77.25  ", "23.05  ", "100.30 ", "77.25"},
-        {"NO-SUCH-CARD", 300, 250, "0.00   ", "250.00 ", "250.00 ", "0"},
+        {kSavingCard, 300, 250, "250.00 ", "0.00", "250.00 ", "300", "250.00 "},
+        {kSavingCard, 100, 250, "100.00 ", "150.00 ", "250.00 ", "100", "250.00 "},
+        {kSavingCard, 250, 250, "250.00 ", "0.00", "250.00 ", "250", "250.00 "},
+        {kSavingCard, 77.25, 100.3, "77.25  ", "23.05  ", "100.30 ", "77.25", "100.30 "},
+        {"NO-SUCH-CARD", 300, 250, "0.00   ", "250.00 ", "250.00 ", "0", "250.00 "},
     };
     for (const auto& c : cases) {
         const std::string ctx = std::string(c.code) + " balance " + std::to_string(c.balance) + mode();
@@ -179,7 +180,7 @@ TEST_P(TenderWindowsTest, CardPayOpensWithTheCardPartTheFreshBalanceAllows)
         EXPECT_EQ(result, QDialog::Rejected) << ctx;
         EXPECT_FALSE(window.blnOK) << ctx;
         EXPECT_TRUE(openAfterEsc) << ctx;
-        EXPECT_EQ(s(real), s(QString::asprintf("%-7.2f", c.amount))) << ctx;
+        EXPECT_EQ(s(real), c.realShown) << ctx;
         EXPECT_EQ(s(code), c.code) << ctx;
         EXPECT_EQ(s(discount), "95") << ctx;
         EXPECT_EQ(s(balance), c.balanceShown) << ctx;
