@@ -17,16 +17,12 @@
 #include "data/TDMFM.h"
 #include "sales/BillBuffer.h"
 #include "sales/BillRules.h"
-#include "settings/Settings.h"
 #include "shifts/Shifts.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
@@ -34,12 +30,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 using namespace zarel;
+using zarel::test::HeadOffice;
+using zarel::test::PgTestDb;
+using zarel::test::ProgramDir;
 
 namespace {
 
@@ -47,78 +45,25 @@ constexpr int kRepetitions = 200;
 const char* const kCardCode = "8800000001"; // a common card of the demo data
 const char* const kVoucherCode = "VC000001";
 
-// headoffice/head-office.conf, environment variables of the same names first.
-QString headOfficeValue(const QString& key)
-{
-    const QString env = qEnvironmentVariable(key.toUtf8().constData());
-    if (!env.isEmpty()) return env;
-    QFile f(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/head-office.conf"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(key + QLatin1Char('='))) return line.mid(key.size() + 1);
-    }
-    return QString();
-}
-
-// Runs one statement as the administrator in `database`.
-void adminExec(const QString& database, const QString& sql)
-{
-    const QString name = QStringLiteral("benchadmin");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(headOfficeValue(QStringLiteral("ZAREL_PGPORT")).toInt());
-        db.setUserName(headOfficeValue(QStringLiteral("ZAREL_PGADMIN")));
-        db.setPassword(headOfficeValue(QStringLiteral("ZAREL_PGPASSWORD")));
-        db.setDatabaseName(database);
-        QString error;
-        if (!db.open()) {
-            error = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(sql)) error = q.lastError().text();
-        }
-        db.close();
-        if (!error.isEmpty()) {
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw std::runtime_error((sql + QStringLiteral(": ") + error).toStdString());
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // A till folder on one engine with a finished bill ready to commit.
 struct Till {
-    QTemporaryDir dir;
-    PosSession session;
-    RecordingPrompter prompter;
-    TDMFM dm{session, prompter};
+    ProgramDir dir;
+    PosSession& session = dir.session;
+    RecordingPrompter& prompter = dir.prompter;
+    TDMFM dm{dir.session, dir.prompter};
     SettableClock clock{QDateTime::currentDateTime()};
     SaleBill bill;
     QString baseNo;
     int counter = 0;
 
-    explicit Till(const std::optional<QString>& database)
+    // On the local file, or on the head office database `db` when given.
+    explicit Till(const PgTestDb* db)
     {
-        const QString sys = dir.path() + QStringLiteral("/SysFile/");
-        QDir().mkpath(sys);
-        if (!QFile::copy(QStringLiteral(ZAREL_DELIVERED_DB), sys + QStringLiteral("Zarel.db")))
-            throw std::runtime_error("cannot copy the delivered local file");
-        QFile::setPermissions(sys + QStringLiteral("Zarel.db"), QFile::ReadOwner | QFile::WriteOwner);
-        session.ProgramDir = dir.path();
-        session.SettingsPath = sys + QStringLiteral("QTSet.ini");
-        if (!dm.OpenLocalDatabase(session.localDatabasePath())) throw std::runtime_error("cannot open the local file");
-        if (database) {
-            const QString path = session.SettingsPath;
-            const QString server = QStringLiteral("127.0.0.1,") + headOfficeValue(QStringLiteral("ZAREL_PGPORT"));
-            const QString admin = headOfficeValue(QStringLiteral("ZAREL_PGADMIN"));
-            const QString password = headOfficeValue(QStringLiteral("ZAREL_PGPASSWORD"));
-            WriteSetting(path, QStringLiteral("ConnectSet"), QStringLiteral("Engine"), QStringLiteral("PostgreSQL"));
-            WriteSetting(path, QStringLiteral("ConnectSet"), QStringLiteral("Database"), *database);
-            if (!dm.ConnectServer(server, admin, password))
+        if (!dm.OpenLocalDatabase(dir.localDbPath())) throw std::runtime_error("cannot open the local file");
+        if (db) {
+            dir.pointAt(*db);
+            const HeadOffice& ho = HeadOffice::get();
+            if (!dm.ConnectServer(ho.serverName(), ho.admin, ho.password))
                 throw std::runtime_error(("cannot reach the head office: " + dm.lastError).toStdString());
         } else {
             seedLocalCardsAndVouchers();
@@ -353,27 +298,19 @@ int main(int argc, char** argv)
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
 
-    const QString database = QStringLiteral("bench_commit_%1").arg(QCoreApplication::applicationPid());
     int rc = 0;
     try {
-        adminExec(QStringLiteral("postgres"), QStringLiteral("Drop Database If Exists \"%1\" With (Force)").arg(database));
-        adminExec(QStringLiteral("postgres"), QStringLiteral("Create Database \"%1\" Template zarel_tpl").arg(database));
+        const PgTestDb database(QStringLiteral("benchcommit"));
         // One till at a time: the data module's connection names are unique
         // in a process. One reporter for both rounds.
         benchmark::ConsoleReporter display(benchmark::ConsoleReporter::OO_Tabular);
         for (const bool online : {false, true}) {
-            Till till(online ? std::optional<QString>(database) : std::nullopt);
+            Till till(online ? &database : nullptr);
             BareCommit bare(till);
             registerEngine(online ? "postgresql" : "sqlite", till, bare);
             benchmark::RunSpecifiedBenchmarks(&display);
             benchmark::ClearRegisteredBenchmarks();
         }
-    } catch (const std::exception& e) {
-        QTextStream(stderr) << "BillCommitBench: " << e.what() << Qt::endl;
-        rc = 1;
-    }
-    try {
-        adminExec(QStringLiteral("postgres"), QStringLiteral("Drop Database If Exists \"%1\" With (Force)").arg(database));
     } catch (const std::exception& e) {
         QTextStream(stderr) << "BillCommitBench: " << e.what() << Qt::endl;
         rc = 1;
