@@ -28,8 +28,10 @@ struct SimRun {
     QString out, err;
 };
 
-void startSim(QProcess& p, const QString& dir, const QStringList& args)
+void startSim(QProcess& p, const QString& dir, const QStringList& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
+    p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(ZAREL_BIN_DIR "/zarel-till-sim"));
     p.setArguments(QStringList{QStringLiteral("--dir"), dir} + args);
     p.start();
@@ -52,10 +54,11 @@ SimRun finishSim(QProcess& p)
     return r;
 }
 
-SimRun runSim(const QString& dir, const QStringList& args)
+SimRun runSim(const QString& dir, const QStringList& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
-    startSim(p, dir, args);
+    startSim(p, dir, args, env);
     return finishSim(p);
 }
 
@@ -216,8 +219,11 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
         scalar(dm.conServer, QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble();
 
     const Figures before = figures(dm.conClient, setting("SysSet", "OnOverOrderNo"));
-    const SimRun run = runSim(dir.path(), {"--offline", "--cashier", "002", "--password", "2222", "--bills", "20",
-                                           "--seed", "11", "--hand-over"});
+    // The password comes from the environment this time.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZAREL_TILL_PASSWORD"), QStringLiteral("2222"));
+    const SimRun run =
+        runSim(dir.path(), {"--offline", "--cashier", "002", "--bills", "20", "--seed", "11", "--hand-over"}, env);
     EXPECT_EQ(run.exitCode, 1) << s(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Saving pos bill has failed! Reason:"))) << s(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("bill refused by the test"))) << s(run.err);

@@ -1,10 +1,12 @@
 // zarel-till-sim: a till without windows that rings up random bills, for
 // load and fault tests of the head office and the local file.
-//   zarel-till-sim --dir FOLDER [--cashier CODE --password PW] [--bills N]
+//   zarel-till-sim --dir FOLDER [--cashier CODE [--password PW]] [--bills N]
 //                  [--seed S] [--online|--offline] [--hand-over]
 //                  [--shop SHOPNO] [--bill-prefix P]
+// The password may come from ZAREL_TILL_PASSWORD instead of the command line.
 // Prints one line of JSON on standard output; messages go to standard error.
-// Exit code: 0 all bills committed, 1 some failed, 2 the till did not start.
+// Exit code: 0 all bills committed, 1 some failed (or the hand-over was
+// refused), 2 the till did not start.
 #include "StderrPrompter.h"
 
 #include "app/Clock.h"
@@ -33,8 +35,11 @@ int main(int argc, char** argv)
                                     QStringLiteral("folder"));
     const QCommandLineOption cashierOpt(QStringLiteral("cashier"), QStringLiteral("Cashier code to log in with."),
                                         QStringLiteral("code"));
-    const QCommandLineOption passwordOpt(QStringLiteral("password"), QStringLiteral("The cashier's password."),
-                                         QStringLiteral("pw"));
+    const QCommandLineOption passwordOpt(
+        QStringLiteral("password"),
+        QStringLiteral("The cashier's password (else ZAREL_TILL_PASSWORD from the environment, which other users "
+                       "cannot see in the process list)."),
+        QStringLiteral("pw"));
     const QCommandLineOption billsOpt(QStringLiteral("bills"), QStringLiteral("Bills to ring up (default 10)."),
                                       QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the random choices (default 1)."),
@@ -69,7 +74,8 @@ int main(int argc, char** argv)
     if (parser.isSet(onlineOpt)) start.mode = TillStartOptions::Mode::Online;
     if (parser.isSet(offlineOpt)) start.mode = TillStartOptions::Mode::Offline;
     start.cashierCode = parser.value(cashierOpt);
-    start.password = parser.value(passwordOpt);
+    start.password = parser.isSet(passwordOpt) ? parser.value(passwordOpt)
+                                               : qEnvironmentVariable("ZAREL_TILL_PASSWORD");
     start.shopNo = parser.value(shopOpt);
     start.billPrefix = parser.value(prefixOpt);
 
