@@ -7,11 +7,11 @@
 #include "devices/ReportTemplate.h"
 #include "devices/ReportTemplateError.h"
 #include "settings/Settings.h"
+#include "support/PdfText.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -19,20 +19,12 @@
 #include <gtest/gtest.h>
 
 using namespace zarel;
+using zarel::test::PdfText;
 using zarel::test::ProgramDir;
 
 namespace {
 
 std::string s(const QString& t) { return t.toStdString(); }
-
-// The text of a PDF file as pdftotext reads it, layout kept.
-QString PdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 TEST(ReportVariablesTest, TheThirteenVariablesFromTheOptionsAndTheSession)
 {
