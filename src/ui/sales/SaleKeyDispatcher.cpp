@@ -8,6 +8,7 @@
 #include "checkout/TfrmQTXSPay.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "devices/ReceiptPrinting.h"
 #include "operators/Operators.h"
 #include "sales/BillLinesModel.h"
 #include "sales/BillRules.h"
@@ -107,7 +108,10 @@ bool SaleKeyDispatcher::dispatch(QKeyEvent* event)
         }
     }
     if (ctrlAlt) {
-        if (key == Qt::Key_Y) return true; // receipt designer: wired when printing exists
+        if (key == Qt::Key_Y) {
+            DesignReceiptTemplate(s_.dm, s_.bill.dtsDetail, &s_);
+            return true;
+        }
         if (key == Qt::Key_Z) {
             switchWorkMode();
             return true;
