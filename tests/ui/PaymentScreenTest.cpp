@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -490,21 +491,29 @@ TEST_P(PaymentScreenTest, RefusedCommitKeepsTheScreenOpen)
 INSTANTIATE_TEST_SUITE_P(Modes, PaymentScreenTest, ::testing::Bool(), paymentModeName);
 
 // The devices after a stored bill: the pole display on one end of a socat
-// pseudo-terminal pair, the cash drawer through the receipt printer's port
-// (a plain file). The display line notes how much the drawer had received at
-// each of its sends, which shows the order of the steps.
+// pseudo-terminal pair; the receipt printer's port, which the cash drawer is
+// wired through as well, a named pipe the test reads. At each of its sends
+// the display line takes in what the printer port had received by then,
+// which shows the order of the steps.
 class OrderNotingLine : public SerialDisplay {
 public:
-    explicit OrderNotingLine(QString drawerFile) : drawerFile_(std::move(drawerFile)) {}
     bool com_send(const QByteArray& bytes) override
     {
-        drawerSizeAtSend.push_back(QFileInfo(drawerFile_).size());
+        takePrinted();
+        printedAtSend.push_back(printed.size());
         return SerialDisplay::com_send(bytes);
     }
-    std::vector<qint64> drawerSizeAtSend;
+    // Reads what is waiting in the printer port's pipe.
+    void takePrinted()
+    {
+        char buf[512];
+        ssize_t n;
+        while (printerFd >= 0 && (n = ::read(printerFd, buf, sizeof buf)) > 0) printed.append(buf, int(n));
+    }
 
-private:
-    QString drawerFile_;
+    int printerFd = -1;
+    QByteArray printed;                // everything the printer port received
+    std::vector<qsizetype> printedAtSend; // its size at each display send
 };
 
 class PaymentDevicesTest : public PaymentScreenTest {
@@ -521,29 +530,38 @@ protected:
             QThread::msleep(20);
         reader = ::open(QFile::encodeName(testEnd).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(printerPipe).constData(), 0600), 0);
+        line.printerFd = ::open(QFile::encodeName(printerPipe).constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(line.printerFd, 0);
+
         const QString ini = dir.settingsPath();
-        const auto set = [&ini](const char* key, const QString& value) {
-            WriteSetting(ini, QStringLiteral("HardWareSet"), QLatin1String(key), value);
-        };
         set("HaveScreen", "Y");
         set("ScreenType", "DIY-PDLED8");
         set("ScreenPort", "Com1");
         set("HaveCashBox", "Y");
         set("CashBoxPort", "0");
         set("CashBoxCommand", "27+112+0+50+250");
+        set("HavePrinter", "Y");
+        set("PrintModel", "0");
         set("PrintPort", "LPT1");
         WriteSetting(ini, QStringLiteral("PortMap"), QStringLiteral("Com1"), displayEnd);
-        WriteSetting(ini, QStringLiteral("PortMap"), QStringLiteral("LPT1"), drawerFile);
+        WriteSetting(ini, QStringLiteral("PortMap"), QStringLiteral("LPT1"), printerPipe);
         OpenPoleDisplay(ini, line);
         ASSERT_EQ(s(line.openPath()), s(displayEnd));
     }
     void TearDown() override
     {
         line.com_rest();
+        if (line.printerFd >= 0) ::close(line.printerFd);
         if (reader >= 0) ::close(reader);
         socat.kill();
         socat.waitForFinished(3000);
         PaymentScreenTest::TearDown();
+    }
+
+    void set(const char* key, const char* value)
+    {
+        WriteSetting(dir.settingsPath(), QStringLiteral("HardWareSet"), QLatin1String(key), QLatin1String(value));
     }
 
     // What reached the display within a short while, as spaced hex.
@@ -561,56 +579,74 @@ protected:
         }
         return got.toHex(' ').toStdString();
     }
-    std::string drawerBytes() const
-    {
-        QFile f(drawerFile);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toHex(' ').toStdString() : "<no file>";
-    }
 
     QProcess socat;
     QString displayEnd = dir.path() + QStringLiteral("/display");
     QString testEnd = dir.path() + QStringLiteral("/display-test");
-    QString drawerFile = dir.path() + QStringLiteral("/drawer");
-    OrderNotingLine line{drawerFile};
+    QString printerPipe = dir.path() + QStringLiteral("/printer");
+    OrderNotingLine line;
     int reader = -1;
 };
 
-// "Gathering" 100 (lamp 3) before the drawer opens, "change" 30 (lamp 4)
-// after it; with the receipt turned off nothing else reaches the printer port.
+// "Gathering" 100 (lamp 3) and "change" 30 (lamp 4) as the display shows
+// them; the drawer's command bytes as the printer port gets them.
 const char* const kReceived100 = "1b 73 33 1b 51 41 31 30 30 2e 30 30 0d";
 const char* const kChange30 = "1b 73 34 1b 51 41 33 30 2e 30 30 0d";
-const char* const kDrawerOpen = "1b 70 00 32 fa 0d 0a";
+const QByteArray kDrawerOpen = QByteArray::fromHex("1b700032fa0d0a");
 
-TEST_P(PaymentDevicesTest, WithoutReceiptTheDisplayAndDrawerStillWorkInOrder)
+// The amount received shows before the drawer opens and the receipt prints,
+// the change after them; with F9 the receipt is left out and the rest works.
+TEST_P(PaymentDevicesTest, DisplayDrawerReceiptDisplayInOrderAndF9LeavesOutTheReceipt)
 {
-    WriteSetting(dir.settingsPath(), QStringLiteral("HardWareSet"), QStringLiteral("HavePrinter"), QStringLiteral("Y"));
-    addLine("00000005", 70, 1);
-    openPay(0, 0, &line);
-    press(Qt::Key_F9);
-    EXPECT_EQ(s(pay->Label5->text()), "Print Receipt[F9]");
-    EXPECT_FALSE(pay->blnPrint);
-    press(Qt::Key_F9);
-    EXPECT_EQ(s(pay->Label5->text()), "No Print Receipt[F9]");
-    EXPECT_TRUE(pay->blnPrint);
-    press(Qt::Key_F9);
-    EXPECT_FALSE(pay->blnPrint);
+    for (const bool receipt : {true, false}) {
+        const std::string ctx = (receipt ? "with receipt" : "F9: no receipt") + mode();
+        SCOPED_TRACE(ctx);
+        ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+        bill.dtsDetail.clear();
+        addLine("00000005", 70, 1);
+        openPay(0, 0, &line);
+        line.takePrinted();
+        line.printed.clear();
+        line.printedAtSend.clear();
+        if (!receipt) {
+            press(Qt::Key_F9);
+            EXPECT_EQ(s(pay->Label5->text()), "Print Receipt[F9]");
+            EXPECT_FALSE(pay->blnPrint);
+            press(Qt::Key_F9);
+            EXPECT_EQ(s(pay->Label5->text()), "No Print Receipt[F9]");
+            EXPECT_TRUE(pay->blnPrint);
+            press(Qt::Key_F9);
+        }
+        type(QStringLiteral("100"));
+        press(Qt::Key_F12);
+        expectBoxes(dir.prompter, {}, ctx);
+        EXPECT_TRUE(topErrors.isEmpty()) << s(topErrors.join('|'));
+        EXPECT_FALSE(payOpen());
+        EXPECT_EQ(displayed(25), std::string(kReceived100) + " " + kChange30);
 
-    type(QStringLiteral("100"));
-    press(Qt::Key_F12);
-    expectBoxes(dir.prompter, {}, "devices" + mode());
-    EXPECT_TRUE(topErrors.isEmpty()) << s(topErrors.join('|'));
-    EXPECT_FALSE(payOpen());
-    EXPECT_EQ(displayed(25), std::string(kReceived100) + " " + kChange30);
-    EXPECT_EQ(drawerBytes(), kDrawerOpen) << "the drawer's bytes and no receipt";
-    const std::vector<qint64> order{0, 0, 7, 7};
-    EXPECT_EQ(line.drawerSizeAtSend, order) << "display, drawer, display";
+        line.takePrinted();
+        ASSERT_EQ(line.printedAtSend.size(), 4u);
+        EXPECT_EQ(line.printedAtSend[0], 0) << "nothing printed before the amount received shows";
+        EXPECT_EQ(line.printedAtSend[1], 0);
+        EXPECT_EQ(line.printedAtSend[2], line.printed.size()) << "all printed before the change shows";
+        EXPECT_EQ(line.printedAtSend[3], line.printed.size());
+        EXPECT_TRUE(line.printed.startsWith(kDrawerOpen)) << line.printed.toHex(' ').toStdString();
+        if (receipt) {
+            EXPECT_GT(line.printed.size(), kDrawerOpen.size()) << "the receipt follows the drawer";
+            // The receipt shows the payment the screen published before it.
+            const QByteArray text = line.printed.mid(kDrawerOpen.size());
+            EXPECT_TRUE(text.contains("Account Receivable: 70")) << text.toStdString();
+            EXPECT_TRUE(text.contains("Client Payment: 100  Change: 30")) << text.toStdString();
+        } else {
+            EXPECT_EQ(line.printed, kDrawerOpen) << "no receipt";
+        }
+    }
 }
 
 // A device that fails stops the steps after it and goes to the program's
 // error display; the bill stays stored and the next key closes the screen.
 TEST_P(PaymentDevicesTest, FailingDrawerStopsTheRestButKeepsTheBill)
 {
-    WriteSetting(dir.settingsPath(), QStringLiteral("HardWareSet"), QStringLiteral("HavePrinter"), QStringLiteral("Y"));
     WriteSetting(dir.settingsPath(), QStringLiteral("PortMap"), QStringLiteral("LPT1"), dir.path());
     addLine("00000005", 70, 1);
     openPay(0, 0, &line);
@@ -621,7 +657,7 @@ TEST_P(PaymentDevicesTest, FailingDrawerStopsTheRestButKeepsTheBill)
     EXPECT_TRUE(topErrors.first().contains(QLatin1String("LPT1"))) << s(topErrors.first());
     expectBoxes(dir.prompter, {}, "no box of its own");
     EXPECT_EQ(displayed(13), kReceived100) << "no change shown after the failure";
-    EXPECT_EQ(line.drawerSizeAtSend.size(), 2u);
+    EXPECT_EQ(line.printedAtSend.size(), 2u) << "the amount received only";
     EXPECT_TRUE(pay->blnFinish);
     EXPECT_FALSE(storedBill(billDb(), orderNo()).isEmpty()) << mode();
     EXPECT_EQ(shift().sale, 70);
