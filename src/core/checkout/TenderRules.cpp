@@ -28,8 +28,11 @@ std::optional<double> ParseBoxAmount(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 0.0;
+    // Plain decimal notation: "1,000" pasted into a box is no thousand.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
+    const double value = c.toDouble(t, &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }

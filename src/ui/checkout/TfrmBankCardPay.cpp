@@ -2,7 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
-#include "checkout/AmountKeys.h"
+#include "checkout/TenderBoxes.h"
 #include "checkout/TenderRules.h"
 #include "checkout/TfrmVoucherCode.h"
 #include "data/DataHelpers.h"
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace zarel {
 
@@ -53,18 +52,7 @@ TfrmBankCardPay::TfrmBankCardPay(TDMFM& dm, const Clock& clock, QWidget* parent)
     form->addRow(QStringLiteral("Voucher:"), voucherRow);
     form->addRow(QStringLiteral("Cash:"), suiEdtCash);
     form->addRow(QStringLiteral("Total received:"), lblTotalReceived);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(suiBtOk);
-    buttons->addWidget(suiBtCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    setTabOrder(suiEdtBankCard, suiEdtVoucher);
-    setTabOrder(suiEdtVoucher, suiBtCode);
-    setTabOrder(suiBtCode, suiEdtCash);
-    setTabOrder(suiEdtCash, suiBtOk);
-    setTabOrder(suiBtOk, suiBtCancel);
+    LayOutTenderWindow(this, form, suiBtOk, suiBtCancel, {suiEdtBankCard, suiEdtVoucher, suiBtCode, suiEdtCash});
 
     connect(suiBtCode, &QPushButton::clicked, this, [this] { ReportErrors([this] { findVoucher(); }); });
     connect(suiBtOk, &QPushButton::clicked, this, [this] { ReportErrors([this] { confirm(); }); });
@@ -90,7 +78,7 @@ void TfrmBankCardPay::initPayment()
     suiBtCode->setVisible(byCode);
     suiEdtVoucher->setReadOnly(byCode);
     suiEdtVoucher->setEnabled(!byCode);
-    selectBox(suiEdtBankCard);
+    SelectBox(suiEdtBankCard);
 }
 
 bool TfrmBankCardPay::commonKeyDown(QWidget* control, QKeyEvent* event)
@@ -137,16 +125,16 @@ void TfrmBankCardPay::splitEntered(QLineEdit* box)
     const double bank = BoxAmount(suiEdtBankCard->text());
     if (box == suiEdtVoucher && AmountAbove(voucher, fltRealAmount)) {
         ShowHint(dm_, QStringLiteral("The Voucher  amount can not be greater than Account receivable!"));
-        selectBox(box);
+        SelectBox(box);
         return;
     }
     if (box == suiEdtBankCard && AmountAbove(bank, fltRealAmount)) {
         ShowHint(dm_, QStringLiteral("The banck card  amount can not be greater than Account receivable!"));
-        selectBox(box);
+        SelectBox(box);
         return;
     }
     suiEdtCash->setText(PayAmountText(fltRealAmount - voucher - bank));
-    selectBox(suiEdtCash);
+    SelectBox(suiEdtCash);
 }
 
 void TfrmBankCardPay::cashEntered()
@@ -167,7 +155,7 @@ void TfrmBankCardPay::cashEntered()
                                      "not be greater than 100!"));
         break;
     }
-    selectBox(suiEdtCash);
+    SelectBox(suiEdtCash);
 }
 
 void TfrmBankCardPay::findVoucher()
@@ -197,12 +185,6 @@ void TfrmBankCardPay::reject()
     VoucherNo.clear();
     blnOK = false;
     TfrmRootDialog::reject();
-}
-
-void TfrmBankCardPay::selectBox(QLineEdit* box)
-{
-    box->setFocus();
-    box->selectAll();
 }
 
 } // namespace zarel

@@ -66,7 +66,6 @@ private:
     void fillEmptyBoxes();
     void findVoucher();
     void confirm();
-    void selectBox(QLineEdit* box);
 
     TDMFM& dm_;
     const Clock& clock_;

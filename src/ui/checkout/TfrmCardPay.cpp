@@ -3,19 +3,17 @@
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
 #include "cards/Cards.h"
-#include "checkout/AmountKeys.h"
+#include "checkout/TenderBoxes.h"
 #include "checkout/TenderRules.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace zarel {
 
@@ -61,16 +59,7 @@ TfrmCardPay::TfrmCardPay(TDMFM& dm, QWidget* parent)
     form->addRow(QStringLiteral("This Payment:"), suiEdtCardAmount);
     form->addRow(QStringLiteral("Make-up Cash:"), suiEdtCashAmount);
     form->addRow(QStringLiteral("Total Payment："), lblTotal);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(suiBtOk);
-    buttons->addWidget(suiBtCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    setTabOrder(suiEdtCardAmount, suiEdtCashAmount);
-    setTabOrder(suiEdtCashAmount, suiBtOk);
-    setTabOrder(suiBtOk, suiBtCancel);
+    LayOutTenderWindow(this, form, suiBtOk, suiBtCancel, {suiEdtCardAmount, suiEdtCashAmount});
 
     connect(suiEdtCardAmount, &QLineEdit::textChanged, this, [this] { showTotal(); });
     connect(suiEdtCashAmount, &QLineEdit::textChanged, this, [this] { showTotal(); });
@@ -112,7 +101,7 @@ void TfrmCardPay::initPayment()
         suiEdtCardAmount->setText(PayAmountText(balance_));
         suiEdtCashAmount->setText(PayAmountText(fltRealAmount - balance_));
     }
-    selectBox(suiEdtCardAmount);
+    SelectBox(suiEdtCardAmount);
 }
 
 void TfrmCardPay::showTotal()
@@ -147,7 +136,7 @@ void TfrmCardPay::cardEntered()
     const double card = BoxAmount(suiEdtCardAmount->text());
     if (!cardPartAcceptable(card)) return;
     suiEdtCashAmount->setText(PayAmountText(fltRealAmount - card));
-    selectBox(suiEdtCashAmount);
+    SelectBox(suiEdtCashAmount);
 }
 
 void TfrmCardPay::cashEntered()
@@ -180,7 +169,7 @@ bool TfrmCardPay::cardPartAcceptable(double card)
         refusal = QStringLiteral("The card payment can not be negative!");
     if (refusal.isEmpty()) return true;
     ShowHint(dm_, refusal);
-    selectBox(suiEdtCardAmount);
+    SelectBox(suiEdtCardAmount);
     return false;
 }
 
@@ -196,14 +185,8 @@ bool TfrmCardPay::totalAcceptable(double card, double cash)
         ShowHint(dm_, QStringLiteral("You input too big a amount!"));
         break;
     }
-    selectBox(suiEdtCashAmount);
+    SelectBox(suiEdtCashAmount);
     return false;
-}
-
-void TfrmCardPay::selectBox(QLineEdit* box)
-{
-    box->setFocus();
-    box->selectAll();
 }
 
 } // namespace zarel

@@ -57,7 +57,6 @@ private:
     // Shows the hint and selects the cash box when card part plus cash is 100
     // or more away from the amount; true when it is within.
     bool totalAcceptable(double card, double cash);
-    void selectBox(QLineEdit* box);
 
     TDMFM& dm_;
     double balance_ = 0;
