@@ -89,7 +89,7 @@ QString ValueText(const QVariant& value)
 
 QString AmountText(const QVariant& value)
 {
-    if (value.isNull() || IsNumberValue(value)) return ValueText(value);
+    if (value.isNull() || value.typeId() != QMetaType::QString) return ValueText(value);
     const QString text = value.toString().trimmed();
     bool ok = false;
     const double d = text.toDouble(&ok);
