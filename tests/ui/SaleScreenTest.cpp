@@ -4,6 +4,7 @@
 // guide, presents, deleting the bill, the refusals by right and by state.
 #include "app/Prompter.h"
 #include "cards/TfrmSelectCards.h"
+#include "checkout/TfrmQTXSPay.h"
 #include "sales/TfrmRootInput.h"
 #include "sales/TfrmSelectEmployee.h"
 #include "ui/SaleScreenFixture.h"
@@ -418,7 +419,12 @@ TEST_F(SaleScreenTest, PaymentTotalsTheBillFromAnyEntry)
     open();
     scan(kTote);
     press(Qt::Key_F6);
+    Modals modals;
+    modals.on<TfrmQTXSPay>([](TfrmQTXSPay& w) { QTest::keyClick(&w, Qt::Key_Escape); });
     press(Qt::Key_F12);
+    reactivate();
+    EXPECT_EQ(modals.driven, 1) << "the payment screen opens and is left with Esc";
+    EXPECT_EQ(modals.failSafes, 0);
     expectBoxes(dir.prompter, {}, "F12");
     EXPECT_EQ(focusName(), "suiEdtGoods");
     EXPECT_TRUE(screen->blnGoodsFocus);

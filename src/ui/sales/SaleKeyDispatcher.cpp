@@ -4,6 +4,8 @@
 #include "app/Prompter.h"
 #include "app/ReportErrors.h"
 #include "cards/TfrmSelectCards.h"
+#include "checkout/TfrmCardPay.h"
+#include "checkout/TfrmQTXSPay.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "devices/ReceiptPrinting.h"
@@ -320,8 +322,29 @@ void SaleKeyDispatcher::payment()
     s_.blnGoodsFocus = true;
     s_.suiEdtGoods->setFocus();
     s_.showTotals();
-    // The saving-card payment and the payment screen follow here once they
-    // exist.
+
+    PosSession& session = s_.dm.session;
+    BillBuffer& header = s_.bill.dtsMain;
+    double cardPay = 0;
+    double cash = 0;
+    if (!session.CardCode.isEmpty() && session.CardKind == 2) {
+        TfrmCardPay card(s_.dm, &s_);
+        card.fltRealAmount = header.value(0, QStringLiteral("Amount")).toDouble();
+        card.exec();
+        if (!card.blnOK) return;
+        cardPay = card.fltCardAmount;
+        cash = card.fltCashAmount;
+    }
+
+    TfrmQTXSPay pay(s_.dm, s_.clock, header, s_.bill.dtsDetail, &s_);
+    pay.CardPayAmount = cardPay;
+    pay.CashAmount = cash;
+    pay.exec();
+    if (!pay.blnFinish) return;
+    s_.newBill();
+    s_.lblPRealAmount->setText(pay.suiEdtAmount->text().trimmed());
+    s_.lblPClientAmount->setText(pay.suiEdtReciveAmount->text().trimmed());
+    s_.lblPChangeAmount->setText(pay.suiEdtBackAmount->text().trimmed());
 }
 
 void SaleKeyDispatcher::takeCash()
