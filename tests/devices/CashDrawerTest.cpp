@@ -3,6 +3,7 @@
 #include "app/PosApplication.h"
 #include "data/TDMFM.h"
 #include "devices/CashDrawer.h"
+#include "devices/SerialDisplay.h"
 #include "devices/PortError.h"
 #include "devices/RawPrinter.h"
 #include "devices/TextCodec.h"
@@ -303,6 +304,23 @@ TEST_F(CashDrawerDisplayTest, TheBytesGoToTheMappedDisplayPort)
         EXPECT_EQ(Hex(received(2)), "02 4D") << c.screenPort;
     }
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << dir.prompter.texts().join(" | ").toStdString();
+}
+
+TEST_F(CashDrawerDisplayTest, AnOpenDisplayLineOnThePortIsLentToTheDrawerAndReopened)
+{
+    WriteSetting(dir.settingsPath(), "PortMap", "Com2", drawerEnd);
+    set("ScreenPort", "Com2");
+    SerialDisplay& line = SerialDisplay::process();
+    ASSERT_TRUE(line.com_init(dir.settingsPath(), 2, 9600));
+    EXPECT_TRUE(open());
+    EXPECT_EQ(Hex(received(2)), "02 4D");
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << dir.prompter.texts().join(" | ").toStdString();
+    // The display goes on at its own speed on the same port.
+    EXPECT_EQ(line.openPath(), drawerEnd);
+    EXPECT_EQ(line.lineSpeed(), 9600);
+    EXPECT_TRUE(line.com_send("\x0c"));
+    EXPECT_EQ(Hex(received(1)), "0C");
+    line.com_rest();
 }
 
 TEST_F(CashDrawerDisplayTest, WithoutADisplayOrAPortNothingIsSent)

@@ -5,6 +5,7 @@
 #include "devices/PortError.h"
 #include "devices/PortPath.h"
 #include "devices/RawPrinter.h"
+#include "devices/SerialDisplay.h"
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
 
@@ -89,6 +90,30 @@ bool ThroughDrawerCard(const PosSession& session, Prompter& prompter)
     return true;
 }
 
+class LentDisplayLine {
+public:
+    LentDisplayLine(const QString& settingsPath, int port, const QString& path)
+        : settingsPath_(settingsPath)
+        , port_(port)
+    {
+        SerialDisplay& line = SerialDisplay::process();
+        if (line.openPath().isEmpty() || line.openPath() != path) return;
+        baud_ = line.lineSpeed();
+        line.com_rest();
+    }
+    ~LentDisplayLine()
+    {
+        if (baud_ > 0) SerialDisplay::process().com_init(settingsPath_, port_, baud_);
+    }
+    LentDisplayLine(const LentDisplayLine&) = delete;
+    LentDisplayLine& operator=(const LentDisplayLine&) = delete;
+
+private:
+    QString settingsPath_;
+    int port_;
+    int baud_ = 0;
+};
+
 bool ThroughDisplay(const PosSession& session, Prompter& prompter, const QByteArray& bytes)
 {
     const QString screenPort = Hardware(session, "ScreenPort");
@@ -102,6 +127,11 @@ bool ThroughDisplay(const PosSession& session, Prompter& prompter, const QByteAr
         if (screenPort.compare(QStringLiteral("Com%1").arg(n), Qt::CaseInsensitive) == 0) number = n;
     const QString portName = QStringLiteral("Com%1").arg(number);
     const QString path = PortPath(session.SettingsPath, portName);
+
+    // The display line holds its port exclusively while it is open; when it
+    // is the drawer's port, it is put aside for the drawer's 2400,n,8,1 and
+    // opened again at its own speed afterwards, whatever happens meanwhile.
+    LentDisplayLine lent(session.SettingsPath, number, path);
 
     QSerialPort serial;
     serial.setPortName(path);
