@@ -208,6 +208,7 @@ TEST_F(DownloadTest, IncrementalFollowsChangedGoodsOnly)
              "DELETE FROM JBSGroupDetail WHERE SGroupNo='01' AND SizeNo='003';"
              "DELETE FROM JBClothBarCode WHERE BarCode='20000020110';"
              "DELETE FROM QTVoucher WHERE VoucherCode='VC000001';"
+             "DELETE FROM QTShopTem;"
              // The scarf leaves the earth tones, which the rain jacket keeps;
              // a new goods item takes the brights.
              "UPDATE JBGoods SET CGroupNo='04' WHERE GoodsNo='00000003';"
@@ -229,12 +230,16 @@ TEST_F(DownloadTest, IncrementalFollowsChangedGoodsOnly)
     // No change of goods 2: its deleted bar code stays.
     EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "BarCode='20000020110'"), 1);
     EXPECT_EQ(count(dm.conClient, "QTVoucher", "VoucherCode='VC000001'"), 1);
+    // Nothing left at or above its position: the position falls back to 0.
+    EXPECT_EQ(count(dm.conClient, "QTShopTem", "1=1"), 4);
+    EXPECT_EQ(position("QTShopTem"), 0);
     expectPositionsAtServerMax();
 
     EXPECT_TRUE(DownloadData(dm, DownloadEntire));
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "BarCode='20000020110'"), 0);
     EXPECT_EQ(count(dm.conClient, "QTVoucher", "VoucherCode='VC000001'"), 0);
+    EXPECT_EQ(count(dm.conClient, "QTShopTem", "1=1"), 0);
     expectAllTablesSame(false);
     expectPositionsAtServerMax();
 }
