@@ -128,6 +128,11 @@ public:
             sourceIndex_.append(found);
             types_.append(columns.field(found).metaType());
         }
+        // Each name once (as BuildCopyInsert writes them): bind by position,
+        // which spares the name lookup per value.
+        QStringList distinct = placeholders_;
+        distinct.removeDuplicates();
+        byPosition_ = distinct.size() == placeholders_.size();
     }
 
     // `row` is a QSqlRecord or a QSqlQuery positioned on a row.
@@ -139,7 +144,10 @@ public:
         for (qsizetype i = 0; i < sourceIndex_.size(); ++i) {
             QVariant v = row.value(sourceIndex_.at(i));
             if (v.isNull()) v = QVariant(types_.at(i));
-            q.bindValue(placeholders_.at(i), dialect.toDb(v));
+            if (byPosition_)
+                q.bindValue(int(i), dialect.toDb(v));
+            else
+                q.bindValue(placeholders_.at(i), dialect.toDb(v));
         }
         if (!q.exec()) throw DbError(errorText(q.lastError()));
     }
@@ -151,6 +159,7 @@ private:
     QStringList placeholders_;
     QList<int> sourceIndex_;
     QList<QMetaType> types_;
+    bool byPosition_ = false;
 };
 
 } // namespace
