@@ -3,6 +3,7 @@
 // turns a lost head office link into off-net sale; the work mode key, help
 // and "Show taskbar".
 #include "app/TfrmMain.h"
+#include "sync/TfrmDownloadOptions.h"
 #include "ui/SaleScreenFixture.h"
 
 #include <QDesktopServices>
@@ -199,6 +200,35 @@ TEST_F(SaleScreenTest, ShowTaskbarMinimisesTheProgramsWindows)
     open();
     QTest::mouseClick(screen->btnShowTaskbar, Qt::LeftButton);
     EXPECT_TRUE(screen->windowState() & Qt::WindowMinimized);
+}
+
+// Online Ctrl+X opens the download choice (F4 there runs the incremental
+// download); offline it only says where downloading is possible.
+TEST_F(SaleScreenTest, DownloadKeyOpensTheChoiceOnlyOnline)
+{
+    open();
+    Modals modals;
+    QString caption;
+    modals.on<TfrmDownloadOptions>([&](TfrmDownloadOptions& w) {
+        caption = w.windowTitle();
+        QTest::keyClick(&w, Qt::Key_F4);
+    });
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(modals.driven, 1);
+    EXPECT_EQ(modals.failSafes, 0);
+    EXPECT_EQ(s(caption), "Dowload Options");
+    QSqlQuery goods = dm.conClient.execDirect(QStringLiteral("select count(*) from JBGoods"));
+    ASSERT_TRUE(goods.next());
+    EXPECT_EQ(goods.value(0).toInt(), 300);
+    expectBoxes(dir.prompter, {}, "online");
+
+    reactivate();
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(dir.session.IsOnline);
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(modals.driven, 1);
+    expectBoxes(dir.prompter, {hintOf("You should download the basic data under the [linked-net sale] mode.")},
+                "offline");
 }
 
 } // namespace

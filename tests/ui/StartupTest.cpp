@@ -286,6 +286,10 @@ TEST(StartupTest, FirstStartOnlineAsksForServerThenShopThenCashier)
     EXPECT_EQ(key(dir, "Options", "Header"), "Zarel Clothes");
     EXPECT_EQ(key(dir, "Options", "VIPNotDiscount"), "0");
     EXPECT_TRUE(dm.conClient.isOpen());
+    // The start ended with an incremental download of the master data.
+    EXPECT_EQ(one(dm.conClient, "select count(*) from JBGoods"), one(dm.conServer, "select count(*) from JBGoods"));
+    EXPECT_EQ(one(dm.conClient, "select DownLogNo from DownLog where DownTable='QTCards'"),
+              one(dm.conServer, "select max(DownlogNo) from QTCards"));
 }
 
 // ------------------------------------------------------------ shop choice
@@ -422,6 +426,25 @@ TEST(StartupTest, DemoDataSkipsTheLoginOnlyForBooksNamedDemo)
         EXPECT_EQ(s.CashierName, c.demo ? "Tovali" : "Mira Sandvik") << c.what;
         EXPECT_EQ(s.ShopName, "Zarel Downtown") << c.what;
     }
+}
+
+TEST(StartupTest, FailedDownloadAtStartIsReportedAndTheStartGoesOn)
+{
+    PgTestDb db(QStringLiteral("startdownload"));
+    BoundTill till(db);
+    execLocal(till.dir.localDbPath(),
+              {QStringLiteral("create trigger refuse_color before insert on JBColor "
+                              "begin select raise(abort, 'colours refused'); end")});
+    SettableClock clock(serverNow(till.dm));
+    ModalScript script;
+    script.then(kLoginOptions, pressKey(Qt::Key_F4));
+    EXPECT_TRUE(runScripted(till.dm, clock, script, "download failing"));
+    EXPECT_EQ(boxes(till.dir.prompter),
+              std::vector<std::string>({box("Hint!", PromptIcon::Information, kDemoHint),
+                                        box("", PromptIcon::Error,
+                                            "Downloading table JBColor has failed! Reason: colours refused")}));
+    EXPECT_EQ(one(till.dm.conClient, "select count(*) from JBColor"), "0");
+    EXPECT_EQ(one(till.dm.conClient, "select count(*) from JBSize"), "14");
 }
 
 TEST(StartupTest, DateWarningOnlyWhenTheCalendarDaysDiffer)

@@ -100,49 +100,66 @@ QString valueText(const QVariant& v)
     }
 }
 
-// Prepares the insert statement on the first row and executes it once per
-// row, binding each parameter from the source column it names.
+// Prepares the insert statement once for the columns of the source rows and
+// executes it once per row, binding each parameter from the source column it
+// names. Rows are read by position (a QSqlRecord or the current row of a
+// QSqlQuery), so a streamed source is never copied into records.
 class RowCopier {
 public:
     RowCopier(const Connection& target, const QString& statement) : target_(target), statement_(statement) {}
 
-    void insert(const QSqlRecord& row)
-    {
-        if (!query_) prepare(row);
-        QSqlQuery& q = *query_;
-        for (int i = 0; i < sourceIndex_.size(); ++i) {
-            const QSqlField field = row.field(sourceIndex_.at(i));
-            QVariant v = field.value();
-            if (v.isNull()) v = QVariant(field.metaType());
-            q.bindValue(QLatin1Char(':') + params_.at(i), target_.dialect().toDb(v));
-        }
-        if (!q.exec()) throw DbError(errorText(q.lastError()));
-    }
+    bool prepared() const { return query_.has_value(); }
 
-private:
-    void prepare(const QSqlRecord& row)
+    // `columns`: the names and types of the source rows.
+    void prepare(const QSqlRecord& columns)
     {
         const QSqlDatabase db = target_.db();
         if (!db.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(target_.name()));
         query_.emplace(db);
         QSqlQuery& q = *query_;
         if (!q.prepare(statement_)) throw DbError(errorText(q.lastError()));
-        params_ = parameterNames(statement_);
-        for (const QString& p : std::as_const(params_)) {
+        for (const QString& p : parameterNames(statement_)) {
             const QString column = columnForParam(p);
             int found = -1;
-            for (int j = 0; j < row.count() && found < 0; ++j)
-                if (row.fieldName(j).compare(column, Qt::CaseInsensitive) == 0) found = j;
+            for (int j = 0; j < columns.count() && found < 0; ++j)
+                if (columns.fieldName(j).compare(column, Qt::CaseInsensitive) == 0) found = j;
             if (found < 0) throw DbError(QStringLiteral("The source rows have no column %1").arg(column));
+            placeholders_.append(QLatin1Char(':') + p);
             sourceIndex_.append(found);
+            types_.append(columns.field(found).metaType());
         }
+        // Each name once (as BuildCopyInsert writes them): bind by position,
+        // which spares the name lookup per value.
+        QStringList distinct = placeholders_;
+        distinct.removeDuplicates();
+        byPosition_ = distinct.size() == placeholders_.size();
     }
 
+    // `row` is a QSqlRecord or a QSqlQuery positioned on a row.
+    template <class Row>
+    void insert(const Row& row)
+    {
+        QSqlQuery& q = *query_;
+        const Dialect& dialect = target_.dialect();
+        for (qsizetype i = 0; i < sourceIndex_.size(); ++i) {
+            QVariant v = row.value(sourceIndex_.at(i));
+            if (v.isNull()) v = QVariant(types_.at(i));
+            if (byPosition_)
+                q.bindValue(int(i), dialect.toDb(v));
+            else
+                q.bindValue(placeholders_.at(i), dialect.toDb(v));
+        }
+        if (!q.exec()) throw DbError(errorText(q.lastError()));
+    }
+
+private:
     const Connection& target_;
     QString statement_;
     std::optional<QSqlQuery> query_;
-    QStringList params_;
+    QStringList placeholders_;
     QList<int> sourceIndex_;
+    QList<QMetaType> types_;
+    bool byPosition_ = false;
 };
 
 } // namespace
@@ -253,13 +270,19 @@ QString BuildCopyInsert(TDMFM& dm, const QString& targetTable, const QSqlRecord&
 void InsertRows(TDMFM& dm, bool onServer, const QString& statement, QSqlQuery& source)
 {
     RowCopier copier(dm.connection(onServer), statement);
-    while (source.next()) copier.insert(source.record());
+    while (source.next()) {
+        if (!copier.prepared()) copier.prepare(source.record());
+        copier.insert(source);
+    }
 }
 
 void InsertRows(TDMFM& dm, bool onServer, const QString& statement, const QList<QSqlRecord>& source)
 {
     RowCopier copier(dm.connection(onServer), statement);
-    for (const QSqlRecord& row : source) copier.insert(row);
+    for (const QSqlRecord& row : source) {
+        if (!copier.prepared()) copier.prepare(row);
+        copier.insert(row);
+    }
 }
 
 void ShowHint(Prompter& prompter, const QString& text) { prompter.hint(text); }

@@ -11,6 +11,7 @@
 #include "data/TDMFM.h"
 #include "operators/TfrmConnectToServer.h"
 #include "settings/Settings.h"
+#include "sync/Download.h"
 
 #include <QDir>
 
@@ -81,8 +82,11 @@ bool runSteps(TDMFM& dm, const Clock& clock, QWidget* parent)
         return false;
     }
 
-    // The incremental master-data download follows the shop options here.
-    if (s.IsOnline) InitShopSysSet(dm);
+    if (s.IsOnline) {
+        InitShopSysSet(dm);
+        // Its failures are reported table by table; the start-up goes on.
+        DownloadData(dm, DownloadIncremental);
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "sales/TfrmQTSale.h"
 #include "sales/TfrmSelectEmployee.h"
 #include "shifts/ShiftCommands.h"
+#include "sync/TfrmDownloadOptions.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -385,7 +386,8 @@ void SaleKeyDispatcher::download()
         ShowHint(s_.dm, QStringLiteral("You should download the basic data under the [linked-net sale] mode."));
         return;
     }
-    // The download options are wired when they exist.
+    TfrmDownloadOptions options(s_.dm, &s_);
+    options.exec();
 }
 
 void SaleKeyDispatcher::switchWorkMode()

@@ -1,0 +1,285 @@
+// The master data download on the large demo head office (100,000 goods,
+// about 1,070,000 bar codes, 200,000 cards): the entire download beside the
+// time the local file needs to take the same rows with one prepared statement
+// in one transaction, and the incremental download without changes and with
+// 1 % of the goods changed.
+//
+// The large head office database zarel_large is built when missing
+// (headoffice/make-head-office zarel_large large, about a minute). The
+// benchmark works on a copy of it, dropped at the end, so the change counters
+// of zarel_large itself never move.
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/TDMFM.h"
+#include "settings/Settings.h"
+#include "sync/Download.h"
+
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace zarel;
+
+const QString kLarge = QStringLiteral("zarel_large");
+const QString kCopy = QStringLiteral("zarel_large_dlbench");
+
+const char* const kTables[] = {
+    "JBStore",  "JBEmployee", "JBGoodsType", "JBClothBarCode", "JBCGroup",  "JBCGroupDetail", "JBColor",
+    "JBSGroup", "JBSGroupDetail", "JBSize",  "JBGoods",        "QTVoucher", "QTShop",         "QTShopTem",
+    "QTCards",  "QTCashier",  "QTCashierRight", "QTCardDiscount", "QTSysSet",
+};
+
+// Runs SQL as the administrator in `database`; throws with the server's text.
+void admin(const QString& database, const QString& sql)
+{
+    const QString name = QStringLiteral("bench-admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        const test::HeadOffice& ho = test::HeadOffice::get();
+        db.setHostName(ho.host);
+        db.setPort(ho.port);
+        db.setUserName(ho.admin);
+        db.setPassword(ho.password);
+        db.setDatabaseName(database);
+        if (!db.open()) throw std::runtime_error("head office not reachable: " + db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        const bool ok = q.exec(sql);
+        const QString err = q.lastError().text();
+        q.finish();
+        db.close();
+        if (!ok) throw std::runtime_error((err + "\n" + sql).toStdString());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool databaseExists(const QString& database)
+{
+    try {
+        admin(database, QStringLiteral("select 1"));
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// A till folder with the delivered empty local file, its settings pointing at
+// the copy of the large head office, connected.
+struct Till {
+    Till()
+    {
+        const QString section = QStringLiteral("ConnectSet");
+        WriteSetting(dir.settingsPath(), section, QStringLiteral("Engine"), QStringLiteral("PostgreSQL"));
+        WriteSetting(dir.settingsPath(), section, QStringLiteral("Database"), kCopy);
+        freshLocalFile();
+        const test::HeadOffice& ho = test::HeadOffice::get();
+        if (!dm.ConnectServer(ho.serverName(), ho.admin, ho.password))
+            throw std::runtime_error("cannot connect: " + dm.lastError.toStdString());
+    }
+
+    // Replaces the local file by the delivered empty one and opens it.
+    void freshLocalFile()
+    {
+        dm.conClient.close();
+        const QString path = dir.localDbPath();
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        QFile::copy(QStringLiteral(ZAREL_DELIVERED_DB), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (!dm.OpenLocalDatabase(path)) throw std::runtime_error("cannot open the local file");
+    }
+
+    qint64 localRows()
+    {
+        qint64 rows = 0;
+        for (const char* t : kTables) {
+            QSqlQuery q = dm.conClient.execDirect(QStringLiteral("select count(*) from ") + QLatin1String(t));
+            if (q.next()) rows += q.value(0).toLongLong();
+        }
+        return rows;
+    }
+
+    void requireNoMessages()
+    {
+        if (!dir.prompter.entries.isEmpty())
+            throw std::runtime_error("download reported: " + dir.prompter.texts().join(" | ").toStdString());
+    }
+
+    test::ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+};
+
+Till& till()
+{
+    static Till* t = [] {
+        if (!databaseExists(kLarge)) {
+            std::fprintf(stderr, "building %s (about a minute)...\n", qPrintable(kLarge));
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/make-head-office"), {kLarge, QStringLiteral("large")});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0) throw std::runtime_error("make-head-office failed");
+        }
+        admin(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kCopy));
+        admin(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(kCopy, kLarge));
+        return new Till;
+    }();
+    return *t;
+}
+
+void BM_EntireDownload(benchmark::State& state)
+{
+    Till& t = till();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.freshLocalFile();
+        state.ResumeTiming();
+        if (!DownloadData(t.dm, DownloadEntire)) state.SkipWithError("a table failed");
+        state.PauseTiming();
+        t.requireNoMessages();
+        rows = t.localRows();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same rows, read from the server into memory beforehand (values already
+// in the local form), inserted into an empty copy of the local schema with one
+// prepared statement per table, all in one transaction.
+void BM_LocalInsertLimit(benchmark::State& state)
+{
+    Till& t = till();
+    struct TableRows {
+        QString insert;
+        std::vector<QVariantList> rows;
+    };
+    qint64 rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.freshLocalFile();
+        std::vector<TableRows> tables;
+        rows = 0;
+        for (const char* name : kTables) {
+            const QString table = QLatin1String(name);
+            const QSqlRecord local = t.dm.conClient.execDirect("select * from " + table + " limit 1").record();
+            QSqlQuery q = t.dm.conServer.execDirect("select * from " + table);
+            const QSqlRecord server = q.record();
+            QStringList columns, marks;
+            QList<int> from;
+            for (int i = 0; i < local.count(); ++i) {
+                const int j = server.indexOf(local.fieldName(i));
+                if (j < 0) continue;
+                columns << local.fieldName(i);
+                marks << QStringLiteral("?");
+                from << j;
+            }
+            TableRows tr;
+            tr.insert = QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(','), marks.join(','));
+            while (q.next()) {
+                QVariantList values;
+                values.reserve(from.size());
+                for (int j : from) values << t.dm.conClient.dialect().toDb(q.value(j));
+                tr.rows.push_back(std::move(values));
+            }
+            rows += qint64(tr.rows.size());
+            tables.push_back(std::move(tr));
+        }
+        state.ResumeTiming();
+
+        QSqlDatabase db = t.dm.conClient.db();
+        db.transaction();
+        for (const TableRows& tr : tables) {
+            QSqlQuery insert(db);
+            if (!insert.prepare(tr.insert)) state.SkipWithError("prepare failed");
+            for (const QVariantList& values : tr.rows) {
+                for (int i = 0; i < values.size(); ++i) insert.bindValue(i, values.at(i));
+                if (!insert.exec()) {
+                    state.SkipWithError("insert failed");
+                    break;
+                }
+            }
+        }
+        db.commit();
+
+        state.PauseTiming();
+        tables.clear();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A local file holding the whole large head office, positions at the top.
+void downloadedOnce(Till& t)
+{
+    static bool done = false;
+    if (done) return;
+    t.freshLocalFile();
+    if (!DownloadData(t.dm, DownloadEntire)) throw std::runtime_error("entire download failed");
+    done = true;
+}
+
+void BM_IncrementalNoChange(benchmark::State& state)
+{
+    Till& t = till();
+    downloadedOnce(t);
+    for (auto _ : state) {
+        if (!DownloadData(t.dm, DownloadIncremental)) state.SkipWithError("a table failed");
+    }
+    t.requireNoMessages();
+}
+
+// 1 % of the goods (every 100th) changed on the server before each run.
+void BM_IncrementalOnePercentGoods(benchmark::State& state)
+{
+    Till& t = till();
+    downloadedOnce(t);
+    for (auto _ : state) {
+        state.PauseTiming();
+        admin(kCopy, QStringLiteral("SET search_path TO \"DemoZarel\"; "
+                                    "UPDATE JBGoods SET GoodsName=GoodsName WHERE CAST(GoodsNo AS bigint) % 100 = 0"));
+        state.ResumeTiming();
+        if (!DownloadData(t.dm, DownloadIncremental)) state.SkipWithError("a table failed");
+    }
+    t.requireNoMessages();
+}
+
+BENCHMARK(BM_EntireDownload)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LocalInsertLimit)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_IncrementalNoChange)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_IncrementalOnePercentGoods)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    int result = 0;
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        result = 1;
+    }
+    benchmark::Shutdown();
+    try {
+        admin(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kCopy));
+    } catch (const std::exception&) {
+    }
+    return result;
+}
