@@ -7,6 +7,18 @@
 namespace zarel {
 
 namespace {
+// Statements kept per connection at the most; beyond it they are all dropped
+// and prepared anew as they come.
+constexpr qsizetype kKeptStatements = 64;
+
+bool writesRows(const QString& sql)
+{
+    const QString head = sql.trimmed().left(6);
+    for (const char* verb : {"insert", "update", "delete"})
+        if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 QString errorText(const QSqlError& e)
 {
     QString t = e.databaseText().trimmed();
@@ -20,6 +32,7 @@ Connection::Connection(QString name) : name_(std::move(name)), dialect_(makeDial
 
 Connection::~Connection()
 {
+    statements_.clear();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase d = QSqlDatabase::database(name_, false);
@@ -31,6 +44,7 @@ Connection::~Connection()
 
 void Connection::setEngine(SqlEngine engine)
 {
+    statements_.clear();
     auto next = makeDialect(engine);
     if (QSqlDatabase::contains(name_)) {
         if (db().driverName() == next->driverName()) {
@@ -62,11 +76,15 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
+    statements_.clear();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::database(name_, false).close();
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) const
 {
+    // Without values there is nothing to bind: one round trip instead of
+    // prepare, execute and release on a server.
+    if (params.isEmpty()) return execDirect(sql);
     QSqlDatabase d = db();
     if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
     QSqlQuery q(d);
@@ -76,6 +94,39 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) const
         q.bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
     if (!q.exec()) throw DbError(errorText(q.lastError()));
     return q;
+}
+
+std::shared_ptr<QSqlQuery> Connection::prepared(const QString& sql) const
+{
+    QSqlDatabase d = db();
+    if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
+    const bool keep = engine() != SqlEngine::Local && writesRows(sql);
+    if (keep) {
+        const auto found = statements_.constFind(sql);
+        if (found != statements_.cend()) return *found;
+    }
+    auto q = std::make_shared<QSqlQuery>(d);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) throw DbError(errorText(q->lastError()));
+    if (keep) {
+        if (statements_.size() >= kKeptStatements) statements_.clear();
+        statements_.insert(sql, q);
+    }
+    return q;
+}
+
+int Connection::run(const QString& sql, const QVariantMap& params) const
+{
+    const std::shared_ptr<QSqlQuery> q = prepared(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q->bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
+    if (!q->exec()) throw DbError(errorText(q->lastError()));
+    return q->numRowsAffected();
+}
+
+void Connection::forgetStatements() const
+{
+    statements_.clear();
 }
 
 QSqlQuery Connection::execDirect(const QString& sql) const

@@ -2,6 +2,7 @@
 
 #include "data/Dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -33,11 +34,24 @@ public:
     void close();
 
     // Prepares and runs `sql`, binding every entry of `params` by name
-    // (":Key"), each value converted through the dialect. Forward-only.
-    // Throws DbError on failure.
+    // (":Key"), each value converted through the dialect; without params the
+    // text runs as it is. Forward-only. Throws DbError on failure.
     QSqlQuery exec(const QString& sql, const QVariantMap& params = {}) const;
     // Runs `sql` without preparing (for statements that take no values).
     QSqlQuery execDirect(const QString& sql) const;
+
+    // `sql` prepared on this connection. On a head office connection a
+    // statement that writes (Insert, Update, Delete) is prepared once and kept
+    // until the connection closes or changes database, so a bill does not pay
+    // a server round trip to prepare and one to release each statement; the
+    // handle is then shared: run it and read its outcome before the same text
+    // is prepared again. Throws DbError.
+    std::shared_ptr<QSqlQuery> prepared(const QString& sql) const;
+    // Runs a statement that returns no rows through prepared(), binding
+    // `params` as exec() does; the number of rows it changed. Throws DbError.
+    int run(const QString& sql, const QVariantMap& params) const;
+    // Drops the kept statements (after the current database changed).
+    void forgetStatements() const;
 
     void begin();
     void commit();
@@ -46,6 +60,7 @@ public:
 private:
     QString name_;
     std::unique_ptr<Dialect> dialect_;
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
 };
 
 // Rolls back on scope exit unless commit() was called.

@@ -108,16 +108,12 @@ class RowCopier {
 public:
     RowCopier(const Connection& target, const QString& statement) : target_(target), statement_(statement) {}
 
-    bool prepared() const { return query_.has_value(); }
+    bool prepared() const { return query_ != nullptr; }
 
     // `columns`: the names and types of the source rows.
     void prepare(const QSqlRecord& columns)
     {
-        const QSqlDatabase db = target_.db();
-        if (!db.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(target_.name()));
-        query_.emplace(db);
-        QSqlQuery& q = *query_;
-        if (!q.prepare(statement_)) throw DbError(errorText(q.lastError()));
+        query_ = target_.prepared(statement_);
         for (const QString& p : parameterNames(statement_)) {
             const QString column = columnForParam(p);
             int found = -1;
@@ -155,7 +151,7 @@ public:
 private:
     const Connection& target_;
     QString statement_;
-    std::optional<QSqlQuery> query_;
+    std::shared_ptr<QSqlQuery> query_;
     QStringList placeholders_;
     QList<int> sourceIndex_;
     QList<QMetaType> types_;

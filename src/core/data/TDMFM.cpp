@@ -206,8 +206,8 @@ bool TDMFM::ReopenServerConnection(int connectTimeoutSeconds)
 {
     static const QRegularExpression pgTimeout(QStringLiteral("connect_timeout=\\d+"));
     static const QRegularExpression odbcTimeout(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=\\d+"));
+    conServer.close();
     QSqlDatabase d = conServer.db();
-    d.close();
     QString options = d.connectOptions();
     options.replace(pgTimeout, QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds));
     options.replace(odbcTimeout, QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds));
@@ -221,6 +221,7 @@ bool TDMFM::ReopenServerConnection(int connectTimeoutSeconds)
 
 bool TDMFM::UseDatabase(Connection& c, const QString& database)
 {
+    c.forgetStatements();
     try {
         if (c.engine() == SqlEngine::Local) return false;
         if (c.engine() == SqlEngine::PostgreSQL) {
