@@ -13,6 +13,7 @@
 #include "sales/TfrmQTSale.h"
 #include "sales/TfrmSelectEmployee.h"
 #include "shifts/ShiftCommands.h"
+#include "sync/Upload.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -349,7 +350,7 @@ void SaleKeyDispatcher::upload()
                                        "the [linked-net sale] mode."));
         return;
     }
-    // The upload of offline bills is wired when it exists.
+    UploadData(s_.dm);
 }
 
 void SaleKeyDispatcher::download()
