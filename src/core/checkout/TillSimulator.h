@@ -1,0 +1,117 @@
+#pragma once
+
+#include "sales/BillBuffer.h"
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace zarel {
+
+class Clock;
+class TDMFM;
+
+// How a simulated till starts.
+struct TillStartOptions {
+    enum class Mode { FromSettings, Online, Offline };
+    // FromSettings: online when the settings file names a server and an
+    // administrator (ConnectSet.ServerName, ConnectSet.DBAName), else offline.
+    Mode mode = Mode::FromSettings;
+    // The cashier who logs in; empty: the demonstration cashier when the
+    // account book holds demonstration data, else the start fails.
+    QString cashierCode;
+    QString password;
+    // The shop a till without one takes (online only); empty: the first free shop.
+    QString shopNo;
+    // When set, the prefix (QTBill.PreNo) of this till's bill and shift
+    // numbers, so that tills sharing a shop draw different numbers.
+    QString billPrefix;
+};
+
+// What a run rang up: committed bills, their lines, amounts and tenders.
+struct TillSimSummary {
+    int bills = 0;          // committed
+    int failed = 0;         // started but not committed
+    double amount = 0;      // sum of RealAmount of the committed bills
+    int lines = 0;          // lines of the committed bills
+    int cardBills = 0;      // committed bills with a member card
+    double cardAmount = 0;  // sum of RealAmount of those
+    int vouchers = 0;       // vouchers tendered on committed bills
+    double seconds = 0;     // time spent selling
+    // One line of compact JSON with the fields above.
+    QByteArray toJson() const;
+};
+
+// A till without windows: it starts like the program (settings, local file,
+// server when online, shop, options, cashier login), takes over the shift and
+// rings up random bills from a seed the way a cashier would on the sale and
+// payment screens, committing each with SavePosBill. Messages go to the
+// prompter of the data module.
+class TillSimulator {
+public:
+    TillSimulator(TDMFM& dm, const Clock& clock, quint32 seed);
+
+    // Opens the till whose program folder is `programDir` (SysFile/ inside).
+    // False after a message when any step of the start fails.
+    bool OpenTill(const QString& programDir, const TillStartOptions& options);
+
+    // Checks the cashier's rights to sell and, when no shift is on duty, takes
+    // one over with opening cash 0. False after the refusal's message.
+    bool PrepareShift();
+
+    // Rings up, pays exactly and commits one bill, adding it to the summary.
+    // True when committed; a database error counts the bill as failed and,
+    // online, runs the network fault handling (which may switch offline).
+    bool SellOneBill();
+
+    // Sells `count` bills one after the other; their time goes into seconds.
+    void SellBills(int count);
+
+    // Hands over the shift on duty: closes it and keeps its drawer amount as
+    // the next opening offer. False after the refusal's message.
+    bool HandOver();
+
+    const TillSimSummary& summary() const { return summary_; }
+    TillSimSummary& summary() { return summary_; }
+
+    // An amount as the payment screen shows and reads it back ("%-7.2f").
+    static double ScreenAmount(double value);
+
+private:
+    struct GoodsKey {
+        QString goodsNo, goodsCode, barCode;
+    };
+    // Master data keys of one work mode's database, loaded on first use.
+    struct Pool {
+        std::vector<GoodsKey> goods;
+        QStringList cards;
+        QStringList vouchers;
+        bool loaded = false;
+    };
+
+    Pool& pool();
+    int pick(int size);
+    bool chance(int percent);
+    // A found goods row with colour and size settled, for a random goods item.
+    std::optional<QSqlRecord> pickGoodsRow();
+    // A usable member card put on the bill; false when none was found.
+    bool attachCard(double& lineDiscount);
+    // A voucher the voucher window would accept for `receivable`.
+    std::optional<std::pair<QString, double>> pickVoucher(double receivable);
+    bool ringUp();
+
+    TDMFM& dm_;
+    const Clock& clock_;
+    QRandomGenerator rng_;
+    Pool online_, offline_;
+    TillSimSummary summary_;
+    SaleBill bill_;
+    bool buffersOpen_ = false;
+};
+
+} // namespace zarel

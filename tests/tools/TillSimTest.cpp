@@ -1,0 +1,257 @@
+// The till simulator run as a program on a till folder pointed at a fresh
+// copy of the demo head office: what it says it committed must be what the
+// databases hold afterwards, online and offline.
+#include "data/Connection.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "settings/Settings.h"
+#include "support/TestEnv.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace zarel::test {
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+struct SimRun {
+    int exitCode = -1;
+    QJsonObject summary;
+    QString out, err;
+};
+
+SimRun runSim(const QString& dir, const QStringList& args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(ZAREL_BIN_DIR "/zarel-till-sim"));
+    p.setArguments(QStringList{QStringLiteral("--dir"), dir} + args);
+    p.start();
+    SimRun r;
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("the simulator did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() == 1) r.summary = QJsonDocument::fromJson(lines.first().toUtf8()).object();
+    return r;
+}
+
+// Database figures the simulator's summary speaks of.
+struct Figures {
+    int bills = 0, lines = 0, cardBills = 0, vouchersTendered = 0, unbalancedBills = 0;
+    double amount = 0, cardAmount = 0;
+    double cardTotalSale = 0, cardTotalCount = 0; // over the whole card table
+    int usedVouchers = 0;                          // IsBack 1 over the whole voucher table
+};
+
+QVariant scalar(Connection& c, const QString& sql, const QVariantMap& params = {})
+{
+    QSqlQuery q = c.exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+Figures figures(Connection& c, const QString& shiftNo)
+{
+    const QVariantMap shift{{QStringLiteral("Shift"), shiftNo}};
+    Figures f;
+    QSqlQuery q = c.exec(
+        QStringLiteral("Select Count(*), Sum(RealAmount),"
+                       " Sum(Case When CardCode Is Not Null And CardCode<>'' Then 1 Else 0 End),"
+                       " Sum(Case When CardCode Is Not Null And CardCode<>'' Then RealAmount Else 0 End),"
+                       " Sum(Case When CardNo1 Is Not Null And CardNo1<>'' Then 1 Else 0 End),"
+                       // the tenders of an exactly paid bill add up to its RealAmount
+                       " Sum(Case When Abs(CashAmount+CardAmount+BankCardAmount+Card1Amount-RealAmount)>0.001"
+                       " Then 1 Else 0 End)"
+                       " From QTSaleOrder Where OnOverOrderNo=:Shift"),
+        shift);
+    if (q.next()) {
+        f.bills = q.value(0).toInt();
+        f.amount = q.value(1).toDouble();
+        f.cardBills = q.value(2).toInt();
+        f.cardAmount = q.value(3).toDouble();
+        f.vouchersTendered = q.value(4).toInt();
+        f.unbalancedBills = q.value(5).toInt();
+    }
+    f.lines = scalar(c,
+                     QStringLiteral("Select Count(*) From QTSaleOrderDetail d Join QTSaleOrder o On d.OrderNo=o.OrderNo"
+                                    " Where o.OnOverOrderNo=:Shift"),
+                     shift)
+                  .toInt();
+    QSqlQuery cards = c.exec(QStringLiteral("Select Sum(TotalSaleAmount), Sum(TotalSaleCount) From QTCards"));
+    if (cards.next()) {
+        f.cardTotalSale = cards.value(0).toDouble();
+        f.cardTotalCount = cards.value(1).toDouble();
+    }
+    f.usedVouchers = scalar(c, QStringLiteral("Select Count(*) From QTVoucher Where IsBack=1")).toInt();
+    return f;
+}
+
+class TillSimTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.pointAt(pg);
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        const HeadOffice& ho = HeadOffice::get();
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+    }
+
+    QString setting(const char* section, const char* key)
+    {
+        return ReadSetting(dir.settingsPath(), QLatin1String(section), QLatin1String(key));
+    }
+
+    // The master data a download brings into the local file, copied from the
+    // head office column by column.
+    void copyMasterData()
+    {
+        static const char* const tables[] = {
+            "JBGoods", "JBGoodsType", "JBClothBarCode", "JBColor", "JBCGroup", "JBCGroupDetail", "JBSize",
+            "JBSGroup", "JBSGroupDetail", "JBStore", "JBEmployee", "QTShop", "QTCashier", "QTCashierRight",
+            "QTCards", "QTCardDiscount", "QTVoucher", "QTSysSet"};
+        Transaction t(dm.conClient);
+        for (const char* table : tables) {
+            const QString name = QLatin1String(table);
+            QSqlQuery rows = dm.conServer.exec(QStringLiteral("Select * From ") + name);
+            const QString insert = BuildCopyInsert(dm, name, rows.record(), false);
+            ASSERT_FALSE(insert.isEmpty()) << table;
+            InsertRows(dm, false, insert, rows);
+        }
+        t.commit();
+    }
+
+    // Compares what a run says with the databases, before and after it.
+    void expectSummaryMatches(const SimRun& run, Connection& billDb, const Figures& before, int billsAsked,
+                              int failedExpected)
+    {
+        const QJsonObject& j = run.summary;
+        ASSERT_FALSE(j.isEmpty()) << s(run.out) << s(run.err);
+        EXPECT_EQ(j.value("bills").toInt(), billsAsked - failedExpected) << s(run.err);
+        EXPECT_EQ(j.value("failed").toInt(), failedExpected) << s(run.err);
+        EXPECT_GT(j.value("seconds").toDouble(), 0);
+
+        const QString shiftNo = setting("SysSet", "OnOverOrderNo");
+        ASSERT_FALSE(shiftNo.isEmpty());
+        const Figures after = figures(billDb, shiftNo);
+        EXPECT_EQ(after.bills - before.bills, j.value("bills").toInt());
+        EXPECT_EQ(after.lines - before.lines, j.value("lines").toInt());
+        EXPECT_NEAR(after.amount - before.amount, j.value("amount").toDouble(), 0.005);
+        EXPECT_EQ(after.cardBills - before.cardBills, j.value("cardBills").toInt());
+        EXPECT_NEAR(after.cardAmount - before.cardAmount, j.value("cardAmount").toDouble(), 0.005);
+        EXPECT_EQ(after.vouchersTendered - before.vouchersTendered, j.value("vouchers").toInt());
+        EXPECT_EQ(after.unbalancedBills, 0);
+        // Each card bill raised its card once, by its RealAmount; each
+        // tendered voucher is used now.
+        EXPECT_NEAR(after.cardTotalCount - before.cardTotalCount, j.value("cardBills").toInt(), 1e-9);
+        EXPECT_NEAR(after.cardTotalSale - before.cardTotalSale, j.value("cardAmount").toDouble(), 0.005);
+        EXPECT_EQ(after.usedVouchers - before.usedVouchers, j.value("vouchers").toInt());
+
+        // A run of this size meets every kind of bill at least once.
+        EXPECT_GT(j.value("lines").toInt(), j.value("bills").toInt());
+        EXPECT_GT(j.value("cardBills").toInt(), 0);
+        EXPECT_GT(j.value("vouchers").toInt(), 0);
+    }
+
+    double shiftSaleAmount()
+    {
+        return scalar(dm.conClient, QStringLiteral("Select SaleAmount From QTOnOverOrder Where OrderNo=:No"),
+                      {{QStringLiteral("No"), setting("SysSet", "OnOverOrderNo")}})
+            .toDouble();
+    }
+
+    PgTestDb pg{QStringLiteral("tillsim")};
+    ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+};
+
+TEST_F(TillSimTest, OnlineBillsReachTheHeadOfficeAsSummarised)
+{
+    const Figures before = figures(dm.conServer, QString());
+    const SimRun run = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "20",
+                                           "--seed", "7"});
+    ASSERT_EQ(run.exitCode, 0) << s(run.err);
+    // The till took the free shop and the shift; the shift lives in the local file.
+    EXPECT_EQ(s(setting("SysSet", "ShopNo")), "01");
+    EXPECT_EQ(s(setting("SysSet", "OverFlag")), "0");
+    expectSummaryMatches(run, dm.conServer, before, 20, 0);
+    EXPECT_NEAR(shiftSaleAmount(), run.summary.value("amount").toDouble(), 0.005);
+    EXPECT_EQ(scalar(dm.conClient, QStringLiteral("Select Count(*) From QTSaleOrder")).toInt(), 0);
+}
+
+TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
+{
+    // First start online, as a new till must: shop, options, shift.
+    const SimRun first = runSim(dir.path(), {"--bills", "0", "--seed", "1"});
+    ASSERT_EQ(first.exitCode, 0) << s(first.err);
+    EXPECT_EQ(s(setting("Options", "Voucher")), "1");
+    copyMasterData();
+    // The local file refuses the third bill of the day.
+    dm.conClient.exec(QStringLiteral("Create Trigger RefuseThird Before Insert On QTSaleOrder"
+                                     " When New.OrderNo Like '%00003'"
+                                     " Begin Select Raise(Abort, 'bill refused by the test'); End"));
+    const double serverAmount =
+        scalar(dm.conServer, QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble();
+
+    const Figures before = figures(dm.conClient, setting("SysSet", "OnOverOrderNo"));
+    const SimRun run = runSim(dir.path(), {"--offline", "--cashier", "002", "--password", "2222", "--bills", "20",
+                                           "--seed", "11", "--hand-over"});
+    EXPECT_EQ(run.exitCode, 1) << s(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Saving pos bill has failed! Reason:"))) << s(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("bill refused by the test"))) << s(run.err);
+    expectSummaryMatches(run, dm.conClient, before, 20, 1);
+    EXPECT_NEAR(shiftSaleAmount(), run.summary.value("amount").toDouble(), 0.005);
+    EXPECT_EQ(scalar(dm.conServer, QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble(),
+              serverAmount);
+
+    // Handed over: the record is closed and its drawer amount is offered next.
+    EXPECT_EQ(s(setting("SysSet", "OverFlag")), "1");
+    QSqlQuery shift = dm.conClient.exec(
+        QStringLiteral("Select OverFlag, OverAmount From QTOnOverOrder Where OrderNo=:No"),
+        {{QStringLiteral("No"), setting("SysSet", "OnOverOrderNo")}});
+    ASSERT_TRUE(shift.next());
+    EXPECT_EQ(shift.value(0).toInt(), 1);
+    EXPECT_NEAR(setting("SysSet", "OnverBoxAmount").toDouble(), shift.value(1).toDouble(), 0.005);
+}
+
+TEST(TillSimStartTest, AStartThatCannotGoOnEndsWithCodeTwoAndItsMessage)
+{
+    ProgramDir noShop;
+    ProgramDir noServer;
+    WriteSetting(noServer.settingsPath(), QStringLiteral("SysSet"), QStringLiteral("ShopNo"), QStringLiteral("01"));
+    WriteSetting(noServer.settingsPath(), QStringLiteral("SysSet"), QStringLiteral("StoreNo"), QStringLiteral("01"));
+    const struct {
+        const char* name;
+        ProgramDir* dir;
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {"offline without a shop", &noShop, {"--offline"}, "unable to choose the shop!"},
+        {"online without a server", &noServer, {"--online"}, "No head office server is set in"},
+        {"offline cashier unknown locally", &noServer, {"--offline", "--cashier", "001", "--password", "1234"},
+         "The Carshier code or Cashier password imported  is wrong"},
+        {"no cashier and no demonstration data", &noServer, {"--offline"}, "A cashier code and password are needed"},
+        {"both modes", &noServer, {"--online", "--offline"}, "exclude each other"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = runSim(c.dir->path(), c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.name << ": " << s(run.err);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << c.name << ": " << s(run.err);
+        EXPECT_TRUE(run.out.isEmpty()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace zarel::test
