@@ -47,14 +47,8 @@ public:
         ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
         copyToLocal("QTCards");
         copyToLocal("QTVoucher");
-        PosSession& ss = dir.session;
-        ss.ShopNo = ss.ShopCode = ss.StoreNo = QStringLiteral("01");
-        ss.CashierNo = QStringLiteral("1111000001");
-        ss.AmountPoint = 2;
-        ss.PerJFAmount = 10;
-        ss.SPNotDiscount = true;
-        ss.VIPNotDiscount = true;
-        ss.IsOnline = false;
+        UseDemoShopOffline(dir.session);
+        dir.session.VIPNotDiscount = true;
         ASSERT_TRUE(OpenShift(dm, 0, clock));
         OpenBillBuffers(dm, bill);
         dir.prompter.clear();

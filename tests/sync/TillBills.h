@@ -3,6 +3,7 @@
 // Bills rung up as the sale screen and the payment screen leave them, without
 // the windows: lines, an optional member card and voucher, the tenders.
 #include "app/Clock.h"
+#include "app/PosSession.h"
 #include "cards/Cards.h"
 #include "checkout/BillCommit.h"
 #include "data/TDMFM.h"
@@ -11,11 +12,23 @@
 
 #include <QString>
 
-#include <gtest/gtest.h>
-
 #include <vector>
 
 namespace zarel::test {
+
+// The session of a till of demo shop 01 with cashier Tovali, about to sell
+// offline: AmountPoint 2, a point per 10, promotion lines earn no points
+// (SPNotDiscount), member-price lines do (VIPNotDiscount off).
+inline void UseDemoShopOffline(PosSession& s)
+{
+    s.ShopNo = s.ShopCode = s.StoreNo = QStringLiteral("01");
+    s.CashierNo = QStringLiteral("1111000001");
+    s.AmountPoint = 2;
+    s.PerJFAmount = 10;
+    s.SPNotDiscount = true;
+    s.VIPNotDiscount = false;
+    s.IsOnline = false;
+}
 
 // One line of an offline bill; PriceFlag 1 promotion, 2 member price.
 struct TillLine {
@@ -37,7 +50,7 @@ struct TillBill {
 
 // Rings up `b` on `bill` (buffers open) in the current work mode and stores it
 // as the payment screen does (shift flag set); gives its OrderNo, empty when
-// the bill commit refused it.
+// its card is not found or the bill commit refused it.
 inline QString RingUpBill(TDMFM& dm, SaleBill& bill, const Clock& clock, const TillBill& b)
 {
     if (!SetdtsMainValue(dm, bill, clock)) return {};
@@ -61,8 +74,8 @@ inline QString RingUpBill(TDMFM& dm, SaleBill& bill, const Clock& clock, const T
     }
     if (*b.card) {
         const auto card = FindCard(dm, QString::fromLatin1(b.card));
-        EXPECT_TRUE(card.has_value()) << b.card;
-        if (card) ApplyCardToSession(dm, *card);
+        if (!card) return {};
+        ApplyCardToSession(dm, *card);
         bill.dtsMain.setValue(0, QStringLiteral("CardCode"), QString::fromLatin1(b.card));
     }
     const double real = SumBill(dm, bill).amount;
