@@ -251,7 +251,8 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     clock.start();
     while (localLeft() > 0 && runs < 300) {
         ++runs;
-        const int kind = clock.elapsed() < kFaultPhaseMs ? std::uniform_int_distribution<int>(1, 2)(rng) : 0;
+        // Two kills to one cut-off: a cut-off costs a restart of the server.
+        const int kind = clock.elapsed() < kFaultPhaseMs ? 1 + std::uniform_int_distribution<int>(0, 2)(rng) / 2 : 0;
         const int at = std::uniform_int_distribution<int>(0, latest)(rng);
         const int down = std::uniform_int_distribution<int>(0, 700)(rng);
         QElapsedTimer run;
