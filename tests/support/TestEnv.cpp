@@ -134,6 +134,12 @@ ProgramDir::ProgramDir()
     if (!QFile::copy(QStringLiteral(ZAREL_DELIVERED_DB), sys + QStringLiteral("Zarel.db")))
         throw std::runtime_error("cannot copy the delivered Zarel.db");
     QFile::setPermissions(sys + QStringLiteral("QTSet.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    const QDir shipped(QStringLiteral(ZAREL_SOURCE_DIR "/SysFile"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.frf")}, QDir::Files)) {
+        if (!QFile::copy(shipped.filePath(name), sys + name))
+            throw std::runtime_error("cannot copy the shipped report template " + name.toStdString());
+        QFile::setPermissions(sys + name, QFile::ReadOwner | QFile::WriteOwner);
+    }
     QFile::setPermissions(sys + QStringLiteral("Zarel.db"), QFile::ReadOwner | QFile::WriteOwner);
     session.ProgramDir = dir_.path();
     session.SettingsPath = sys + QStringLiteral("QTSet.ini");

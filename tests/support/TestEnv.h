@@ -41,8 +41,8 @@ private:
 };
 
 // A program folder in a temporary directory: SysFile/ with a copy of the
-// shipped QTSet.ini and of the delivered empty Zarel.db, and a PosSession whose
-// SettingsPath points there.
+// shipped QTSet.ini and report templates (*.frf) and of the delivered empty
+// Zarel.db, and a PosSession whose SettingsPath points there.
 class ProgramDir {
 public:
     ProgramDir();

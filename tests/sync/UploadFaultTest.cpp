@@ -37,7 +37,7 @@ std::string s(const QString& t) { return t.toStdString(); }
 
 constexpr int kBills = 200;
 constexpr quint32 kSeed = 20261216;
-constexpr qint64 kFaultPhaseMs = 45000; // faults are injected this long, then uploads run clean
+constexpr qint64 kFaultPhaseMs = 40000; // faults are injected this long, then uploads run clean
 
 // A head office cluster of its own under a temporary folder, on a free port,
 // with the demo head office loaded (headoffice/pg-up); stopped when it goes.
@@ -86,12 +86,18 @@ private:
     bool up_ = false;
 };
 
-// The simulator as its own process on the till folder.
-QProcess* startSim(QObject* parent, const QString& dir, const QStringList& args)
+// The simulator as its own process on the till folder, logging in as
+// `cashier` with the password handed over in its environment.
+QProcess* startSim(QObject* parent, const QString& dir, const char* cashier, const char* password,
+                   const QStringList& args)
 {
     auto* p = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZAREL_TILL_PASSWORD"), QString::fromLatin1(password));
+    p->setProcessEnvironment(env);
     p->setProgram(QStringLiteral(ZAREL_BIN_DIR "/zarel-till-sim"));
-    p->setArguments(QStringList{QStringLiteral("--dir"), dir} + args);
+    p->setArguments(QStringList{QStringLiteral("--dir"), dir, QStringLiteral("--cashier"), QString::fromLatin1(cashier)} +
+                    args);
     p->start();
     return p;
 }
@@ -151,23 +157,19 @@ protected:
 
 TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
 {
-    const QStringList login{QStringLiteral("--cashier"), QStringLiteral("001"), QStringLiteral("--password"),
-                            QStringLiteral("1234")};
     // A new till starts online once (shop, options, shift), then gets the
     // master data and sells offline, handing the shift over at the end.
     QString err;
-    QProcess* first = startSim(nullptr, dir.path(), QStringList{QStringLiteral("--online"), QStringLiteral("--bills"),
-                                                                 QStringLiteral("0")} + login);
+    QProcess* first = startSim(nullptr, dir.path(), "001", "1234",
+                               {QStringLiteral("--online"), QStringLiteral("--bills"), QStringLiteral("0")});
     ASSERT_FALSE(finishSim(first, &err).isEmpty()) << s(err);
     delete first;
     ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
     ASSERT_TRUE(connectServer()) << s(dm.lastError);
     CopyMasterDataToLocal(dm);
-    QProcess* sell = startSim(nullptr, dir.path(),
-                              {QStringLiteral("--offline"), QStringLiteral("--cashier"), QStringLiteral("002"),
-                               QStringLiteral("--password"), QStringLiteral("2222"), QStringLiteral("--bills"),
-                               QString::number(kBills), QStringLiteral("--seed"), QString::number(kSeed),
-                               QStringLiteral("--hand-over")});
+    QProcess* sell = startSim(nullptr, dir.path(), "002", "2222",
+                              {QStringLiteral("--offline"), QStringLiteral("--bills"), QString::number(kBills),
+                               QStringLiteral("--seed"), QString::number(kSeed), QStringLiteral("--hand-over")});
     const QJsonObject sold = finishSim(sell, &err);
     delete sell;
     ASSERT_EQ(sold.value("bills").toInt(), kBills) << s(err);
@@ -238,38 +240,37 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     }
     dm.conServer.close();
 
-    // Upload runs, each with a fault chosen by the seed at a moment within
-    // the run: the process killed, or the head office cut off and started
-    // again. A run that ends before its moment makes the next moments
-    // earlier. After the fault phase the runs go undisturbed.
+    // Upload runs, each with a fault chosen by the seed: the process killed,
+    // or the head office cut off and started again. The fault falls while the
+    // till starts (one run in four, up to 400 ms in) or once a chosen number
+    // of bills (1 to 15) has left the local file, i.e. amid the next bill's
+    // check, commit or deletion. After the fault phase the runs go undisturbed.
     std::mt19937 rng(kSeed);
-    // A run spends a few hundred ms starting the till, then some ms a bill:
-    // moments up to half a second fall on all of its steps.
-    int latest = 500; // ms after the start of a run
+    auto uniform = [&rng](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
     int kills = 0, cuts = 0, runs = 0;
     QElapsedTimer clock;
     clock.start();
     while (localLeft() > 0 && runs < 300) {
         ++runs;
         // Two kills to one cut-off: a cut-off costs a restart of the server.
-        const int kind = clock.elapsed() < kFaultPhaseMs ? 1 + std::uniform_int_distribution<int>(0, 2)(rng) / 2 : 0;
-        const int at = std::uniform_int_distribution<int>(0, latest)(rng);
-        const int down = std::uniform_int_distribution<int>(0, 700)(rng);
+        const int kind = clock.elapsed() < kFaultPhaseMs ? 1 + uniform(0, 2) / 2 : 0;
+        const bool atStart = uniform(0, 3) == 0;
+        const int moment = uniform(0, 400), bills = uniform(1, 15), down = uniform(0, 700);
+        const int leftBefore = localLeft();
         QElapsedTimer run;
         run.start();
-        QProcess* up = startSim(nullptr, dir.path(), QStringList{QStringLiteral("--upload")} + login);
-        if (kind != 0 && !up->waitForFinished(at)) {
-            if (kind == 1) {
-                up->kill(); // SIGKILL
-                ++kills;
-            } else {
-                ASSERT_TRUE(office.stopImmediately());
-                std::this_thread::sleep_for(std::chrono::milliseconds(down)); // the head office stays down a while
-                ASSERT_TRUE(office.start());
-                ++cuts;
-            }
-        } else if (kind != 0) {
-            latest = std::max(20, int(run.elapsed()));
+        QProcess* up = startSim(nullptr, dir.path(), "001", "1234", {QStringLiteral("--upload")});
+        bool due = false;
+        while (kind != 0 && !due && !up->waitForFinished(2))
+            due = atStart ? run.elapsed() >= moment : leftBefore - localLeft() >= bills;
+        if (due && kind == 1) {
+            up->kill(); // SIGKILL
+            ++kills;
+        } else if (due) {
+            ASSERT_TRUE(office.stopImmediately());
+            std::this_thread::sleep_for(std::chrono::milliseconds(down)); // the head office stays down a while
+            ASSERT_TRUE(office.start());
+            ++cuts;
         }
         finishSim(up);
         delete up;

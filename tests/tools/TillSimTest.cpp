@@ -29,12 +29,17 @@ struct SimRun {
     QString out, err;
 };
 
-SimRun runSim(const QString& dir, const QStringList& args)
+void startSim(QProcess& p, const QString& dir, const QStringList& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
+    p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(ZAREL_BIN_DIR "/zarel-till-sim"));
     p.setArguments(QStringList{QStringLiteral("--dir"), dir} + args);
     p.start();
+}
+
+SimRun finishSim(QProcess& p)
+{
     SimRun r;
     if (!p.waitForFinished(300000)) {
         p.kill();
@@ -48,6 +53,14 @@ SimRun runSim(const QString& dir, const QStringList& args)
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() == 1) r.summary = QJsonDocument::fromJson(lines.first().toUtf8()).object();
     return r;
+}
+
+SimRun runSim(const QString& dir, const QStringList& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    startSim(p, dir, args, env);
+    return finishSim(p);
 }
 
 // Database figures the simulator's summary speaks of.
@@ -188,8 +201,11 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
         scalar(dm.conServer, QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble();
 
     const Figures before = figures(dm.conClient, setting("SysSet", "OnOverOrderNo"));
-    const SimRun run = runSim(dir.path(), {"--offline", "--cashier", "002", "--password", "2222", "--bills", "20",
-                                           "--seed", "11", "--hand-over"});
+    // The password comes from the environment this time.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZAREL_TILL_PASSWORD"), QStringLiteral("2222"));
+    const SimRun run =
+        runSim(dir.path(), {"--offline", "--cashier", "002", "--bills", "20", "--seed", "11", "--hand-over"}, env);
     EXPECT_EQ(run.exitCode, 1) << s(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Saving pos bill has failed! Reason:"))) << s(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("bill refused by the test"))) << s(run.err);
@@ -206,6 +222,45 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
     ASSERT_TRUE(shift.next());
     EXPECT_EQ(shift.value(0).toInt(), 1);
     EXPECT_NEAR(setting("SysSet", "OnverBoxAmount").toDouble(), shift.value(1).toDouble(), 0.005);
+}
+
+TEST_F(TillSimTest, TillsSellingAtOnceOnOneHeadOfficeAddUp)
+{
+    // Three tills of the same shop, each with its own folder and number prefix.
+    constexpr int kTills = 3;
+    ProgramDir dirs[kTills];
+    QProcess procs[kTills];
+    const Figures before = figures(dm.conServer, QString());
+    for (int i = 0; i < kTills; ++i) {
+        dirs[i].pointAt(pg);
+        startSim(procs[i], dirs[i].path(),
+                 {"--online", "--cashier", "001", "--password", "1234", "--bills", "10", "--seed",
+                  QString::number(100 + i), "--shop", "01", "--bill-prefix", QStringLiteral("T%1").arg(i)});
+    }
+    int bills = 0, lines = 0, cardBills = 0;
+    double amount = 0, cardAmount = 0;
+    for (int i = 0; i < kTills; ++i) {
+        const SimRun run = finishSim(procs[i]);
+        ASSERT_EQ(run.exitCode, 0) << "till " << i << ": " << s(run.err);
+        const QString shiftNo = ReadSetting(dirs[i].settingsPath(), "SysSet", "OnOverOrderNo");
+        EXPECT_TRUE(shiftNo.startsWith(QStringLiteral("T%1").arg(i))) << s(shiftNo);
+        const Figures mine = figures(dm.conServer, shiftNo);
+        EXPECT_EQ(mine.bills, run.summary.value("bills").toInt()) << "till " << i;
+        EXPECT_EQ(mine.lines, run.summary.value("lines").toInt()) << "till " << i;
+        EXPECT_NEAR(mine.amount, run.summary.value("amount").toDouble(), 0.005) << "till " << i;
+        bills += mine.bills;
+        lines += mine.lines;
+        amount += mine.amount;
+        cardBills += run.summary.value("cardBills").toInt();
+        cardAmount += run.summary.value("cardAmount").toDouble();
+    }
+    EXPECT_EQ(bills, kTills * 10);
+    // Card totals are raised by the database, so no till's raise is lost.
+    const Figures after = figures(dm.conServer, QString());
+    EXPECT_NEAR(after.cardTotalCount - before.cardTotalCount, cardBills, 1e-9);
+    EXPECT_NEAR(after.cardTotalSale - before.cardTotalSale, cardAmount, 0.005);
+    EXPECT_GT(lines, bills);
+    EXPECT_GT(amount, 0);
 }
 
 TEST(TillSimStartTest, AStartThatCannotGoOnEndsWithCodeTwoAndItsMessage)

@@ -7,12 +7,14 @@
 #include "data/Connection.h"
 #include "data/TDMFM.h"
 #include "devices/TextCodec.h"
+#include "devices/TfrmReportDesigner.h"
 #include "sales/TfrmRootInput.h"
 #include "settings/Settings.h"
 #include "shifts/ShiftCommands.h"
 #include "shifts/Shifts.h"
 #include "shifts/TfrmGetBoxMoney.h"
 #include "shifts/TfrmShowOverMsg.h"
+#include "support/PdfText.h"
 #include "support/TestEnv.h"
 #include "ui/ModalDriver.h"
 
@@ -21,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -330,6 +334,8 @@ TEST_F(ShiftWindowsTest, PrintWritesThePlainTextOnlyWithAPrinterAndWithoutTempla
         set("HardWareSet", "PrintPort", "LPT1");
         set("HardWareSet", "HavePrinter", c.havePrinter);
         set("HardWareSet", "PrintModel", c.printModel);
+        const QString pdf = tmp.filePath(QStringLiteral("over-%1%2.pdf").arg(c.havePrinter, c.printModel));
+        set("HardWareSet", "TemplatePrintFile", pdf);
         shiftWithSales();
         if (HasFatalFailure()) return;
 
@@ -343,6 +349,7 @@ TEST_F(ShiftWindowsTest, PrintWritesThePlainTextOnlyWithAPrinterAndWithoutTempla
         QFile f(port);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ctx;
         const QByteArray bytes = f.readAll();
+        EXPECT_EQ(QFile::exists(pdf), QString::fromLatin1(c.printModel) == "1") << ctx;
         if (!c.printed) {
             EXPECT_TRUE(bytes.isEmpty()) << ctx;
             continue;
@@ -359,6 +366,67 @@ TEST_F(ShiftWindowsTest, PrintWritesThePlainTextOnlyWithAPrinterAndWithoutTempla
         EXPECT_TRUE(bytes.contains("cashbox amount while handing over:570\r\n")) << ctx;
         EXPECT_TRUE(bytes.endsWith("2024-05-06 17:05:30\r\n\r\n\r\n\r\n\r\n\r\n")) << ctx;
     }
+}
+
+TEST_F(ShiftWindowsTest, TemplatePrintGivesTheClosedShiftAndTheVariablesWithoutAskingForAPrinter)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString pdf = tmp.filePath(QStringLiteral("over.pdf"));
+    set("HardWareSet", "HavePrinter", "N");
+    set("HardWareSet", "PrintModel", "1");
+    set("HardWareSet", "TemplatePrintFile", pdf);
+    set("Options", "Header", "Zarel Downtown");
+    dir.session.ShopName = QStringLiteral("Zarel Downtown");
+    dir.session.CashierCode = QStringLiteral("001");
+    shiftWithSales();
+    if (HasFatalFailure()) return;
+
+    TfrmShowOverMsg report(dm, clock);
+    Modals modals;
+    modals.on<TfrmShowOverMsg>([](TfrmShowOverMsg& w) { w.findChild<QPushButton*>("suiBtPrint")->click(); });
+    EXPECT_EQ(report.exec(), QDialog::Accepted);
+    EXPECT_EQ(modals.failSafes, 0);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+
+    const QString text = test::PdfText(pdf).simplified();
+    for (const QString& want :
+         {QStringLiteral("Zarel Downtown"), QStringLiteral("Cashier: Tovali (001)"),
+          "Shift No.: " + dir.session.OnOverOrderNo, QStringLiteral("Taken over: 2024-05-06 09:00:00"),
+          QStringLiteral("Handed over: 2024-05-06 17:05:30"),
+          QStringLiteral("Cashbox amount while taking over: 500.00"), QStringLiteral("Total sales amount: 200.00"),
+          QStringLiteral("Cash: 120.00"), QStringLiteral("Bank Card: 80.00"), QStringLiteral("Amount by taking: 50.00"),
+          QStringLiteral("cashbox amount while handing over: 570.00")})
+        EXPECT_TRUE(text.contains(want)) << s(want) << "\n" << s(text);
+}
+
+TEST_F(ShiftWindowsTest, CtrlAltYOpensTheHandOverTemplateInTheDesigner)
+{
+    shiftWithSales();
+    if (HasFatalFailure()) return;
+    TfrmShowOverMsg report(dm, clock);
+    Modals modals;
+    QString title, preview;
+    bool stillOpen = false;
+    modals.on<TfrmShowOverMsg>([&](TfrmShowOverMsg& w) {
+        Modals* inner = new Modals;
+        inner->setParent(&w);
+        inner->on<TfrmReportDesigner>([&](TfrmReportDesigner& d) {
+            title = d.windowTitle();
+            preview = d.txtPreview->toPlainText().simplified();
+            d.btClose->click();
+        });
+        QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
+        stillOpen = w.isVisible();
+        w.findChild<QPushButton*>("suiBtExit")->click();
+    });
+    report.exec();
+    EXPECT_EQ(modals.failSafes, 0);
+    EXPECT_TRUE(stillOpen) << "the hand-over window stays after the designer";
+    EXPECT_EQ(s(title), "Report designer - QTOver.frf");
+    EXPECT_TRUE(preview.contains("cashbox amount while handing over: 570.00")) << s(preview);
+    EXPECT_TRUE(preview.contains("Shift No.: " + dir.session.OnOverOrderNo)) << s(preview);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
 }
 
 TEST_F(ShiftWindowsTest, APrinterFaultIsReportedAndTheShiftStaysHandedOver)

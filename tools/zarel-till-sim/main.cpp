@@ -1,11 +1,13 @@
 // zarel-till-sim: a till without windows that rings up random bills, for
 // load and fault tests of the head office and the local file.
-//   zarel-till-sim --dir FOLDER [--cashier CODE --password PW] [--bills N]
+//   zarel-till-sim --dir FOLDER [--cashier CODE [--password PW]] [--bills N]
 //                  [--seed S] [--online|--offline] [--hand-over]
 //                  [--shop SHOPNO] [--bill-prefix P]
-//   zarel-till-sim --dir FOLDER --upload [--cashier CODE --password PW]
+//   zarel-till-sim --dir FOLDER --upload [--cashier CODE [--password PW]]
+// The password may come from ZAREL_TILL_PASSWORD instead of the command line.
 // Prints one line of JSON on standard output; messages go to standard error.
-// Exit code: 0 all bills committed, 1 some failed, 2 the till did not start.
+// Exit code: 0 all bills committed, 1 some failed (or the hand-over was
+// refused), 2 the till did not start.
 // --upload starts the till online and uploads its offline bills and closed
 // shift records instead of selling; exit code 0 when nothing failed.
 #include "StderrPrompter.h"
@@ -39,8 +41,11 @@ int main(int argc, char** argv)
                                     QStringLiteral("folder"));
     const QCommandLineOption cashierOpt(QStringLiteral("cashier"), QStringLiteral("Cashier code to log in with."),
                                         QStringLiteral("code"));
-    const QCommandLineOption passwordOpt(QStringLiteral("password"), QStringLiteral("The cashier's password."),
-                                         QStringLiteral("pw"));
+    const QCommandLineOption passwordOpt(
+        QStringLiteral("password"),
+        QStringLiteral("The cashier's password (else ZAREL_TILL_PASSWORD from the environment, which other users "
+                       "cannot see in the process list)."),
+        QStringLiteral("pw"));
     const QCommandLineOption billsOpt(QStringLiteral("bills"), QStringLiteral("Bills to ring up (default 10)."),
                                       QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the random choices (default 1)."),
@@ -79,7 +84,8 @@ int main(int argc, char** argv)
     if (parser.isSet(offlineOpt)) start.mode = TillStartOptions::Mode::Offline;
     if (parser.isSet(uploadOpt)) start.mode = TillStartOptions::Mode::Online;
     start.cashierCode = parser.value(cashierOpt);
-    start.password = parser.value(passwordOpt);
+    start.password = parser.isSet(passwordOpt) ? parser.value(passwordOpt)
+                                               : qEnvironmentVariable("ZAREL_TILL_PASSWORD");
     start.shopNo = parser.value(shopOpt);
     start.billPrefix = parser.value(prefixOpt);
 

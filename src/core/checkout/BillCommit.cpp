@@ -80,27 +80,22 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
         sql += QStringLiteral(",Amount=Amount- :Amount");
         params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
     }
+    c.exec(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
+
     if (s.IsOnline) {
-        // Online the card is also marked for the next incremental download,
-        // in the same statement: one round trip less per card bill.
         const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
                                              QStringLiteral("QTCards"), false, QStringLiteral("DownLogNo"));
-        sql += QStringLiteral(",DownLogNo=:DownLogNo");
-        params.insert(QStringLiteral("DownLogNo"), position.toLongLong() + 1);
+        c.exec(QStringLiteral("Update QTCards Set DownLogNo=:DownLogNo Where CardsCode=:CardsCode"),
+               {{QStringLiteral("DownLogNo"), position.toLongLong() + 1}, {QStringLiteral("CardsCode"), cardCode}});
     }
-    c.exec(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
     return points;
 }
 
 void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode)
 {
-    // The largest card DownLogNo + 1 (1 for none), read by the statement
-    // itself inside the bill's transaction.
-    Connection& c = dm.current();
-    const QString next = QStringLiteral("(Select %1+1 From QTCards)")
-                             .arg(c.dialect().nullDefault(QStringLiteral("Max(DownLogNo)"), QStringLiteral("0")));
-    c.exec(QStringLiteral("Update QTVoucher Set DownLogNo=%1,IsBack=1 Where VoucherCode=:VoucherCode").arg(next),
-           {{QStringLiteral("VoucherCode"), voucherCode}});
+    const qint64 n = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
+    dm.current().exec(QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode"),
+                      {{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}});
 }
 
 namespace {

@@ -55,6 +55,9 @@ struct TillSimSummary {
 class TillSimulator {
 public:
     TillSimulator(TDMFM& dm, const Clock& clock, quint32 seed);
+    // The bill's line rule points at this object: it stays where it is.
+    TillSimulator(const TillSimulator&) = delete;
+    TillSimulator& operator=(const TillSimulator&) = delete;
 
     // Opens the till whose program folder is `programDir` (SysFile/ inside).
     // False after a message when any step of the start fails.
@@ -77,7 +80,6 @@ public:
     bool HandOver();
 
     const TillSimSummary& summary() const { return summary_; }
-    TillSimSummary& summary() { return summary_; }
 
     // An amount as the payment screen shows and reads it back ("%-7.2f").
     static double ScreenAmount(double value);
@@ -111,7 +113,6 @@ private:
     Pool online_, offline_;
     TillSimSummary summary_;
     SaleBill bill_;
-    bool buffersOpen_ = false;
 };
 
 } // namespace zarel

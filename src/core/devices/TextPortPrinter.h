@@ -17,6 +17,10 @@ public:
     // device path (empty, "USB|...") or the device cannot be opened/written.
     void print(const QString& portName, const QStringList& lines) const;
 
+    // The bytes print() writes for `lines`: each line in the code page,
+    // followed by CR LF.
+    QByteArray encode(const QStringList& lines) const;
+
 private:
     QString settingsPath_;
 };

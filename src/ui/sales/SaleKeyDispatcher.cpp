@@ -6,6 +6,7 @@
 #include "cards/TfrmSelectCards.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "devices/ReceiptPrinting.h"
 #include "operators/Operators.h"
 #include "sales/BillLinesModel.h"
 #include "sales/BillRules.h"
@@ -106,7 +107,10 @@ bool SaleKeyDispatcher::dispatch(QKeyEvent* event)
         }
     }
     if (ctrlAlt) {
-        if (key == Qt::Key_Y) return true; // receipt designer: wired when printing exists
+        if (key == Qt::Key_Y) {
+            DesignReceiptTemplate(s_.dm, s_.bill.dtsDetail, &s_);
+            return true;
+        }
         if (key == Qt::Key_Z) {
             switchWorkMode();
             return true;

@@ -6,11 +6,13 @@
 #include "app/Startup.h"
 #include "data/TDMFM.h"
 #include "devices/CashDrawer.h"
+#include "devices/TemplatePrinting.h"
 #include "devices/TextPortPrinter.h"
 #include "settings/Settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@ namespace zarel {
 namespace {
 
 const QString kHardWareSet = QStringLiteral("HardWareSet");
+const QString kHandOverTemplate = QStringLiteral("QTOver.frf");
 
 // The window's label and the value label's object name of each figure, in
 // the order CloseShift returns them.
@@ -107,13 +110,30 @@ void TfrmShowOverMsg::handOver()
 void TfrmShowOverMsg::print()
 {
     const QString& path = dm_.session.SettingsPath;
-    if (ReadSetting(path, kHardWareSet, QStringLiteral("PrintModel")) == QLatin1String("1")) {
-        // Template print of SysFile/QTOver.frf with dtsOVerMsg_ as its data and
-        // the report variables: added together with the report templates.
-    } else {
+    if (ReadSetting(path, kHardWareSet, QStringLiteral("PrintModel")) == QLatin1String("1"))
+        PrintTemplate(dm_.session, TemplatePath(dm_.session, kHandOverTemplate), reportData());
+    else
         printPlainText();
-    }
     accept();
+}
+
+ReportData TfrmShowOverMsg::reportData() const
+{
+    ReportData data;
+    data.rows = {dtsOVerMsg_.record};
+    SetReportVariables(dm_.session, data);
+    return data;
+}
+
+bool TfrmShowOverMsg::formKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Y && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        ReportErrors([this] {
+            DesignTemplate(dm_.prompter, TemplatePath(dm_.session, kHandOverTemplate), reportData(), this);
+        });
+        return true;
+    }
+    return TfrmRootDialog::formKeyDown(event);
 }
 
 void TfrmShowOverMsg::printPlainText()

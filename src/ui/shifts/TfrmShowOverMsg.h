@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TfrmRootDialog.h"
+#include "devices/ReportData.h"
 #include "shifts/Shifts.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ class TDMFM;
 // SysSet.OnverBoxAmount before the window appears. "Print" prints the figures
 // and closes; "Exit" and Esc close without printing. A database error of the
 // hand-over leaves exec() to the caller; a printer fault goes to the
-// program's error display and leaves the window open. (Ctrl+Alt+Y, the
-// template in the report designer, comes with the report templates.)
+// program's error display and leaves the window open. Ctrl+Alt+Y opens the
+// template SysFile/QTOver.frf in the report designer.
 class TfrmShowOverMsg : public TfrmRootDialog {
     Q_OBJECT
 public:
@@ -32,12 +33,18 @@ public:
     // until exec() has closed the shift.
     const ClosedShift& closedShift() const { return dtsOVerMsg_; }
 
+protected:
+    bool formKeyDown(QKeyEvent* event) override;
+
 private:
     void handOver();
     // "Print": through the template when HardWareSet.PrintModel is "1", else
     // the plain text lines to HardWareSet.PrintPort when HavePrinter is "Y".
     void print();
     void printPlainText();
+    // The closed shift record as the one row of the template's data, with
+    // the report variables.
+    ReportData reportData() const;
 
     TDMFM& dm_;
     const Clock& clock_;

@@ -1,0 +1,192 @@
+#include "checkout/TfrmCardPay.h"
+
+#include "app/PosSession.h"
+#include "app/ReportErrors.h"
+#include "cards/Cards.h"
+#include "checkout/TenderBoxes.h"
+#include "checkout/TenderRules.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace zarel {
+
+namespace {
+
+QLabel* valueLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+TfrmCardPay::TfrmCardPay(TDMFM& dm, QWidget* parent)
+    : TfrmRootDialog(parent)
+    , lblRealAmount(valueLabel(this, "lblRealAmount"))
+    , lblCardCode(valueLabel(this, "lblCardCode"))
+    , lblDiscount(valueLabel(this, "lblDiscount"))
+    , lblBalance(valueLabel(this, "lblBalance"))
+    , lblTotal(valueLabel(this, "lblTotal"))
+    , suiEdtCardAmount(new QLineEdit(this))
+    , suiEdtCashAmount(new QLineEdit(this))
+    , suiBtOk(new QPushButton(QStringLiteral("OK"), this))
+    , suiBtCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , dm_(dm)
+{
+    setObjectName(QStringLiteral("frmCardPay"));
+    setWindowTitle(QStringLiteral("Saving Card Payment"));
+    // Only Enter in the two boxes and the buttons act here: no Enter to move
+    // on, no Esc to leave.
+    setCommonKeysEnabled(false);
+    suiEdtCardAmount->setObjectName(QStringLiteral("suiEdtCardAmount"));
+    suiEdtCashAmount->setObjectName(QStringLiteral("suiEdtCashAmount"));
+    suiBtOk->setObjectName(QStringLiteral("suiBtOk"));
+    suiBtCancel->setObjectName(QStringLiteral("suiBtCancel"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Account receivable:"), lblRealAmount);
+    form->addRow(QStringLiteral("Card Id:"), lblCardCode);
+    form->addRow(QStringLiteral("Discount:"), lblDiscount);
+    form->addRow(QStringLiteral("Card Balance:"), lblBalance);
+    form->addRow(QStringLiteral("This Payment:"), suiEdtCardAmount);
+    form->addRow(QStringLiteral("Make-up Cash:"), suiEdtCashAmount);
+    form->addRow(QStringLiteral("Total Payment："), lblTotal);
+    LayOutTenderWindow(this, form, suiBtOk, suiBtCancel, {suiEdtCardAmount, suiEdtCashAmount});
+
+    connect(suiEdtCardAmount, &QLineEdit::textChanged, this, [this] { showTotal(); });
+    connect(suiEdtCashAmount, &QLineEdit::textChanged, this, [this] { showTotal(); });
+    connect(suiBtOk, &QPushButton::clicked, this, [this] { ReportErrors([this] { confirm(); }); });
+    connect(suiBtCancel, &QPushButton::clicked, this, [this] {
+        blnOK = false;
+        reject();
+    });
+}
+
+void TfrmCardPay::showEvent(QShowEvent* event)
+{
+    TfrmRootDialog::showEvent(event);
+    if (!event->spontaneous()) ReportErrors([this] { initPayment(); });
+}
+
+void TfrmCardPay::initPayment()
+{
+    blnOK = false;
+    fltCardAmount = 0;
+    fltCashAmount = 0;
+    const PosSession& s = dm_.session;
+    lblRealAmount->setText(PayAmountText(fltRealAmount));
+    lblCardCode->setText(s.CardCode);
+    lblDiscount->setText(QString::number(s.CardDiscount));
+    balance_ = 0;
+    lblBalance->setText(QString::number(balance_));
+    suiEdtCardAmount->clear();
+    suiEdtCashAmount->clear();
+    // The balance as it is now, not as it was when the card was put on the
+    // bill: another till may have spent from the card since.
+    const std::optional<QSqlRecord> card = FindCard(dm_, s.CardCode);
+    if (card) balance_ = card->value(QStringLiteral("Amount")).toDouble();
+    lblBalance->setText(QString::number(balance_));
+    if (!AmountAbove(fltRealAmount, balance_)) {
+        suiEdtCardAmount->setText(PayAmountText(fltRealAmount));
+        suiEdtCashAmount->setText(QStringLiteral("0.00"));
+    } else {
+        suiEdtCardAmount->setText(PayAmountText(balance_));
+        suiEdtCashAmount->setText(PayAmountText(fltRealAmount - balance_));
+    }
+    SelectBox(suiEdtCardAmount);
+}
+
+void TfrmCardPay::showTotal()
+{
+    // While a box is being typed in it may hold no number yet ("-"); it then
+    // counts as 0 here and is refused only when the cashier goes on.
+    const double card = ParseBoxAmount(suiEdtCardAmount->text()).value_or(0.0);
+    const double cash = ParseBoxAmount(suiEdtCashAmount->text()).value_or(0.0);
+    lblTotal->setText(PayAmountText(card + cash));
+}
+
+bool TfrmCardPay::formKeyDown(QKeyEvent* event)
+{
+    QWidget* focused = focusWidget();
+    const bool amountBox = focused == suiEdtCardAmount || focused == suiEdtCashAmount;
+    if (!amountBox) return false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ReportErrors([this, focused] {
+            if (focused == suiEdtCardAmount)
+                cardEntered();
+            else
+                cashEntered();
+        });
+        return true;
+    }
+    return AmountKeyRefused(*event);
+}
+
+void TfrmCardPay::cardEntered()
+{
+    if (suiEdtCardAmount->text().trimmed().isEmpty()) suiEdtCardAmount->setText(QStringLiteral("0"));
+    const double card = BoxAmount(suiEdtCardAmount->text());
+    if (!cardPartAcceptable(card)) return;
+    suiEdtCashAmount->setText(PayAmountText(fltRealAmount - card));
+    SelectBox(suiEdtCashAmount);
+}
+
+void TfrmCardPay::cashEntered()
+{
+    if (suiEdtCashAmount->text().trimmed().isEmpty()) suiEdtCashAmount->setText(QStringLiteral("0"));
+    const double card = BoxAmount(suiEdtCardAmount->text());
+    const double cash = BoxAmount(suiEdtCashAmount->text());
+    if (!totalAcceptable(card, cash)) return;
+    suiBtOk->setFocus();
+}
+
+void TfrmCardPay::confirm()
+{
+    fltCardAmount = BoxAmount(suiEdtCardAmount->text());
+    fltCashAmount = BoxAmount(suiEdtCashAmount->text());
+    // The card part is checked here as well as on Enter: a part typed and
+    // confirmed without Enter must not overdraw the card or credit it.
+    if (!cardPartAcceptable(fltCardAmount)) return;
+    if (!totalAcceptable(fltCardAmount, fltCashAmount)) return;
+    blnOK = true;
+    accept();
+}
+
+bool TfrmCardPay::cardPartAcceptable(double card)
+{
+    QString refusal;
+    if (AmountAbove(card, balance_))
+        refusal = QStringLiteral("The balance in the card is not enough!");
+    else if (AmountAbove(0, card))
+        refusal = QStringLiteral("The card payment can not be negative!");
+    if (refusal.isEmpty()) return true;
+    ShowHint(dm_, refusal);
+    SelectBox(suiEdtCardAmount);
+    return false;
+}
+
+bool TfrmCardPay::totalAcceptable(double card, double cash)
+{
+    switch (CheckTenderTotal(fltRealAmount, card + cash)) {
+    case TenderTotal::Within:
+        return true;
+    case TenderTotal::TooLittle:
+        ShowHint(dm_, QStringLiteral("You input too little amount!"));
+        break;
+    case TenderTotal::TooBig:
+        ShowHint(dm_, QStringLiteral("You input too big a amount!"));
+        break;
+    }
+    SelectBox(suiEdtCashAmount);
+    return false;
+}
+
+} // namespace zarel
