@@ -8,8 +8,6 @@
 #include "ui/SaleScreenFixture.h"
 
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
 
 namespace zarel::test {
 namespace {
@@ -32,38 +30,8 @@ protected:
 
     void TearDown() override
     {
-        if (linkCut_) allowConnections(true);
+        db.allowConnections();
         SaleScreenTest::TearDown();
-    }
-
-    // Cuts the head office link of the till (its session ends and no new one
-    // is accepted) or lets it connect again. Runs on the head office's own
-    // database, since the till's accepts nobody while cut.
-    void allowConnections(bool allow)
-    {
-        const HeadOffice& ho = HeadOffice::get();
-        const QString name = QStringLiteral("upload-admin");
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            admin.setHostName(ho.host);
-            admin.setPort(ho.port);
-            admin.setUserName(ho.admin);
-            admin.setPassword(ho.password);
-            admin.setDatabaseName(ho.database);
-            ASSERT_TRUE(admin.open()) << s(admin.lastError().text());
-            QSqlQuery q(admin);
-            const QString quoted = QLatin1Char('"') + db.name() + QLatin1Char('"');
-            ASSERT_TRUE(q.exec(QStringLiteral("alter database %1 allow_connections %2")
-                                   .arg(quoted, allow ? QStringLiteral("true") : QStringLiteral("false"))))
-                << s(q.lastError().text());
-            if (!allow) {
-                q.prepare(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=?"));
-                q.addBindValue(db.name());
-                ASSERT_TRUE(q.exec()) << s(q.lastError().text());
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        linkCut_ = !allow;
     }
 
     int serverBills(const QStringList& orderNos)
@@ -91,9 +59,6 @@ protected:
 
     SaleBill bill;
     QStringList progress;
-
-private:
-    bool linkCut_ = false;
 };
 
 // Online, the link to the head office breaks; the error that follows reaches
@@ -104,7 +69,7 @@ TEST_F(UploadWiringTest, BillsSoldAfterANetworkFaultGoUpWithCtrlS)
 {
     const double cardBefore = serverCardAmount();
     open();
-    allowConnections(false);
+    db.dropConnections(true);
     try {
         dm.conServer.execDirect("Select GoodsNo From JBGoods");
         FAIL() << "the cut link still answers";
@@ -125,7 +90,7 @@ TEST_F(UploadWiringTest, BillsSoldAfterANetworkFaultGoUpWithCtrlS)
     ASSERT_FALSE(sold.contains(QString())) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(local("QTSaleOrder"), 3);
 
-    allowConnections(true);
+    db.allowConnections();
     dir.prompter.clear();
     press(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(dir.session.IsOnline) << s(dir.prompter.texts().join('|'));
