@@ -40,3 +40,11 @@ as_owner() {
 psql_admin() {
     PGPASSWORD=$ZAREL_PGPASSWORD "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$ZAREL_PGPORT" -U "$ZAREL_PGADMIN" "$@"
 }
+
+# Starts the cluster in $PGDATA on 127.0.0.1:$ZAREL_PGPORT and waits until it
+# accepts connections.
+pg_start() {
+    as_owner "$PGBIN/pg_ctl" -D "$PGDATA" -w -t 60 -l "$PGDATA/server.log" \
+        -o "-p $ZAREL_PGPORT -c listen_addresses=127.0.0.1 -c unix_socket_directories= -c fsync=on -c max_connections=200" \
+        start >/dev/null
+}

@@ -308,6 +308,30 @@ TEST_P(BillCommitTest, CommonCardEarnsPointsOnThePointBearingPart)
     EXPECT_EQ(dir.session.CardPointTotal, 720);
 }
 
+// A bill other than the one on the screen comes with its own card terms: they
+// decide balance and points, and the session's bill fields stay as they are.
+TEST_P(BillCommitTest, BillWithItsOwnTermsLeavesTheSessionAlone)
+{
+    const CardState before = card("8800000004");
+    putCard("8800000004", 1); // the session thinks common card
+    dir.session.CardPointTotal = 310;
+    addLine("00000002", 199, 1);
+    addLine("00000006", 21, 1, 1);
+    pay(140, 80);
+    dir.session.NoPointAmount = 0;
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain.records(), bill.dtsDetail.records(), false, BillCardTerms{2, 21}))
+        << s(dir.prompter.texts().join('|'));
+
+    const CardState after = card("8800000004");
+    EXPECT_EQ(after.amount.toDouble(), before.amount.toDouble() - 80) << mode();
+    EXPECT_EQ(after.pointTotal.toDouble(), before.pointTotal.toDouble() + (220 - 21) / 10.0);
+    EXPECT_EQ(after.totalSaleAmount.toDouble(), before.totalSaleAmount.toDouble() + 220);
+    EXPECT_EQ(dir.session.CardPointTotal, 310);
+    EXPECT_EQ(dir.session.CardKind, 1);
+    EXPECT_EQ(dir.session.NoPointAmount, 0);
+    EXPECT_EQ(shift().sale, 0) << "no shift flag";
+}
+
 TEST_P(BillCommitTest, VoucherIsMarkedUsedOnce)
 {
     const qint64 maxCardLog = scalar(billDb(), "select max(DownLogNo) from QTCards").toLongLong();

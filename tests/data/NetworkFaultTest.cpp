@@ -7,8 +7,6 @@
 #include "data/TDMFM.h"
 #include "support/TestEnv.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -27,35 +25,7 @@ protected:
         ASSERT_TRUE(dir.session.IsOnline);
     }
 
-    void TearDown() override { adminExec(QStringLiteral("Alter Database \"%1\" Allow_Connections true")); }
-
-    // Ends every session on the test database, the till's among them (each
-    // gone before this returns), and when asked lets no new one in.
-    void dropConnections(bool refuseNewOnes)
-    {
-        if (refuseNewOnes) adminExec(QStringLiteral("Alter Database \"%1\" Allow_Connections false"));
-        adminExec(QStringLiteral("Select pg_terminate_backend(pid, 10000) From pg_stat_activity Where datname='%1'"));
-    }
-
-    // Runs `sql` (with %1 standing for the test database's own name) from
-    // the maintenance database.
-    void adminExec(const QString& sql)
-    {
-        const HeadOffice& ho = HeadOffice::get();
-        const QString name = QStringLiteral("netfault-admin");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(ho.host);
-            db.setPort(ho.port);
-            db.setUserName(ho.admin);
-            db.setPassword(ho.password);
-            db.setDatabaseName(QStringLiteral("postgres"));
-            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(sql.arg(pg.name()))) << q.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    void TearDown() override { pg.allowConnections(); }
 
     PgTestDb pg{QStringLiteral("netfault")};
     ProgramDir dir;
@@ -71,7 +41,7 @@ TEST_F(NetworkFaultTest, AnsweringServerKeepsTheTillOnline)
 
 TEST_F(NetworkFaultTest, DroppedConnectionIsReopenedOnTheAccountBook)
 {
-    dropConnections(false);
+    pg.dropConnections(false);
     EXPECT_FALSE(HandleNetworkFault(dm));
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << dir.prompter.texts().join('|').toStdString();
@@ -81,7 +51,7 @@ TEST_F(NetworkFaultTest, DroppedConnectionIsReopenedOnTheAccountBook)
 
 TEST_F(NetworkFaultTest, RefusingServerSwitchesTheTillOffline)
 {
-    dropConnections(true);
+    pg.dropConnections(true);
     EXPECT_TRUE(HandleNetworkFault(dm));
     EXPECT_FALSE(dir.session.IsOnline);
     ASSERT_EQ(dir.prompter.entries.size(), 1);

@@ -124,6 +124,19 @@ void PgTestDb::exec(const QString& sql) const
     runAdmin(name_, sql);
 }
 
+void PgTestDb::dropConnections(bool refuseNewOnes) const
+{
+    if (refuseNewOnes)
+        runAdmin(QStringLiteral("postgres"), QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(name_));
+    runAdmin(QStringLiteral("postgres"),
+             QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname='%1'").arg(name_));
+}
+
+void PgTestDb::allowConnections() const
+{
+    runAdmin(QStringLiteral("postgres"), QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(name_));
+}
+
 ProgramDir::ProgramDir()
 {
     if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");

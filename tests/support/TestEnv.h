@@ -35,6 +35,11 @@ public:
     // Runs SQL as the administrator in this database (several statements
     // allowed); throws std::runtime_error with the server's text.
     void exec(const QString& sql) const;
+    // Ends every session on this database, each gone before this returns;
+    // with `refuseNewOnes` no new session is let in until allowConnections.
+    // Runs from the maintenance database. Throws std::runtime_error.
+    void dropConnections(bool refuseNewOnes) const;
+    void allowConnections() const;
 
 private:
     QString name_;

@@ -5,6 +5,7 @@
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
+#include "support/MasterData.h"
 #include "support/TestEnv.h"
 
 #include <QJsonDocument>
@@ -127,25 +128,6 @@ protected:
         return ReadSetting(dir.settingsPath(), QLatin1String(section), QLatin1String(key));
     }
 
-    // The master data a download brings into the local file, copied from the
-    // head office column by column.
-    void copyMasterData()
-    {
-        static const char* const tables[] = {
-            "JBGoods", "JBGoodsType", "JBClothBarCode", "JBColor", "JBCGroup", "JBCGroupDetail", "JBSize",
-            "JBSGroup", "JBSGroupDetail", "JBStore", "JBEmployee", "QTShop", "QTCashier", "QTCashierRight",
-            "QTCards", "QTCardDiscount", "QTVoucher", "QTSysSet"};
-        Transaction t(dm.conClient);
-        for (const char* table : tables) {
-            const QString name = QLatin1String(table);
-            QSqlQuery rows = dm.conServer.exec(QStringLiteral("Select * From ") + name);
-            const QString insert = BuildCopyInsert(dm, name, rows.record(), false);
-            ASSERT_FALSE(insert.isEmpty()) << table;
-            InsertRows(dm, false, insert, rows);
-        }
-        t.commit();
-    }
-
     // Compares what a run says with the databases, before and after it.
     void expectSummaryMatches(const SimRun& run, Connection& billDb, const Figures& before, int billsAsked,
                               int failedExpected)
@@ -210,7 +192,7 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
     const SimRun first = runSim(dir.path(), {"--bills", "0", "--seed", "1"});
     ASSERT_EQ(first.exitCode, 0) << s(first.err);
     EXPECT_EQ(s(setting("Options", "Voucher")), "1");
-    copyMasterData();
+    CopyMasterDataToLocal(dm);
     // The local file refuses the third bill of the day.
     dm.conClient.exec(QStringLiteral("Create Trigger RefuseThird Before Insert On QTSaleOrder"
                                      " When New.OrderNo Like '%00003'"

@@ -3,20 +3,26 @@
 //   zarel-till-sim --dir FOLDER [--cashier CODE [--password PW]] [--bills N]
 //                  [--seed S] [--online|--offline] [--hand-over]
 //                  [--shop SHOPNO] [--bill-prefix P]
+//   zarel-till-sim --dir FOLDER --upload [--cashier CODE [--password PW]]
 // The password may come from ZAREL_TILL_PASSWORD instead of the command line.
 // Prints one line of JSON on standard output; messages go to standard error.
 // Exit code: 0 all bills committed, 1 some failed (or the hand-over was
 // refused), 2 the till did not start.
+// --upload starts the till online and uploads its offline bills and closed
+// shift records instead of selling; exit code 0 when nothing failed.
 #include "StderrPrompter.h"
 
 #include "app/Clock.h"
 #include "app/PosSession.h"
 #include "checkout/TillSimulator.h"
 #include "data/TDMFM.h"
+#include "sync/Upload.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <cstdio>
@@ -54,8 +60,10 @@ int main(int argc, char** argv)
     const QCommandLineOption prefixOpt(QStringLiteral("bill-prefix"),
                                        QStringLiteral("Prefix of this till's bill and shift numbers."),
                                        QStringLiteral("p"));
+    const QCommandLineOption uploadOpt(QStringLiteral("upload"),
+                                       QStringLiteral("Upload the offline bills and closed shifts instead of selling."));
     parser.addOptions({dirOpt, cashierOpt, passwordOpt, billsOpt, seedOpt, onlineOpt, offlineOpt, handOverOpt,
-                       shopOpt, prefixOpt});
+                       shopOpt, prefixOpt, uploadOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -63,9 +71,10 @@ int main(int argc, char** argv)
     const int bills = parser.value(billsOpt).toInt(&billsOk);
     const quint32 seed = parser.value(seedOpt).toUInt(&seedOk);
     if (!parser.isSet(dirOpt) || !billsOk || bills < 0 || !seedOk
-        || (parser.isSet(onlineOpt) && parser.isSet(offlineOpt))) {
+        || (parser.isSet(onlineOpt) && parser.isSet(offlineOpt))
+        || (parser.isSet(uploadOpt) && parser.isSet(offlineOpt))) {
         err << "zarel-till-sim: --dir is required; --bills and --seed take non-negative whole numbers; "
-               "--online and --offline exclude each other."
+               "--online and --offline exclude each other; --upload works online."
             << Qt::endl;
         return 2;
     }
@@ -73,6 +82,7 @@ int main(int argc, char** argv)
     TillStartOptions start;
     if (parser.isSet(onlineOpt)) start.mode = TillStartOptions::Mode::Online;
     if (parser.isSet(offlineOpt)) start.mode = TillStartOptions::Mode::Offline;
+    if (parser.isSet(uploadOpt)) start.mode = TillStartOptions::Mode::Online;
     start.cashierCode = parser.value(cashierOpt);
     start.password = parser.isSet(passwordOpt) ? parser.value(passwordOpt)
                                                : qEnvironmentVariable("ZAREL_TILL_PASSWORD");
@@ -85,7 +95,16 @@ int main(int argc, char** argv)
     SystemClock clock;
     TillSimulator till(dm, clock, seed);
 
-    if (!till.OpenTill(QDir(parser.value(dirOpt)).absolutePath(), start) || !till.PrepareShift()) return 2;
+    if (!till.OpenTill(QDir(parser.value(dirOpt)).absolutePath(), start)) return 2;
+    if (parser.isSet(uploadOpt)) {
+        const UploadCounts c = UploadData(dm);
+        const QJsonObject j{{QStringLiteral("bills"), c.bills},           {QStringLiteral("shifts"), c.shifts},
+                            {QStringLiteral("billsSent"), c.billsSent},   {QStringLiteral("shiftsSent"), c.shiftsSent},
+                            {QStringLiteral("billsFailed"), c.billsFailed}, {QStringLiteral("shiftsFailed"), c.shiftsFailed}};
+        QTextStream(stdout) << QJsonDocument(j).toJson(QJsonDocument::Compact) << Qt::endl;
+        return c.billsFailed + c.shiftsFailed == 0 ? 0 : 1;
+    }
+    if (!till.PrepareShift()) return 2;
     till.SellBills(bills);
     bool handedOver = true;
     if (parser.isSet(handOverOpt)) handedOver = till.HandOver();

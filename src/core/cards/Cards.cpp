@@ -120,6 +120,11 @@ double CardDiscountFor(TDMFM& dm, const QSqlRecord& card)
     return discount == 0 ? 100 : discount;
 }
 
+int CardKindOf(const QSqlRecord& card)
+{
+    return text(card, "CardType") == kSavingCard ? 2 : 1;
+}
+
 void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
 {
     const double discount = CardDiscountFor(dm, card);
@@ -128,7 +133,7 @@ void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
     s.CardHolderName = text(card, "HolderNAme");
     s.CardTotalSaleAmount = number(card, "TotalSaleAmount");
     s.CardPointTotal = number(card, "PointTotal");
-    s.CardKind = text(card, "CardType") == kSavingCard ? 2 : 1;
+    s.CardKind = CardKindOf(card);
     s.CardPriceType = text(card, "SalesType");
     s.CardDiscount = discount;
     s.BillDiscountMode = s.CardPriceType == kMemberPrice ? 2 : 1;

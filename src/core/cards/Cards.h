@@ -57,10 +57,13 @@ CardRefusal CheckCardUsable(TDMFM& dm, const QSqlRecord& card, const Clock& cloc
 // Queries the tiers only for "Total consumption discount".
 double CardDiscountFor(TDMFM& dm, const QSqlRecord& card);
 
+// The card's kind as the bill commit uses it: 2 for a CardType of exactly
+// "Saving card" (its balance pays), else 1 (a common card).
+int CardKindOf(const QSqlRecord& card);
+
 // Puts the card on the bill: session CardCode, CardHolderName,
-// CardTotalSaleAmount, CardPointTotal, CardKind (2 only for CardType exactly
-// "Saving card", else 1), CardPriceType, CardDiscount (CardDiscountFor) and
-// BillDiscountMode (2 for "Consume at member price", else 1). Other session
+// CardTotalSaleAmount, CardPointTotal, CardKind (CardKindOf), CardPriceType,
+// CardDiscount (CardDiscountFor) and BillDiscountMode (2 for "Consume at member price", else 1). Other session
 // fields are left alone.
 void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card);
 

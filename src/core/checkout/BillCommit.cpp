@@ -51,11 +51,16 @@ void addTenders(TDMFM& dm, const QSqlRecord& header)
 
 } // namespace
 
-double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header)
+BillCardTerms SessionCardTerms(const PosSession& session)
+{
+    return {session.CardKind, session.NoPointAmount};
+}
+
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms)
 {
     PosSession& s = dm.session;
     if (s.PerJFAmount == 0) s.PerJFAmount = 1;
-    const double points = (number(header, "RealAmount") - s.NoPointAmount) / s.PerJFAmount;
+    const double points = (number(header, "RealAmount") - terms.noPointAmount) / s.PerJFAmount;
     const QString cardCode = text(header, "CardCode");
 
     Connection& c = dm.current();
@@ -71,7 +76,7 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header)
                        {QStringLiteral("CardsCode"), cardCode}};
     QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=TotalSaleAmount+ :TotalSaleAmount,"
                                  "TotalSaleCount=TotalSaleCount+1,PointTotal=PointTotal+ :PointTotal");
-    if (s.CardKind != 1) {
+    if (terms.cardKind != 1) {
         sql += QStringLiteral(",Amount=Amount- :Amount");
         params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
     }
@@ -93,7 +98,12 @@ void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode)
                       {{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}});
 }
 
-bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag)
+namespace {
+
+// The commit itself; `pointsTo`, when given, is the session whose
+// CardPointTotal shows the bill's points.
+bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
+                const BillCardTerms& terms, PosSession* pointsTo)
 {
     if (header.size() >= 2) {
         ShowError(dm, QStringLiteral("There can be only one main-table note!"));
@@ -110,7 +120,7 @@ bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRec
         insertAll(dm, onServer, QStringLiteral("QTSaleOrder"), header);
         insertAll(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines);
         if (!text(head, "CardCode").isEmpty()) {
-            points = UpdateCardTotals(dm, head);
+            points = UpdateCardTotals(dm, head, terms);
             cardRaised = true;
         }
         const QString voucher = text(head, "CardNo1");
@@ -126,7 +136,7 @@ bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRec
                     e.text());
         return false;
     }
-    if (cardRaised) dm.session.CardPointTotal += points;
+    if (cardRaised && pointsTo) pointsTo->CardPointTotal += points;
 
     if (shiftFlag && onServer) {
         // The bill is on the server now: its tenders reach the shift record
@@ -141,6 +151,19 @@ bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRec
         }
     }
     return true;
+}
+
+} // namespace
+
+bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag)
+{
+    return commitBill(dm, header, lines, shiftFlag, SessionCardTerms(dm.session), &dm.session);
+}
+
+bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
+                 const BillCardTerms& terms)
+{
+    return commitBill(dm, header, lines, shiftFlag, terms, nullptr);
 }
 
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag)

@@ -8,6 +8,17 @@ namespace zarel {
 
 class BillBuffer;
 class TDMFM;
+struct PosSession;
+
+// What the card update needs to know about a bill that its rows do not hold.
+struct BillCardTerms {
+    int cardKind = 1;         // 1 common card; 2 saving card, whose balance pays CardAmount
+    double noPointAmount = 0; // the part of RealAmount that earns no points
+};
+
+// The terms of the bill being rung up, as the sale screen keeps them in the
+// session (CardKind, NoPointAmount).
+BillCardTerms SessionCardTerms(const PosSession& session);
 
 // The bill commit: one finished sale bill written into the database of the
 // work mode (conServer online, conClient offline) in one transaction: header
@@ -17,19 +28,26 @@ class TDMFM;
 // one local transaction after the server commit, so a refused bill leaves no
 // shift amount (a failure there keeps the stored bill and shows "Adding the
 // bill to the shift totals has failed! Reason:" + the error text). Session
-// CardPointTotal is raised only once the bill is committed.
+// CardPointTotal is raised only once the bill is committed (not for a bill
+// given with its own terms).
 
 // True when the bill was committed. Refuses a header of two or more rows
 // ("There can be only one main-table note!"); on a database error rolls back
 // and shows the failure text of the bill's database, then gives false.
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag);
-// The same over plain rows (as the upload reads them).
+// The same over plain rows.
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag);
+// A bill other than the one being rung up (a replayed offline bill), with the
+// card terms of its own: the session's bill fields (CardPointTotal, CardKind,
+// NoPointAmount) are neither read nor written.
+bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
+                 const BillCardTerms& terms);
 
 // Inside the caller's transaction on the bill's database: the card totals,
-// points and (not for CardKind 1) balance by relative updates; online also the
-// card's DownLogNo. Returns the points; the session is left to the caller.
-double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header);
+// points and (not for card kind 1) balance by relative updates; online also
+// the card's DownLogNo. Sets the session's PerJFAmount to 1 when it is 0.
+// Returns the points; the session's CardPointTotal is left to the caller.
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms);
 
 // Inside the caller's transaction: the voucher gets IsBack 1 and DownLogNo =
 // largest QTCards.DownLogNo + 1. An unknown code changes nothing.

@@ -184,6 +184,11 @@ QString ShortestDecimal(double value)
     return QString::number(v, 'f', QLocale::FloatingPointShortest);
 }
 
+bool EarnsNoPoints(const PosSession& session, int priceFlag)
+{
+    return (priceFlag == 1 && session.SPNotDiscount) || (priceFlag == 2 && session.VIPNotDiscount);
+}
+
 BillTotals SumBill(TDMFM& dm, SaleBill& bill)
 {
     PosSession& s = dm.session;
@@ -194,8 +199,7 @@ BillTotals SumBill(TDMFM& dm, SaleBill& bill)
         const double amount = number(lines.value(i, QStringLiteral("Amount")));
         t.quantity += number(lines.value(i, kQuantity));
         t.amount += amount;
-        const int flag = lines.value(i, QStringLiteral("PriceFlag")).toInt();
-        if ((flag == 1 && s.SPNotDiscount) || (flag == 2 && s.VIPNotDiscount)) noPoint += amount;
+        if (EarnsNoPoints(s, lines.value(i, QStringLiteral("PriceFlag")).toInt())) noPoint += amount;
     }
     s.NoPointAmount = noPoint;
     s.TotalQuantity = t.quantity;

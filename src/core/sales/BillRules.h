@@ -47,6 +47,11 @@ double RoundAmount(double value, int points);
 // "3", 12.5 -> "12.5", no exponent, "0" for zero.
 QString ShortestDecimal(double value);
 
+// True when a line with this PriceFlag earns no member points under the shop
+// options: a promotion line (1) with SPNotDiscount, a member-price line (2)
+// with VIPNotDiscount.
+bool EarnsNoPoints(const PosSession& session, int priceFlag);
+
 struct BillTotals {
     double quantity = 0, amount = 0;
 };

@@ -12,6 +12,7 @@
 #include "devices/PoleDisplay.h"
 #include "sales/TfrmQTSale.h"
 #include "shifts/ShiftCommands.h"
+#include "sync/Upload.h"
 
 #include <QEventLoop>
 #include <QGridLayout>
@@ -228,8 +229,9 @@ void TfrmMain::sales()
 void TfrmMain::handOverShift()
 {
     if (!HandOverShift(dm_, clock_, this)) return;
-    // Online, the local bills and handed-over shift records are uploaded here
-    // once the upload exists; a failed upload does not stop the hand-over.
+    // Online, the local bills and the shift records just handed over go to
+    // the head office; a failed upload does not stop the hand-over.
+    if (dm_.session.IsOnline) UploadData(dm_);
     hide();
     if (!cashierLogin_(dm_, this)) {
         finish(MenuEnd::LoginCancelled);

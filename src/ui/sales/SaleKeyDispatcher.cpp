@@ -17,6 +17,7 @@
 #include "sales/TfrmSelectEmployee.h"
 #include "shifts/ShiftCommands.h"
 #include "sync/TfrmDownloadOptions.h"
+#include "sync/Upload.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -377,7 +378,7 @@ void SaleKeyDispatcher::upload()
                                        "the [linked-net sale] mode."));
         return;
     }
-    // The upload of offline bills is wired when it exists.
+    UploadData(s_.dm);
 }
 
 void SaleKeyDispatcher::download()

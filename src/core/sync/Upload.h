@@ -1,0 +1,38 @@
+#pragma once
+
+#include "checkout/BillCommit.h"
+
+#include <QList>
+#include <QSqlRecord>
+
+namespace zarel {
+
+class TDMFM;
+
+// The upload: bills rung up offline and closed shift records move from the
+// local file to the head office and are deleted locally once the server holds
+// them. A bill goes up through the bill commit in one server transaction with
+// its card and voucher effects; the local copy goes only after that commit, so
+// an upload broken off at any point leaves every row either still local or
+// already on the server (where the next upload only deletes the local copy).
+
+// What one upload found and did.
+struct UploadCounts {
+    int bills = 0, shifts = 0;             // local bills and closed shift records at the start
+    int billsSent = 0, shiftsSent = 0;     // stored on the server by this upload
+    int billsFailed = 0, shiftsFailed = 0; // left local after a failure that was shown
+};
+
+// Uploads every local bill, then every closed local shift record (OverFlag 1),
+// with the progress window. Online only: offline it does nothing. A failed
+// bill or record is reported and stays local; the rest go on. Database errors
+// are caught here.
+UploadCounts UploadData(TDMFM& dm);
+
+// The card terms of a bill made offline, as its sale worked them out: the
+// card's kind from its CardType in the current work mode's database (a card
+// not found counts as common), and the point-free amount from the lines'
+// PriceFlag under the shop options SPNotDiscount / VIPNotDiscount.
+BillCardTerms OfflineBillCardTerms(TDMFM& dm, const QSqlRecord& header, const QList<QSqlRecord>& lines);
+
+} // namespace zarel

@@ -1,0 +1,269 @@
+// The upload of offline bills and closed shift records to a copy of the demo
+// head office, from a real local file.
+#include "sync/Upload.h"
+
+#include "sync/OfflineTill.h"
+
+#include <QStringList>
+
+
+namespace zarel::test {
+namespace {
+
+const char* const kCommonCard = "8800000001"; // Discount card
+const char* const kSavingCard = "8800000004"; // Saving card, balance 500
+
+QString progressText(int bills, int shifts)
+{
+    return QStringLiteral("Up-sending local data to server, Please wait... \r\n Total: (%1)Pos Bill,(%2)Shift msg")
+        .arg(bills)
+        .arg(shifts);
+}
+
+class UploadTest : public ::testing::Test, public OfflineTill {
+protected:
+    void SetUp() override
+    {
+        start();
+        dm.progress.show = [this](const QString& text) { progress << QStringLiteral("show:") + text; };
+        dm.progress.hide = [this] { progress << QStringLiteral("hide"); };
+    }
+
+    int localBills() { return scalar(dm.conClient, "select count(*) from QTSaleOrder").toInt(); }
+    int localLines() { return scalar(dm.conClient, "select count(*) from QTSaleOrderDetail").toInt(); }
+
+    QStringList progress;
+};
+
+// Cards and vouchers change on the server by the bill's own terms: the card's
+// kind on the server and the point-free part of its lines, whatever card the
+// sale screen holds in the session at upload time.
+TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
+{
+    const CardTotals commonBefore = serverCard(kCommonCard);
+    const CardTotals savingBefore = serverCard(kSavingCard);
+    ASSERT_EQ(voucherUsed(dm.conServer, "VC000001"), 0);
+
+    // 118 + 20 (promotion) + 30 (member price): 50 earns no points.
+    const QString common = ringUp({{{"00000001", 59, 2}, {"00000006", 20, 1, 1}, {"00000007", 30, 1, 2}}, kCommonCard});
+    // 199 + 12.5 (promotion), 80 paid from the card, 50 by voucher.
+    const QString saving = ringUp({{{"00000002", 199, 1}, {"00000015", 12.5, 1, 1}}, kSavingCard, 80, "VC000001", 50});
+    const QString plain = ringUp({{{"00000005", 45, 1}}, "", 0, "", 0, 45});
+    ASSERT_FALSE(common.isEmpty() || saving.isEmpty() || plain.isEmpty()) << s(dir.prompter.texts().join('|'));
+    ASSERT_EQ(localBills(), 3);
+    EXPECT_EQ(serverCard(kSavingCard).amount, savingBefore.amount) << "offline bills stay off the server";
+
+    goOnline();
+    // The sale screen holds another bill now: a common card, no point-free part.
+    PosSession& ss = dir.session;
+    ss.CardCode = QStringLiteral("8800000003");
+    ss.CardKind = 1;
+    ss.NoPointAmount = 999;
+    ss.CardPointTotal = 240;
+    dir.prompter.clear();
+
+    const UploadCounts counts = UploadData(dm);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(counts.bills, 3);
+    EXPECT_EQ(counts.billsSent, 3);
+    EXPECT_EQ(counts.billsFailed, 0);
+    EXPECT_EQ(progress, QStringList({QStringLiteral("show:") + progressText(3, 0), QStringLiteral("hide")}));
+
+    static const struct {
+        const QString* orderNo;
+        int lines;
+        double real;
+    } bills[] = {{&common, 3, 168}, {&saving, 2, 211.5}, {&plain, 1, 45}};
+    for (const auto& b : bills) {
+        SCOPED_TRACE(s(*b.orderNo));
+        EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", *b.orderNo), 1);
+        EXPECT_EQ(rows(dm.conServer, "QTSaleOrderDetail", *b.orderNo), b.lines);
+        EXPECT_EQ(scalar(dm.conServer, "select RealAmount from QTSaleOrder where OrderNo=:No", {{"No", *b.orderNo}})
+                      .toDouble(),
+                  b.real);
+    }
+    EXPECT_EQ(localBills(), 0);
+    EXPECT_EQ(localLines(), 0);
+
+    const CardTotals commonAfter = serverCard(kCommonCard);
+    EXPECT_EQ(commonAfter.totalSaleAmount, commonBefore.totalSaleAmount + 168);
+    EXPECT_EQ(commonAfter.totalSaleCount, commonBefore.totalSaleCount + 1);
+    EXPECT_DOUBLE_EQ(commonAfter.pointTotal, commonBefore.pointTotal + (168 - 50) / 10.0);
+    EXPECT_EQ(commonAfter.amount, commonBefore.amount);
+    const CardTotals savingAfter = serverCard(kSavingCard);
+    EXPECT_EQ(savingAfter.amount, savingBefore.amount - 80) << "the saving card pays though the session holds a common one";
+    EXPECT_EQ(savingAfter.totalSaleAmount, savingBefore.totalSaleAmount + 211.5);
+    EXPECT_EQ(savingAfter.totalSaleCount, savingBefore.totalSaleCount + 1);
+    EXPECT_DOUBLE_EQ(savingAfter.pointTotal, savingBefore.pointTotal + (211.5 - 12.5) / 10.0);
+    EXPECT_EQ(voucherUsed(dm.conServer, "VC000001"), 1);
+
+    // The session's bill is as the sale screen left it.
+    EXPECT_EQ(s(ss.CardCode), "8800000003");
+    EXPECT_EQ(ss.CardKind, 1);
+    EXPECT_EQ(ss.NoPointAmount, 999);
+    EXPECT_EQ(ss.CardPointTotal, 240);
+}
+
+// A bill (or shift record) whose earlier upload reached the server but whose
+// local copy stayed is only deleted locally: the server keeps one copy and the
+// card is raised once.
+TEST_F(UploadTest, RowsAlreadyOnTheServerAreOnlyDeletedLocally)
+{
+    const QString orderNo = ringUp({{{"00000005", 45, 2}}, kSavingCard, 90});
+    ASSERT_FALSE(orderNo.isEmpty());
+    ASSERT_FALSE(CloseShift(dm, clock).record.isEmpty());
+    const QString shiftNo = dir.session.OnOverOrderNo;
+    goOnline();
+    // The first upload, as if its local deletion had not happened.
+    {
+        QList<QSqlRecord> header, lines;
+        QSqlQuery h = dm.conClient.exec("select * from QTSaleOrder");
+        while (h.next()) header << h.record();
+        QSqlQuery l = dm.conClient.exec("select * from QTSaleOrderDetail");
+        while (l.next()) lines << l.record();
+        ASSERT_TRUE(SavePosBill(dm, header, lines, false, OfflineBillCardTerms(dm, header.first(), lines)));
+        QSqlQuery shift = dm.conClient.exec("select * from QTOnOverOrder");
+        InsertRows(dm, true, BuildCopyInsert(dm, "QTOnOverOrder", shift.record(), true), shift);
+    }
+    const CardTotals before = serverCard(kSavingCard);
+
+    const UploadCounts counts = UploadData(dm);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(counts.bills, 1);
+    EXPECT_EQ(counts.shifts, 1);
+    EXPECT_EQ(counts.billsSent + counts.shiftsSent, 0);
+    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", orderNo), 1);
+    EXPECT_EQ(rows(dm.conServer, "QTSaleOrderDetail", orderNo), 1);
+    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", shiftNo), 1);
+    const CardTotals after = serverCard(kSavingCard);
+    EXPECT_EQ(after.amount, before.amount);
+    EXPECT_EQ(after.totalSaleCount, before.totalSaleCount);
+    EXPECT_EQ(localBills(), 0);
+    EXPECT_EQ(localLines(), 0);
+    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", shiftNo), 0);
+}
+
+// The server refuses one bill and one shift record: each is reported and stays
+// local, the others go on; the next upload sends what was left.
+TEST_F(UploadTest, RefusedRowsStayLocalAndTheRestGoOn)
+{
+    std::vector<QString> bills;
+    for (double price : {10.0, 20.0, 30.0}) bills.push_back(ringUp({{{"00000005", price, 1}}, kSavingCard, price}));
+    ASSERT_EQ(bills.size(), 3u);
+    const QString firstShift = dir.session.OnOverOrderNo;
+    CloseShift(dm, clock);
+    ASSERT_TRUE(OpenShift(dm, 0, clock));
+    const QString secondShift = dir.session.OnOverOrderNo;
+    CloseShift(dm, clock);
+    ASSERT_TRUE(OpenShift(dm, 0, clock)); // on duty: never uploaded
+    const QString onDuty = dir.session.OnOverOrderNo;
+    goOnline();
+    const CardTotals before = serverCard(kSavingCard);
+
+    pg.exec(QStringLiteral("create function public.refuse_rows() returns trigger language plpgsql as "
+                           "$$begin if new.orderno in ('%1','%2') then raise exception 'row refused'; end if; "
+                           "return new; end$$;"
+                           "create trigger refuse_line before insert on \"DemoZarel\".qtsaleorderdetail "
+                           "for each row execute function public.refuse_rows();"
+                           "create trigger refuse_shift before insert on \"DemoZarel\".qtonoverorder "
+                           "for each row execute function public.refuse_rows()")
+                .arg(bills[1], firstShift));
+
+    UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(counts.bills, 3);
+    EXPECT_EQ(counts.shifts, 2);
+    EXPECT_EQ(counts.billsSent, 2);
+    EXPECT_EQ(counts.billsFailed, 1);
+    EXPECT_EQ(counts.shiftsSent, 1);
+    EXPECT_EQ(counts.shiftsFailed, 1);
+    ASSERT_EQ(dir.prompter.entries.size(), 3) << s(dir.prompter.texts().join('|'));
+    const auto& commit = dir.prompter.entries[0];
+    EXPECT_EQ(s(commit.caption), "");
+    EXPECT_EQ(commit.icon, PromptIcon::Error);
+    EXPECT_TRUE(commit.text.startsWith(QLatin1String(" Saving pos bill has failed! Reason: "))) << s(commit.text);
+    EXPECT_TRUE(commit.text.contains(QLatin1String("row refused"))) << s(commit.text);
+    const auto& bill = dir.prompter.entries[1];
+    EXPECT_EQ(s(bill.caption), "Hint!");
+    EXPECT_EQ(s(bill.text), "Uploading pos bill[" + s(bills[1]) + "] has failed!");
+    const auto& shift = dir.prompter.entries[2];
+    EXPECT_EQ(s(shift.caption), "");
+    EXPECT_EQ(shift.icon, PromptIcon::Error);
+    EXPECT_TRUE(shift.text.startsWith(QStringLiteral("Uploading shift msg[%1]has failed !Reason: ").arg(firstShift)))
+        << s(shift.text);
+    EXPECT_TRUE(shift.text.contains(QLatin1String("row refused"))) << s(shift.text);
+
+    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", bills[1]), 0);
+    EXPECT_EQ(rows(dm.conClient, "QTSaleOrder", bills[1]), 1);
+    EXPECT_EQ(rows(dm.conClient, "QTSaleOrderDetail", bills[1]), 1);
+    for (const QString& other : {bills[0], bills[2]}) {
+        EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", other), 1);
+        EXPECT_EQ(rows(dm.conClient, "QTSaleOrder", other), 0);
+    }
+    EXPECT_EQ(serverCard(kSavingCard).amount, before.amount - 40) << "the refused bill's card payment is not taken";
+    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", firstShift), 0);
+    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", firstShift), 1);
+    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", secondShift), 1);
+    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", secondShift), 0);
+
+    pg.exec("drop trigger refuse_line on \"DemoZarel\".qtsaleorderdetail;"
+            "drop trigger refuse_shift on \"DemoZarel\".qtonoverorder");
+    dir.prompter.clear();
+    progress.clear();
+    counts = UploadData(dm);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(progress.value(0), QStringLiteral("show:") + progressText(1, 1));
+    EXPECT_EQ(counts.billsSent, 1);
+    EXPECT_EQ(counts.shiftsSent, 1);
+    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", bills[1]), 1);
+    EXPECT_EQ(serverCard(kSavingCard).amount, before.amount - 60);
+    EXPECT_EQ(localBills(), 0);
+    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", firstShift), 1);
+    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", onDuty), 0);
+    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", onDuty), 1);
+    EXPECT_EQ(scalar(dm.conClient, "select count(*) from QTOnOverOrder").toInt(), 1);
+}
+
+// The closed shift record reaches the server column for column.
+TEST_F(UploadTest, ClosedShiftIsCopiedWithItsFigures)
+{
+    ASSERT_FALSE(ringUp({{{"00000005", 45, 1}}, "", 0, "", 0, 15}).isEmpty());
+    const QString shiftNo = dir.session.OnOverOrderNo;
+    CloseShift(dm, clock);
+    goOnline();
+    UploadData(dm);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+    QSqlQuery q = dm.conServer.exec("select CashierNo,SaleAmount,CashAmount,BankCardAmount,OverFlag,OverTime "
+                                    "from QTOnOverOrder where OrderNo=:No",
+                                    {{"No", shiftNo}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(s(q.value(0).toString()), "1111000001");
+    EXPECT_EQ(q.value(1).toDouble(), 45);
+    EXPECT_EQ(q.value(2).toDouble(), 30);
+    EXPECT_EQ(q.value(3).toDouble(), 15);
+    EXPECT_EQ(q.value(4).toInt(), 1);
+    EXPECT_EQ(q.value(5).toDateTime(), clock.now());
+}
+
+TEST_F(UploadTest, NothingToUploadShowsZeroCounts)
+{
+    goOnline();
+    const UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(counts.bills + counts.shifts + counts.billsSent + counts.shiftsSent, 0);
+    EXPECT_EQ(progress, QStringList({QStringLiteral("show:") + progressText(0, 0), QStringLiteral("hide")}));
+    EXPECT_TRUE(dir.prompter.entries.isEmpty());
+}
+
+// Offline nothing moves; the bills wait for linked-net sale.
+TEST_F(UploadTest, OfflineUploadsNothing)
+{
+    const QString orderNo = ringUp({{{"00000005", 45, 1}}});
+    ASSERT_FALSE(orderNo.isEmpty());
+    const UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(counts.bills, 0);
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(rows(dm.conClient, "QTSaleOrder", orderNo), 1);
+    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", orderNo), 0);
+}
+
+} // namespace
+} // namespace zarel::test
