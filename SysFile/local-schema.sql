@@ -233,6 +233,13 @@ CREATE INDEX IX_QTCards_CardNo ON QTCards (CardNo);
 CREATE INDEX IX_QTCards_CardsCode ON QTCards (CardsCode);
 CREATE INDEX IX_QTCards_Telephone ON QTCards (Telephone);
 CREATE INDEX IX_QTCards_DownLogNo ON QTCards (DownLogNo);
+-- Every bill with a member card first sets the missing totals and balances of
+-- all cards to 0; these partial indexes hold only the cards that still miss
+-- one, so those statements do not read the whole card table.
+CREATE INDEX IX_QTCards_Null_TotalSaleAmount ON QTCards (CardNo) WHERE TotalSaleAmount IS NULL;
+CREATE INDEX IX_QTCards_Null_TotalSaleCount ON QTCards (CardNo) WHERE TotalSaleCount IS NULL;
+CREATE INDEX IX_QTCards_Null_PointTotal ON QTCards (CardNo) WHERE PointTotal IS NULL;
+CREATE INDEX IX_QTCards_Null_Amount ON QTCards (CardNo) WHERE Amount IS NULL;
 
 CREATE TABLE QTCardDiscount (
     IntegralNo  TEXT,

@@ -80,12 +80,12 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
         sql += QStringLiteral(",Amount=Amount- :Amount");
         params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
     }
-    c.exec(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
+    c.run(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
 
     if (s.IsOnline) {
         const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
                                              QStringLiteral("QTCards"), false, QStringLiteral("DownLogNo"));
-        c.exec(QStringLiteral("Update QTCards Set DownLogNo=:DownLogNo Where CardsCode=:CardsCode"),
+        c.run(QStringLiteral("Update QTCards Set DownLogNo=:DownLogNo Where CardsCode=:CardsCode"),
                {{QStringLiteral("DownLogNo"), position.toLongLong() + 1}, {QStringLiteral("CardsCode"), cardCode}});
     }
     return points;
@@ -94,7 +94,7 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
 void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode)
 {
     const qint64 n = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
-    dm.current().exec(QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode"),
+    dm.current().run(QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode"),
                       {{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}});
 }
 

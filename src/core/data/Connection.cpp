@@ -100,7 +100,7 @@ std::shared_ptr<QSqlQuery> Connection::prepared(const QString& sql) const
 {
     QSqlDatabase d = db();
     if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
-    const bool keep = engine() != SqlEngine::Local && writesRows(sql);
+    const bool keep = writesRows(sql);
     if (keep) {
         const auto found = statements_.constFind(sql);
         if (found != statements_.cend()) return *found;

@@ -40,10 +40,10 @@ public:
     // Runs `sql` without preparing (for statements that take no values).
     QSqlQuery execDirect(const QString& sql) const;
 
-    // `sql` prepared on this connection. On a head office connection a
-    // statement that writes (Insert, Update, Delete) is prepared once and kept
-    // until the connection closes or changes database, so a bill does not pay
-    // a server round trip to prepare and one to release each statement; the
+    // `sql` prepared on this connection. A statement that writes (Insert,
+    // Update, Delete) is prepared once and kept until the connection closes
+    // or changes database, so a bill does not parse its statements anew nor,
+    // on a server, pay a round trip to prepare and one to release each; the
     // handle is then shared: run it and read its outcome before the same text
     // is prepared again. Throws DbError.
     std::shared_ptr<QSqlQuery> prepared(const QString& sql) const;
