@@ -66,10 +66,18 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
     Connection& c = dm.current();
     // Idempotent, and they reach every card: the demo head office keeps
     // partial indexes on the null rows so they stay cheap on a large table.
-    c.execDirect(QStringLiteral("Update QTCards Set TotalSaleAmount=0 Where  TotalSaleAmount Is Null "));
-    c.execDirect(QStringLiteral("Update QTCards Set TotalSaleCount=0 Where  TotalSaleCount Is Null  "));
-    c.execDirect(QStringLiteral("Update QTCards Set PointTotal=0 Where  PointTotal Is Null  "));
-    c.execDirect(QStringLiteral("Update QTCards Set Amount=0 Where  Amount Is Null "));
+    // A head office takes the four as one batch (one round trip); the local
+    // file runs one statement per call.
+    static const QStringList clearNulls{
+        QStringLiteral("Update QTCards Set TotalSaleAmount=0 Where  TotalSaleAmount Is Null "),
+        QStringLiteral("Update QTCards Set TotalSaleCount=0 Where  TotalSaleCount Is Null  "),
+        QStringLiteral("Update QTCards Set PointTotal=0 Where  PointTotal Is Null  "),
+        QStringLiteral("Update QTCards Set Amount=0 Where  Amount Is Null ")};
+    if (c.engine() == SqlEngine::Local) {
+        for (const QString& statement : clearNulls) c.execDirect(statement);
+    } else {
+        c.execDirect(clearNulls.join(QStringLiteral(";\n")));
+    }
 
     QVariantMap params{{QStringLiteral("TotalSaleAmount"), number(header, "RealAmount")},
                        {QStringLiteral("PointTotal"), points},
