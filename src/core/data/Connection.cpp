@@ -19,13 +19,6 @@ bool writesRows(const QString& sql)
     return false;
 }
 
-QString errorText(const QSqlError& e)
-{
-    QString t = e.databaseText().trimmed();
-    const QString d = e.driverText().trimmed();
-    if (t.isEmpty()) return d;
-    return t;
-}
 } // namespace
 
 Connection::Connection(QString name) : name_(std::move(name)), dialect_(makeDialect(SqlEngine::Local)) {}
@@ -89,10 +82,10 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) const
     if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
     QSqlQuery q(d);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(errorText(q.lastError()));
+    if (!q.prepare(sql)) throw DbError(DatabaseErrorText(q.lastError()));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
-    if (!q.exec()) throw DbError(errorText(q.lastError()));
+    if (!q.exec()) throw DbError(DatabaseErrorText(q.lastError()));
     return q;
 }
 
@@ -107,7 +100,7 @@ std::shared_ptr<QSqlQuery> Connection::prepared(const QString& sql) const
     }
     auto q = std::make_shared<QSqlQuery>(d);
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) throw DbError(errorText(q->lastError()));
+    if (!q->prepare(sql)) throw DbError(DatabaseErrorText(q->lastError()));
     if (keep) {
         if (statements_.size() >= kKeptStatements) statements_.clear();
         statements_.insert(sql, q);
@@ -120,7 +113,7 @@ int Connection::run(const QString& sql, const QVariantMap& params) const
     const std::shared_ptr<QSqlQuery> q = prepared(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q->bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
-    if (!q->exec()) throw DbError(errorText(q->lastError()));
+    if (!q->exec()) throw DbError(DatabaseErrorText(q->lastError()));
     return q->numRowsAffected();
 }
 
@@ -135,20 +128,20 @@ QSqlQuery Connection::execDirect(const QString& sql) const
     if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
     QSqlQuery q(d);
     q.setForwardOnly(true);
-    if (!q.exec(sql)) throw DbError(errorText(q.lastError()));
+    if (!q.exec(sql)) throw DbError(DatabaseErrorText(q.lastError()));
     return q;
 }
 
 void Connection::begin()
 {
     QSqlDatabase d = db();
-    if (!d.transaction()) throw DbError(errorText(d.lastError()));
+    if (!d.transaction()) throw DbError(DatabaseErrorText(d.lastError()));
 }
 
 void Connection::commit()
 {
     QSqlDatabase d = db();
-    if (!d.commit()) throw DbError(errorText(d.lastError()));
+    if (!d.commit()) throw DbError(DatabaseErrorText(d.lastError()));
 }
 
 void Connection::rollback()

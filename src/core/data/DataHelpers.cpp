@@ -81,12 +81,6 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
-QString errorText(const QSqlError& e)
-{
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.driverText().trimmed() : t;
-}
-
 QString valueText(const QVariant& v)
 {
     if (v.isNull()) return QString();
@@ -145,7 +139,7 @@ public:
             else
                 q.bindValue(placeholders_.at(i), dialect.toDb(v));
         }
-        if (!q.exec()) throw DbError(errorText(q.lastError()));
+        if (!q.exec()) throw DbError(DatabaseErrorText(q.lastError()));
     }
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSqlError>
 #include <QString>
+
 #include <stdexcept>
 
 namespace zarel {
@@ -16,5 +18,13 @@ public:
 private:
     QString text_;
 };
+
+// The database's own text of `e` (its driver's text when the database gave
+// none), trimmed.
+inline QString DatabaseErrorText(const QSqlError& e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.driverText().trimmed() : t;
+}
 
 } // namespace zarel

@@ -28,12 +28,6 @@ constexpr int kTestConnectTimeout = 35;
 constexpr int kDirectoryTimeoutMs = 35000;
 constexpr int kCommandTimeoutMs = 80000;
 
-QString sqlErrorText(const QSqlError& e)
-{
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.driverText().trimmed() : t;
-}
-
 // A value inside an ODBC connection string: braced, closing braces doubled.
 QString odbcValue(const QString& v)
 {
@@ -154,7 +148,7 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
     const bool opened = d.open();
     if (showProgress && progress.hide) progress.hide();
     if (!opened) {
-        fail(sqlErrorText(d.lastError()), false);
+        fail(DatabaseErrorText(d.lastError()), false);
         d.close();
         return false;
     }
@@ -213,7 +207,7 @@ bool TDMFM::ReopenServerConnection(int connectTimeoutSeconds)
     options.replace(odbcTimeout, QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds));
     d.setConnectOptions(options);
     if (!d.open()) {
-        fail(sqlErrorText(d.lastError()), false);
+        fail(DatabaseErrorText(d.lastError()), false);
         return false;
     }
     return true;

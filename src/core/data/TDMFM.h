@@ -19,6 +19,27 @@ struct ProgressHook {
     std::function<void()> hide;
 };
 
+// The progress window for the life of the object: shows `text` at once and
+// each text given to update(), hides when the object goes, however a long
+// operation ends. Does nothing where no hook is installed.
+class ProgressShown {
+public:
+    ProgressShown(const ProgressHook& hook, const QString& text) : hook_(hook) { update(text); }
+    ~ProgressShown()
+    {
+        if (hook_.hide) hook_.hide();
+    }
+    void update(const QString& text) const
+    {
+        if (hook_.show) hook_.show(text);
+    }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+
+private:
+    const ProgressHook& hook_;
+};
+
 // The data module: the head office connection conServer and the local file
 // connection conClient, and the operations that open and switch them.
 class TDMFM {

@@ -103,29 +103,17 @@ public:
 
     bool run()
     {
-        struct HideProgress {
-            TDMFM& dm;
-            ~HideProgress()
-            {
-                if (dm.progress.hide) dm.progress.hide();
-            }
-        } hide{dm_};
-        showProgress(QLatin1String(kBasicDataText));
+        const ProgressShown progress(dm_.progress, QLatin1String(kBasicDataText));
 
         bool all = true;
         for (const Step& step : kSteps) {
-            if (step.progress) showProgress(QLatin1String(step.progress));
+            if (step.progress) progress.update(QLatin1String(step.progress));
             all = runStep(step) && all;
         }
         return all;
     }
 
 private:
-    void showProgress(const QString& text)
-    {
-        if (dm_.progress.show) dm_.progress.show(text);
-    }
-
     bool runStep(const Step& step)
     {
         const QString table = QLatin1String(step.table);

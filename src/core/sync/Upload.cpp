@@ -22,24 +22,6 @@ const QString kBills = QStringLiteral("QTSaleORder");
 const QString kBillLines = QStringLiteral("QTSaleORderDetail");
 const QString kShifts = QStringLiteral("QTOnOverOrder");
 
-// Hides the progress window however the upload ends.
-class ProgressShown {
-public:
-    ProgressShown(TDMFM& dm, const QString& text) : dm_(dm)
-    {
-        if (dm_.progress.show) dm_.progress.show(text);
-    }
-    ~ProgressShown()
-    {
-        if (dm_.progress.hide) dm_.progress.hide();
-    }
-    ProgressShown(const ProgressShown&) = delete;
-    ProgressShown& operator=(const ProgressShown&) = delete;
-
-private:
-    TDMFM& dm_;
-};
-
 QStringList orderNumbers(Connection& c, const QString& sql)
 {
     QStringList numbers;
@@ -149,7 +131,7 @@ UploadCounts UploadData(TDMFM& dm)
     counts.bills = int(bills.size());
     counts.shifts = int(shifts.size());
 
-    ProgressShown progress(dm, QStringLiteral("Up-sending local data to server, Please wait... \r\n Total: (%1)Pos "
+    ProgressShown progress(dm.progress, QStringLiteral("Up-sending local data to server, Please wait... \r\n Total: (%1)Pos "
                                               "Bill,(%2)Shift msg")
                                    .arg(counts.bills)
                                    .arg(counts.shifts));

@@ -18,7 +18,6 @@
 #include "sales/BillBuffer.h"
 #include "sales/SaleCommandLabel.h"
 #include "sales/TfrmRootInput.h"
-#include "settings/Settings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -335,14 +334,13 @@ void TfrmQTXSPay::saveBill()
 
 void TfrmQTXSPay::driveDevices()
 {
+    // Each device call reads its own "present" key (HaveScreen, HaveCashBox,
+    // HavePrinter) and does nothing without it.
     const QString& settings = dm_.session.SettingsPath;
-    const auto present = [&settings](const char* key) {
-        return ReadSetting(settings, QStringLiteral("HardWareSet"), QLatin1String(key)) == QLatin1String("Y");
-    };
-    if (present("HaveScreen")) ShowOnPoleDisplay(settings, PoleAmountReceived, boxValue(suiEdtReciveAmount), *poleLine);
-    if (present("HaveCashBox")) OpenCashDrawer(dm_.session, dm_.prompter);
-    if (present("HavePrinter") && blnPrint) PrintReceipt(dm_, dtsMain, dtsDetail);
-    if (present("HaveScreen")) ShowOnPoleDisplay(settings, PoleChange, dm_.session.ChangeAmount, *poleLine);
+    ShowOnPoleDisplay(settings, PoleAmountReceived, boxValue(suiEdtReciveAmount), *poleLine);
+    OpenCashDrawer(dm_.session, dm_.prompter);
+    if (blnPrint) PrintReceipt(dm_, dtsMain, dtsDetail);
+    ShowOnPoleDisplay(settings, PoleChange, dm_.session.ChangeAmount, *poleLine);
 }
 
 } // namespace zarel
