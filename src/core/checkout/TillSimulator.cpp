@@ -8,6 +8,7 @@
 #include "cards/Cards.h"
 #include "checkout/BillCommit.h"
 #include "checkout/PaymentFields.h"
+#include "checkout/TenderRules.h"
 #include "checkout/Vouchers.h"
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
@@ -106,7 +107,7 @@ TillSimulator::TillSimulator(TDMFM& dm, const Clock& clock, quint32 seed)
 
 double TillSimulator::ScreenAmount(double value)
 {
-    return QString::asprintf("%-7.2f", value).trimmed().toDouble();
+    return PayAmountText(value).trimmed().toDouble();
 }
 
 bool TillSimulator::OpenTill(const QString& programDir, const TillStartOptions& options)
