@@ -64,7 +64,7 @@ struct Till {
             dir.pointAt(*db);
             const HeadOffice& ho = HeadOffice::get();
             if (!dm.ConnectServer(ho.serverName(), ho.admin, ho.password))
-                throw std::runtime_error(("cannot reach the head office: " + dm.lastError).toStdString());
+                throw std::runtime_error(("cannot reach the head office: " + dm.lastError()).toStdString());
         } else {
             seedLocalCardsAndVouchers();
         }
@@ -79,12 +79,12 @@ struct Till {
     // The card table of the small demo head office (500 cards), one voucher.
     void seedLocalCardsAndVouchers()
     {
-        dm.conClient.execDirect(QStringLiteral(
+        dm.conClient().execDirect(QStringLiteral(
             "Insert Into QTCards (CardNo,CardsCode,HolderNAme,CardType,SalesType,Discount,Amount,TotalSaleAmount,"
             "TotalSaleCount,PointTotal,StopFlag) With Recursive n(i) As (Select 1 Union All Select i+1 From n "
             "Where i<500) Select printf('%06d',i),'88'||printf('%08d',i),'Holder','Discount card',"
             "'User-define discount',90,0,100,1,10,0 From n"));
-        dm.conClient.execDirect(QStringLiteral("Insert Into QTVoucher (VoucherNo,VoucherCode,Amount,IsBack,DownLogNo) "
+        dm.conClient().execDirect(QStringLiteral("Insert Into QTVoucher (VoucherNo,VoucherCode,Amount,IsBack,DownLogNo) "
                                                "Values ('V1','VC000001',50,0,1)"));
     }
 

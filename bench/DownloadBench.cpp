@@ -88,13 +88,13 @@ struct Till {
         freshLocalFile();
         const test::HeadOffice& ho = test::HeadOffice::get();
         if (!dm.ConnectServer(ho.serverName(), ho.admin, ho.password))
-            throw std::runtime_error("cannot connect: " + dm.lastError.toStdString());
+            throw std::runtime_error("cannot connect: " + dm.lastError().toStdString());
     }
 
     // Replaces the local file by the delivered empty one and opens it.
     void freshLocalFile()
     {
-        dm.conClient.close();
+        dm.conClient().close();
         const QString path = dir.localDbPath();
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
         QFile::copy(QStringLiteral(ZAREL_DELIVERED_DB), path);
@@ -106,7 +106,7 @@ struct Till {
     {
         qint64 rows = 0;
         for (const char* t : kTables) {
-            QSqlQuery q = dm.conClient.execDirect(QStringLiteral("select count(*) from ") + QLatin1String(t));
+            QSqlQuery q = dm.conClient().execDirect(QStringLiteral("select count(*) from ") + QLatin1String(t));
             if (q.next()) rows += q.value(0).toLongLong();
         }
         return rows;
@@ -175,8 +175,8 @@ void BM_LocalInsertLimit(benchmark::State& state)
         rows = 0;
         for (const char* name : kTables) {
             const QString table = QLatin1String(name);
-            const QSqlRecord local = t.dm.conClient.execDirect("select * from " + table + " limit 1").record();
-            QSqlQuery q = t.dm.conServer.execDirect("select * from " + table);
+            const QSqlRecord local = t.dm.conClient().execDirect("select * from " + table + " limit 1").record();
+            QSqlQuery q = t.dm.conServer().execDirect("select * from " + table);
             const QSqlRecord server = q.record();
             QStringList columns, marks;
             QList<int> from;
@@ -192,7 +192,7 @@ void BM_LocalInsertLimit(benchmark::State& state)
             while (q.next()) {
                 QVariantList values;
                 values.reserve(from.size());
-                for (int j : from) values << t.dm.conClient.dialect().toDb(q.value(j));
+                for (int j : from) values << t.dm.conClient().dialect().toDb(q.value(j));
                 tr.rows.push_back(std::move(values));
             }
             rows += qint64(tr.rows.size());
@@ -200,7 +200,7 @@ void BM_LocalInsertLimit(benchmark::State& state)
         }
         state.ResumeTiming();
 
-        QSqlDatabase db = t.dm.conClient.db();
+        QSqlDatabase db = t.dm.conClient().db();
         db.transaction();
         for (const TableRows& tr : tables) {
             QSqlQuery insert(db);

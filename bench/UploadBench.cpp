@@ -49,7 +49,7 @@ struct Till {
         dir.pointAt(db);
         const HeadOffice& ho = HeadOffice::get();
         if (!dm.ConnectServer(ho.serverName(), ho.admin, ho.password))
-            throw std::runtime_error(("cannot reach the head office: " + dm.lastError).toStdString());
+            throw std::runtime_error(("cannot reach the head office: " + dm.lastError()).toStdString());
         zarel::test::CopyMasterDataToLocal(dm);
         zarel::test::UseDemoShopOffline(dir.session);
         if (!OpenShift(dm, 0, clock)) throw std::runtime_error("cannot take over a shift");

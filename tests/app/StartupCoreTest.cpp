@@ -38,7 +38,7 @@ protected:
 
     qint64 count(const QString& table)
     {
-        QSqlQuery q = dm.conClient.exec("select count(*) from " + table);
+        QSqlQuery q = dm.conClient().exec("select count(*) from " + table);
         q.next();
         return q.value(0).toLongLong();
     }
@@ -123,9 +123,9 @@ TEST_F(OfflineStartupTest, FlagsAreOnOnlyForTheirExactText)
 
 TEST_F(OfflineStartupTest, ShopStoreAndOrganComeFromTheLocalFile)
 {
-    dm.conClient.exec("insert into QTShop (ShopNo,ShopCode,ShopName,StoreNo) values ('0''1','S1','Quote shop','01')");
-    dm.conClient.exec("insert into JBStore (StoreNo,StoreCode,StoreName) values ('01','ST1','Store room')");
-    dm.conClient.exec("update JBOrgan set FirstLen=2,LastLen=1");
+    dm.conClient().exec("insert into QTShop (ShopNo,ShopCode,ShopName,StoreNo) values ('0''1','S1','Quote shop','01')");
+    dm.conClient().exec("insert into JBStore (StoreNo,StoreCode,StoreName) values ('01','ST1','Store room')");
+    dm.conClient().exec("update JBOrgan set FirstLen=2,LastLen=1");
     set("SysSet", "ShopNo", "0'1");
     set("SysSet", "StoreNo", "01");
     set("Options", "AmountPoint", "2");
@@ -190,17 +190,17 @@ protected:
         OfflineStartupTest::SetUp();
         // One row in every table, every column "1".
         for (const QString& t : kCleared) {
-            QSqlQuery info = dm.conClient.exec("PRAGMA table_info(" + t + ")");
+            QSqlQuery info = dm.conClient().exec("PRAGMA table_info(" + t + ")");
             QStringList cols, vals;
             while (info.next()) {
                 cols << info.value(1).toString();
                 vals << "'1'";
             }
             ASSERT_FALSE(cols.isEmpty()) << s(t);
-            dm.conClient.exec("insert into " + t + " (" + cols.join(',') + ") values (" + vals.join(',') + ")");
+            dm.conClient().exec("insert into " + t + " (" + cols.join(',') + ") values (" + vals.join(',') + ")");
         }
-        dm.conClient.exec("update DownLog set DownLogNo=5");
-        dm.conClient.exec("update QTBill set BillLine=42");
+        dm.conClient().exec("update DownLog set DownLogNo=5");
+        dm.conClient().exec("update QTBill set BillLine=42");
         set("ConnectSet", "ServerName", "127.0.0.1,54329");
         set("ConnectSet", "DBAName", "sa");
         set("ConnectSet", "DBAPSW", "xyz");
@@ -216,7 +216,7 @@ protected:
 
     qint64 downLogAt(int position)
     {
-        QSqlQuery q = dm.conClient.exec("select count(*) from DownLog where DownLogNo=:P", {{"P", position}});
+        QSqlQuery q = dm.conClient().exec("select count(*) from DownLog where DownLogNo=:P", {{"P", position}});
         q.next();
         return q.value(0).toLongLong();
     }
@@ -232,7 +232,7 @@ TEST_F(ClearLocalDataTest, EmptiesTheTablesAndResetsTheKeys)
     for (const QString& t : kCleared) EXPECT_EQ(count(t), 0) << s(t);
     EXPECT_EQ(count("DownLog"), downLogRows);
     EXPECT_EQ(downLogAt(0), downLogRows);
-    QSqlQuery bills = dm.conClient.exec("select count(*) from QTBill where BillLine=42");
+    QSqlQuery bills = dm.conClient().exec("select count(*) from QTBill where BillLine=42");
     bills.next();
     EXPECT_EQ(bills.value(0).toInt(), 2) << "QTBill stays untouched";
 
@@ -252,7 +252,7 @@ TEST_F(ClearLocalDataTest, EmptiesTheTablesAndResetsTheKeys)
 
 TEST_F(ClearLocalDataTest, AFailureRollsEverythingBackAndSaysWhy)
 {
-    dm.conClient.exec("drop table QTShopTem");
+    dm.conClient().exec("drop table QTShopTem");
     EXPECT_FALSE(ClearLocalData(dm));
 
     ASSERT_EQ(dir.prompter.entries.size(), 1);
@@ -280,7 +280,7 @@ protected:
     {
         OfflineStartupTest::SetUp();
         dir.pointAt(db);
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         ASSERT_TRUE(dir.session.IsOnline);
     }
 
@@ -398,7 +398,7 @@ TEST_F(OnlineStartupTest, RegisteringAShopTakesItOutOfTheFreeList)
     EXPECT_EQ(s(numbers()), "03=Zarel Airport");
     EXPECT_EQ(s(get("SysSet", "ShopNo")), "01");
     EXPECT_EQ(s(get("SysSet", "StoreNo")), "01");
-    QSqlQuery q = dm.conServer.exec("select IsRegist from QTShop where ShopNo='01'");
+    QSqlQuery q = dm.conServer().exec("select IsRegist from QTShop where ShopNo='01'");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
 }

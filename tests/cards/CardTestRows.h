@@ -133,15 +133,15 @@ protected:
             db.emplace(QStringLiteral("cards"));
             dir.pointAt(*db);
             const HeadOffice& ho = HeadOffice::get();
-            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError.toStdString();
+            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError().toStdString();
             ASSERT_TRUE(dir.session.IsOnline);
             today = QDate::currentDate();
-            insertTiers(dm.conServer, false);
+            insertTiers(dm.conServer(), false);
         } else {
             clock.set(QDateTime(QDate(2024, 5, 6), QTime(10, 30)));
             today = clock.now().date();
-            insertTiers(dm.conClient, true);
-            for (const auto& r : kDemoCards) insertCard(dm.conClient, r, today);
+            insertTiers(dm.conClient(), true);
+            for (const auto& r : kDemoCards) insertCard(dm.conClient(), r, today);
         }
         for (const auto& r : kExtraCards) insertCard(dm.current(), r, today);
     }

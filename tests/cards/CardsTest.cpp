@@ -135,7 +135,7 @@ TEST_P(CardsTest, StoppedAndExpiredCardsAreRefused)
         EXPECT_EQ(CheckCardUsable(dm, *lastDay, clock), CardRefusal::Expired) << "offline the till's clock counts";
 
         // The local file may hold a date as empty text: no valid-until date.
-        dm.conClient.exec("insert into QTCards (CardNo,CardsCode,SendDate,BeginDate,StopFlag) "
+        dm.conClient().exec("insert into QTCards (CardNo,CardsCode,SendDate,BeginDate,StopFlag) "
                           "values ('900013','8890000013','2024-01-02 00:00:00','',0)");
         const auto emptyDate = FindCard(dm, "8890000013");
         ASSERT_TRUE(emptyDate.has_value());

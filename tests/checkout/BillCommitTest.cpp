@@ -42,14 +42,14 @@ protected:
             pg.emplace(QStringLiteral("commit"));
             dir.pointAt(*pg);
             const HeadOffice& ho = HeadOffice::get();
-            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         } else {
             // The local copies a download would bring, with a card download
             // position of 41 on one card.
             const QDate today = clock.now().date();
-            for (const auto& r : kDemoCards) insertCard(dm.conClient, r, today);
-            dm.conClient.exec("update QTCards set DownLogNo=41 where CardsCode='8800000003'");
-            dm.conClient.exec("insert into QTVoucher (VoucherNo,VoucherCode,Amount,IsBack,DownLogNo) values "
+            for (const auto& r : kDemoCards) insertCard(dm.conClient(), r, today);
+            dm.conClient().exec("update QTCards set DownLogNo=41 where CardsCode='8800000003'");
+            dm.conClient().exec("insert into QTVoucher (VoucherNo,VoucherCode,Amount,IsBack,DownLogNo) values "
                               "('V1','VC000001',50,0,3),('V2','VC000002',100,0,4)");
         }
         ASSERT_EQ(dir.session.IsOnline, online());
@@ -70,7 +70,7 @@ protected:
 
     bool online() const { return GetParam(); }
     Connection& billDb() { return dm.current(); }
-    Connection& otherDb() { return online() ? dm.conClient : dm.conServer; }
+    Connection& otherDb() { return online() ? dm.conClient() : dm.conServer(); }
     QString orderNo() const { return bill.dtsMain.value(0, "OrderNo").toString(); }
 
     // A priced line as the sale screen leaves it, display columns filled too.
@@ -145,7 +145,7 @@ protected:
 
     ShiftState shift()
     {
-        QSqlQuery q = dm.conClient.exec("select CashAmount,CardAmount,BankCardAmount,Card1Amount,SaleAmount,OverAmount "
+        QSqlQuery q = dm.conClient().exec("select CashAmount,CardAmount,BankCardAmount,Card1Amount,SaleAmount,OverAmount "
                                         "from QTOnOverOrder where OrderNo=:No",
                                         {{"No", dir.session.OnOverOrderNo}});
         if (!q.next()) {
@@ -406,7 +406,7 @@ TEST_P(BillCommitTest, RefusedBillLeavesNothingBehind)
                      "create trigger refuse_voucher before update on \"DemoZarel\".qtvoucher "
                      "for each row execute function public.refuse_voucher()");
         } else {
-            dm.conClient.execDirect("create trigger refuse_voucher before update on QTVoucher "
+            dm.conClient().execDirect("create trigger refuse_voucher before update on QTVoucher "
                                     "begin select raise(abort,'voucher refused'); end");
         }
         const CardState cardBefore = card("8800000004");
@@ -450,7 +450,7 @@ TEST_P(BillCommitTest, RefusedBillLeavesNothingBehind)
 // already and stays, and the shift gets none of its tenders.
 TEST_P(BillCommitTest, RefusedShiftTotalIsAllOrNothing)
 {
-    dm.conClient.execDirect("create trigger refuse_card1 before update of Card1Amount on QTOnOverOrder "
+    dm.conClient().execDirect("create trigger refuse_card1 before update of Card1Amount on QTOnOverOrder "
                             "begin select raise(abort,'shift refused'); end");
     dir.session.CardPointTotal = 620;
     putCard("8800000001", 1);

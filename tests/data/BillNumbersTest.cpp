@@ -30,8 +30,8 @@ class BillNumbersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dm.conClient.setEngine(SqlEngine::Local);
-        QSqlDatabase d = dm.conClient.db();
+        dm.conClient().setEngine(SqlEngine::Local);
+        QSqlDatabase d = dm.conClient().db();
         d.setDatabaseName(dir.localDbPath());
         ASSERT_TRUE(d.open());
         registerLocalFunctions(d);
@@ -41,7 +41,7 @@ protected:
     // Puts the delivered row `name` into the given state.
     void setRow(const QString& name, const QVariant& preNo, const QVariant& billDate, const QVariant& billLine)
     {
-        QSqlQuery q = dm.conClient.exec(
+        QSqlQuery q = dm.conClient().exec(
             QStringLiteral("update QTBill set PreNo=:PreNo,BillDate=:BillDate,BillLine=:BillLine where BillName=:Name"),
             {{QStringLiteral("PreNo"), preNo},
              {QStringLiteral("BillDate"), billDate},
@@ -53,7 +53,7 @@ protected:
     // BillDate (as its day) and BillLine of row `name`.
     std::pair<QString, qint64> row(const QString& name)
     {
-        QSqlQuery q = dm.conClient.exec(QStringLiteral("select BillDate,BillLine from QTBill where BillName=:Name"),
+        QSqlQuery q = dm.conClient().exec(QStringLiteral("select BillDate,BillLine from QTBill where BillName=:Name"),
                                         {{QStringLiteral("Name"), name}});
         if (!q.next()) return {QStringLiteral("<no row>"), -1};
         return {q.value(0).toString().left(10), q.value(1).toLongLong()};
@@ -121,13 +121,13 @@ TEST_F(BillNumbersTest, KindsCountIndependently)
 
 TEST_F(BillNumbersTest, AMissingKindGivesNoNumberAndAddsNoRow)
 {
-    QSqlQuery before = dm.conClient.execDirect(QStringLiteral("select count(*) from QTBill"));
+    QSqlQuery before = dm.conClient().execDirect(QStringLiteral("select count(*) from QTBill"));
     ASSERT_TRUE(before.next());
     const qint64 rows = before.value(0).toLongLong();
     before.finish();
     EXPECT_EQ(NextBillNo(dm, QStringLiteral("NoSuchBill"), clock), QString());
     EXPECT_EQ(NextBillNo(dm, QStringLiteral("saleorder' or '1'='1"), clock), QString());
-    QSqlQuery after = dm.conClient.execDirect(QStringLiteral("select count(*) from QTBill"));
+    QSqlQuery after = dm.conClient().execDirect(QStringLiteral("select count(*) from QTBill"));
     ASSERT_TRUE(after.next());
     EXPECT_EQ(after.value(0).toLongLong(), rows);
 }
@@ -143,7 +143,7 @@ TEST_F(BillNumbersTest, OnlineTheNumbersStillComeFromTheLocalFile)
 
 TEST_F(BillNumbersTest, ADatabaseErrorReachesTheCaller)
 {
-    dm.conClient.execDirect(QStringLiteral("DROP TABLE QTBill"));
+    dm.conClient().execDirect(QStringLiteral("DROP TABLE QTBill"));
     EXPECT_THROW(NextBillNo(dm, QStringLiteral("SaleOrder"), clock), DbError);
 }
 

@@ -120,10 +120,10 @@ protected:
 
     void SetUp() override
     {
-        openLocal(dm.conClient, dir.localDbPath());
-        openPg(dm.conServer, *pg_);
-        createTables(dm.conClient);
-        createTables(dm.conServer);
+        openLocal(dm.conClient(), dir.localDbPath());
+        openPg(dm.conServer(), *pg_);
+        createTables(dm.conClient());
+        createTables(dm.conServer());
         dir.session.IsOnline = onServer();
     }
 

@@ -210,12 +210,12 @@ TEST_F(HostedServerTest, HostedBookIsConnectedAndSelected)
     for (const auto& c : cases) {
         const std::string ctx = c.name.toStdString();
         dir.session.IsOnline = false;
-        ASSERT_TRUE(dm.ConnectServer(c.name, "someone", c.password)) << ctx << ": " << dm.lastError.toStdString()
+        ASSERT_TRUE(dm.ConnectServer(c.name, "someone", c.password)) << ctx << ": " << dm.lastError().toStdString()
                                                                      << dir.prompter.texts().join('|').toStdString();
         EXPECT_TRUE(dir.session.IsOnline) << ctx;
         EXPECT_EQ(dir.session.HostedDBName, "ZarelShop") << ctx;
-        EXPECT_EQ(schemaOf(dm.conServer), "ZarelShop") << ctx;
-        EXPECT_EQ(dm.conServer.db().hostName(), c.host) << ctx;
+        EXPECT_EQ(schemaOf(dm.conServer()), "ZarelShop") << ctx;
+        EXPECT_EQ(dm.conServer().db().hostName(), c.host) << ctx;
         EXPECT_FALSE(dir.session.IsDemoData) << ctx;
         // The hosted name picks the book: FindAccountBook goes by it again.
         QString book;
@@ -227,9 +227,9 @@ TEST_F(HostedServerTest, HostedBookIsConnectedAndSelected)
 
 TEST_F(HostedServerTest, OwnServerRowUsesTheCallersLogin)
 {
-    ASSERT_TRUE(dm.ConnectServer("zarhub.own", ho.admin, ho.password)) << dm.lastError.toStdString();
+    ASSERT_TRUE(dm.ConnectServer("zarhub.own", ho.admin, ho.password)) << dm.lastError().toStdString();
     EXPECT_TRUE(dir.session.HostedDBName.isEmpty());
-    EXPECT_EQ(schemaOf(dm.conServer), "DemoZarel"); // the marked book
+    EXPECT_EQ(schemaOf(dm.conServer()), "DemoZarel"); // the marked book
     EXPECT_TRUE(dir.session.IsDemoData);
 
     EXPECT_FALSE(dm.ConnectServer("zarhub.own", ho.admin, "not-the-password"));
@@ -259,10 +259,10 @@ TEST_F(HostedServerTest, UnknownNameOrWrongPasswordFails)
         EXPECT_FALSE(dm.ConnectServer(c.name, ho.admin, c.password)) << ctx;
         EXPECT_LT(t.elapsed(), 10000) << ctx;
         EXPECT_FALSE(dir.session.IsOnline) << ctx;
-        EXPECT_FALSE(dm.conServer.isOpen()) << ctx;
+        EXPECT_FALSE(dm.conServer().isOpen()) << ctx;
         EXPECT_TRUE(dir.prompter.entries.isEmpty()) << ctx;
         EXPECT_FALSE(dm.TestServerConnection(c.name, ho.admin, c.password, QString())) << ctx;
-        EXPECT_FALSE(dm.lastError.contains(ho.password)) << ctx;
+        EXPECT_FALSE(dm.lastError().contains(ho.password)) << ctx;
     }
     // A hosted row naming a book that does not exist fails at the open.
     EXPECT_FALSE(dm.ConnectServer("zarhub.ghost", ho.admin, "pw4"));
@@ -309,7 +309,7 @@ TEST_F(HostedServerTest, UnreachableDirectoryFailsWithoutHanging)
         const QString text = dir.prompter.entries[0].text;
         EXPECT_TRUE(text.startsWith(" switching to [linked-net sale] has failed,Reason: ")) << c.what;
         EXPECT_FALSE(text.contains("can not connect with the server!")) << c.what << ": " << text.toStdString();
-        EXPECT_EQ(text, " switching to [linked-net sale] has failed,Reason: " + dm.lastError + ".") << c.what;
+        EXPECT_EQ(text, " switching to [linked-net sale] has failed,Reason: " + dm.lastError() + ".") << c.what;
         EXPECT_FALSE(text.contains(ho.password)) << c.what;
     }
 }
@@ -320,7 +320,7 @@ TEST_F(HostedServerTest, SwitchOnlineThroughAHostedName)
     WriteSetting(dir.settingsPath(), "ConnectSet", "DBAName", "someone");
     WriteSetting(dir.settingsPath(), "ConnectSet", "DBAPSW", SealDbaPassword(dir.settingsPath(), "pw2"));
     ASSERT_TRUE(dm.SwitchWorkMode()) << dir.prompter.texts().join('|').toStdString();
-    EXPECT_EQ(schemaOf(dm.conServer), "ZarelShop");
+    EXPECT_EQ(schemaOf(dm.conServer()), "ZarelShop");
     ASSERT_TRUE(dm.SwitchWorkMode());
     EXPECT_FALSE(dir.session.IsOnline);
 

@@ -21,7 +21,7 @@ protected:
         dir.pointAt(pg);
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError.toStdString();
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError().toStdString();
         ASSERT_TRUE(dir.session.IsOnline);
     }
 
@@ -46,7 +46,7 @@ TEST_F(NetworkFaultTest, DroppedConnectionIsReopenedOnTheAccountBook)
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << dir.prompter.texts().join('|').toStdString();
     // The reopened connection works in the account book again.
-    EXPECT_GT(dm.conServer.exec(QStringLiteral("Select Count(*) From QTShop")).next(), false);
+    EXPECT_GT(dm.conServer().exec(QStringLiteral("Select Count(*) From QTShop")).next(), false);
 }
 
 TEST_F(NetworkFaultTest, RefusingServerSwitchesTheTillOffline)

@@ -99,7 +99,7 @@ TEST(OpenLocalDatabaseTest, MissingOrBrokenFileIsRefusedWithItsMessage)
             f.write(c.content.repeated(200));
         }
         EXPECT_FALSE(dm.OpenLocalDatabase(dir.localDbPath())) << c.what;
-        EXPECT_FALSE(dm.conClient.isOpen()) << c.what;
+        EXPECT_FALSE(dm.conClient().isOpen()) << c.what;
         ASSERT_EQ(dir.prompter.entries.size(), 1) << c.what;
         EXPECT_EQ(dir.prompter.entries[0].caption, c.caption) << c.what;
         EXPECT_EQ(dir.prompter.entries[0].icon, c.icon) << c.what;
@@ -113,22 +113,22 @@ TEST(OpenLocalDatabaseTest, DeliveredFileOpensDurableWithLocalFunctions)
     TDMFM dm(dir.session, dir.prompter);
     ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
     EXPECT_TRUE(dir.prompter.entries.isEmpty());
-    EXPECT_EQ(dm.conClient.engine(), SqlEngine::Local);
-    EXPECT_EQ(one(dm.conClient, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(one(dm.conClient, "PRAGMA synchronous"), "2"); // FULL
-    EXPECT_EQ(one(dm.conClient, "PRAGMA foreign_keys"), "1");
-    EXPECT_EQ(one(dm.conClient, "PRAGMA busy_timeout"), "5000");
-    EXPECT_EQ(one(dm.conClient, "select DateDiff('d','2024-02-27','2024-03-01')"), "3");
-    EXPECT_EQ(one(dm.conClient, "select CInt('12')"), "12");
-    EXPECT_EQ(one(dm.conClient, "select count(*) from sqlite_master where name='QTBill'"), "1");
+    EXPECT_EQ(dm.conClient().engine(), SqlEngine::Local);
+    EXPECT_EQ(one(dm.conClient(), "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(one(dm.conClient(), "PRAGMA synchronous"), "2"); // FULL
+    EXPECT_EQ(one(dm.conClient(), "PRAGMA foreign_keys"), "1");
+    EXPECT_EQ(one(dm.conClient(), "PRAGMA busy_timeout"), "5000");
+    EXPECT_EQ(one(dm.conClient(), "select DateDiff('d','2024-02-27','2024-03-01')"), "3");
+    EXPECT_EQ(one(dm.conClient(), "select CInt('12')"), "12");
+    EXPECT_EQ(one(dm.conClient(), "select count(*) from sqlite_master where name='QTBill'"), "1");
     // Offline, the current connection is the local one.
-    EXPECT_EQ(&dm.current(), &dm.conClient);
+    EXPECT_EQ(&dm.current(), &dm.conClient());
 
     // Opening another file replaces the first.
     const QString copy = dir.path() + "/Copy.db";
     ASSERT_TRUE(QFile::copy(dir.localDbPath(), copy));
     ASSERT_TRUE(dm.OpenLocalDatabase(copy));
-    QSqlQuery q = dm.conClient.exec("PRAGMA database_list");
+    QSqlQuery q = dm.conClient().exec("PRAGMA database_list");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(2).toString(), copy);
 }
@@ -153,17 +153,17 @@ TEST_F(HeadOfficeTest, ConnectServerSelectsThePosAccountBook)
     dm.progress.show = [&](const QString& t) { progress << "show:" + t; };
     dm.progress.hide = [&] { progress << "hide"; };
 
-    ASSERT_TRUE(connect()) << dm.lastError.toStdString();
+    ASSERT_TRUE(connect()) << dm.lastError().toStdString();
     EXPECT_TRUE(dir.prompter.entries.isEmpty());
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_TRUE(dir.session.IsDemoData);
-    EXPECT_EQ(dm.conServer.engine(), SqlEngine::PostgreSQL);
-    EXPECT_EQ(schemaOf(dm.conServer), "DemoZarel");
-    EXPECT_EQ(&dm.current(), &dm.conServer);
+    EXPECT_EQ(dm.conServer().engine(), SqlEngine::PostgreSQL);
+    EXPECT_EQ(schemaOf(dm.conServer()), "DemoZarel");
+    EXPECT_EQ(&dm.current(), &dm.conServer());
     // Business tables of the book are reached unqualified.
-    EXPECT_NE(one(dm.conServer, "select count(*) from QTShop"), "<no row>");
+    EXPECT_NE(one(dm.conServer(), "select count(*) from QTShop"), "<no row>");
     // Command time-out of the server connection.
-    EXPECT_EQ(one(dm.conServer, "select current_setting('statement_timeout')"), "80s");
+    EXPECT_EQ(one(dm.conServer(), "select current_setting('statement_timeout')"), "80s");
     EXPECT_EQ(progress, (QStringList{"show:Connecting with the server ,please wait...........", "hide"}));
 }
 
@@ -182,9 +182,9 @@ TEST_F(HeadOfficeTest, DemoDataOnlyForBooksBeginningWithDemo)
                     .arg(current, c.book));
         current = c.book;
         dir.session.IsDemoData = !c.demo;
-        ASSERT_TRUE(connect()) << c.book.toStdString() << " " << dm.lastError.toStdString();
+        ASSERT_TRUE(connect()) << c.book.toStdString() << " " << dm.lastError().toStdString();
         EXPECT_EQ(dir.session.IsDemoData, c.demo) << c.book.toStdString();
-        EXPECT_EQ(schemaOf(dm.conServer), c.book);
+        EXPECT_EQ(schemaOf(dm.conServer()), c.book);
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(HeadOfficeTest, FirstMarkedBookWins)
     db.exec("CREATE SCHEMA \"AaBook\";"
             "INSERT INTO msdb.AccountInfo (AccountNo, AccountName, DBName, PosFlag) VALUES ('00', 'a', 'AaBook', 1)");
     ASSERT_TRUE(connect());
-    EXPECT_EQ(schemaOf(dm.conServer), "AaBook");
+    EXPECT_EQ(schemaOf(dm.conServer()), "AaBook");
     EXPECT_FALSE(dir.session.IsDemoData);
     QString name;
     ASSERT_TRUE(dm.FindAccountBook(name));
@@ -260,9 +260,9 @@ TEST_F(HeadOfficeTest, RefusedOrUnreachableServerFailsQuicklyWithoutMessage)
             << c.what;
         EXPECT_LT(t.elapsed(), 10000) << c.what;
         EXPECT_TRUE(dir.prompter.entries.isEmpty()) << c.what;
-        EXPECT_FALSE(dm.conServer.isOpen()) << c.what;
-        EXPECT_FALSE(dm.lastError.isEmpty()) << c.what;
-        EXPECT_FALSE(dm.lastError.contains(ho.password)) << c.what;
+        EXPECT_FALSE(dm.conServer().isOpen()) << c.what;
+        EXPECT_FALSE(dm.lastError().isEmpty()) << c.what;
+        EXPECT_FALSE(dm.lastError().contains(ho.password)) << c.what;
     }
 }
 
@@ -286,19 +286,19 @@ TEST_F(HeadOfficeTest, TestServerConnectionUsesItsOwnConnection)
         EXPECT_EQ(dm.TestServerConnection(ho.serverName(), ho.admin,
                                           c.password.isEmpty() ? ho.password : c.password, c.catalog),
                   c.ok)
-            << c.what << ": " << dm.lastError.toStdString();
+            << c.what << ": " << dm.lastError().toStdString();
         EXPECT_EQ(QSqlDatabase::connectionNames(), before) << c.what;
     }
     // conServer stays where it was.
-    EXPECT_TRUE(dm.conServer.isOpen());
-    EXPECT_EQ(schemaOf(dm.conServer), "DemoZarel");
+    EXPECT_TRUE(dm.conServer().isOpen());
+    EXPECT_EQ(schemaOf(dm.conServer()), "DemoZarel");
     EXPECT_TRUE(dir.prompter.entries.isEmpty());
 }
 
 TEST_F(HeadOfficeTest, UseDatabaseNeedsAnExistingBook)
 {
-    ASSERT_TRUE(dm.OpenServerConnection(dm.conServer, ho.serverName(), ho.admin, "msdb", ho.password));
-    EXPECT_EQ(schemaOf(dm.conServer), "msdb");
+    ASSERT_TRUE(dm.OpenServerConnection(dm.conServer(), ho.serverName(), ho.admin, "msdb", ho.password));
+    EXPECT_EQ(schemaOf(dm.conServer()), "msdb");
     static const struct {
         QString book;
         bool ok;
@@ -311,10 +311,10 @@ TEST_F(HeadOfficeTest, UseDatabaseNeedsAnExistingBook)
         {"DemoZarel", true, "DemoZarel"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dm.UseDatabase(dm.conServer, c.book), c.ok) << c.book.toStdString();
-        EXPECT_EQ(schemaOf(dm.conServer), c.schemaAfter) << c.book.toStdString();
+        EXPECT_EQ(dm.UseDatabase(dm.conServer(), c.book), c.ok) << c.book.toStdString();
+        EXPECT_EQ(schemaOf(dm.conServer()), c.schemaAfter) << c.book.toStdString();
     }
-    EXPECT_FALSE(dm.UseDatabase(dm.conClient, "DemoZarel"));
+    EXPECT_FALSE(dm.UseDatabase(dm.conClient(), "DemoZarel"));
     EXPECT_TRUE(dir.prompter.entries.isEmpty());
 }
 
@@ -322,19 +322,19 @@ TEST_F(HeadOfficeTest, SwitchingBackOnlineFindsTheBookAgain)
 {
     ASSERT_TRUE(dm.SwitchWorkMode()) << dir.prompter.texts().join('|').toStdString();
     EXPECT_TRUE(dir.session.IsOnline);
-    EXPECT_EQ(schemaOf(dm.conServer), "DemoZarel");
+    EXPECT_EQ(schemaOf(dm.conServer()), "DemoZarel");
 
     ASSERT_TRUE(dm.SwitchWorkMode());
     EXPECT_FALSE(dir.session.IsOnline);
-    EXPECT_TRUE(dm.conServer.isOpen()); // left as it was
-    EXPECT_EQ(&dm.current(), &dm.conClient);
+    EXPECT_TRUE(dm.conServer().isOpen()); // left as it was
+    EXPECT_EQ(&dm.current(), &dm.conClient());
 
     // Head office moves the till to another book while it works offline.
     db.exec("UPDATE msdb.AccountInfo SET PosFlag=CASE WHEN DBName='ZarelShop' THEN 1 ELSE 0 END");
     ASSERT_TRUE(dm.SwitchWorkMode());
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_FALSE(dir.session.IsDemoData);
-    EXPECT_EQ(schemaOf(dm.conServer), "ZarelShop");
+    EXPECT_EQ(schemaOf(dm.conServer()), "ZarelShop");
     EXPECT_TRUE(dir.prompter.entries.isEmpty());
 }
 
@@ -399,10 +399,10 @@ TEST_F(HeadOfficeTest, FailedSwitchWithUnknownEngineGivesTheErrorAsReason)
 
 TEST_F(HeadOfficeTest, ProbeTellsABrokenLinkFromAHealthyOne)
 {
-    EXPECT_FALSE(dm.ProbeConnection(dm.conServer)); // never opened
+    EXPECT_FALSE(dm.ProbeConnection(dm.conServer())); // never opened
     ASSERT_TRUE(connect());
-    EXPECT_TRUE(dm.ProbeConnection(dm.conServer));
-    const QString pid = one(dm.conServer, "select pg_backend_pid()");
+    EXPECT_TRUE(dm.ProbeConnection(dm.conServer()));
+    const QString pid = one(dm.conServer(), "select pg_backend_pid()");
 
     Connection killer(QStringLiteral("killer"));
     ASSERT_TRUE(dm.OpenServerConnection(killer, ho.serverName(), ho.admin, "DemoZarel", ho.password));
@@ -410,9 +410,9 @@ TEST_F(HeadOfficeTest, ProbeTellsABrokenLinkFromAHealthyOne)
 
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(dm.ProbeConnection(dm.conServer));
+    EXPECT_FALSE(dm.ProbeConnection(dm.conServer()));
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(dm.ProbeConnection(killer));
     // A business query on the broken link is a database error, not a hang.
-    EXPECT_THROW(dm.conServer.exec("select count(*) from QTShop"), DbError);
+    EXPECT_THROW(dm.conServer().exec("select count(*) from QTShop"), DbError);
 }

@@ -23,22 +23,22 @@ protected:
     {
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         // Cashiers of the demo facts, plus one whose code and password hold quotes.
-        dm.conClient.exec(
+        dm.conClient().exec(
             "insert into QTCashier (CashierNo,CashierCode,CashierName,ShopNo,Password) values"
             " ('1111000001','001','Tovali','01','1234'), ('1111000002','002','Mira Sandvik','01','2222'),"
             " ('1111000003','003','Oren Blake','01','3333'), ('1111000004','004','Lina Petrov','01',''),"
             " ('1111000005','005','Kai Jensen','02','5555')");
-        dm.conClient.exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000002',1),"
+        dm.conClient().exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000002',1),"
                           " ('1111000002',2),('1111000002',3),('1111000002',11),('1111000002',17)");
         const char* quoted = "insert into QTCashier (CashierNo,CashierCode,CashierName,ShopNo,Password)"
                              " values ('1111000099','O''N','Quote','01','p''w')";
-        dm.conClient.exec(quoted);
+        dm.conClient().exec(quoted);
         if (online()) {
             db.emplace(QStringLiteral("operators"));
             db->exec(QStringLiteral("set search_path to \"DemoZarel\";") + quoted);
             dir.pointAt(*db);
             const HeadOffice& ho = HeadOffice::get();
-            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         }
         ASSERT_EQ(dir.session.IsOnline, online());
         dir.session.ShopNo = "01";

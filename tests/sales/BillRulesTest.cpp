@@ -305,7 +305,7 @@ class BillHeaderTest : public SaleBillTestP {
 protected:
     int billLine()
     {
-        QSqlQuery q = dm.conClient.exec("select BillLine from QTBill where BillName='SaleOrder'");
+        QSqlQuery q = dm.conClient().exec("select BillLine from QTBill where BillName='SaleOrder'");
         return q.next() ? q.value(0).toInt() : -1;
     }
     void dirtySession()
@@ -400,7 +400,7 @@ TEST_P(BillHeaderTest, SetdtsMainValueStartsAFreshHeader)
 
 TEST_P(BillHeaderTest, NoBillNumberLeavesTheBillAsItWas)
 {
-    dm.conClient.exec("delete from QTBill where BillName='SaleOrder'");
+    dm.conClient().exec("delete from QTBill where BillName='SaleOrder'");
     dirtySession();
     const std::string sessionBefore = billSession();
     const QSqlRecord headerBefore = bill.dtsMain.record(0);

@@ -47,7 +47,7 @@ protected:
     void goods(const QString& no, const QString& code, const QString& barCode, const QString& name,
                const QVariant& stopFlag = 0)
     {
-        dm.conClient.exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, "
+        dm.conClient().exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, "
                                          "CSOptions, Clolor, SRefPrice, MemberPrice, CGroupNo, SGroupNo) "
                                          "values (:No, :Code, :Bar, :Name, :Stop, 3, :Clolor, 100, 90, '01', '01')"),
                           {{QStringLiteral("No"), no},
@@ -59,7 +59,7 @@ protected:
     }
     void clothBarCode(const QString& barCode, const QString& goodsNo)
     {
-        dm.conClient.exec(QStringLiteral("insert into JBClothBarCode (BarCode, GoodsNo, ColorNo, SizeNo) "
+        dm.conClient().exec(QStringLiteral("insert into JBClothBarCode (BarCode, GoodsNo, ColorNo, SizeNo) "
                                          "values (:Bar, :No, '002', '004')"),
                           {{QStringLiteral("Bar"), barCode}, {QStringLiteral("No"), goodsNo}});
     }
@@ -71,8 +71,8 @@ protected:
 
 TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
 {
-    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('002', 'BK', 'Black')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBSize values ('004', 'M', 'M')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBColor values ('002', 'BK', 'Black')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBSize values ('004', 'M', 'M')"));
     goods(QStringLiteral("A1"), QStringLiteral("ALPHA"), QStringLiteral("111"), QStringLiteral("BETA"));
     goods(QStringLiteral("B1"), QStringLiteral("BETA"), QStringLiteral("222"), QStringLiteral("Gamma Coat"));
     goods(QStringLiteral("C1"), QStringLiteral("111"), QStringLiteral("333"), QStringLiteral("Gamma Coat Long"));
@@ -219,7 +219,7 @@ TEST_F(LocalGoodsTest, TextIsSearchedUnchanged)
         EXPECT_EQ(s(f.returnType), c.returnType) << c.text;
         EXPECT_EQ(s(f.goods), c.goods) << c.text;
     }
-    QSqlQuery n = dm.conClient.execDirect(QStringLiteral("select count(*) from JBGoods"));
+    QSqlQuery n = dm.conClient().execDirect(QStringLiteral("select count(*) from JBGoods"));
     ASSERT_TRUE(n.next());
     EXPECT_EQ(n.value(0).toInt(), 3) << "the goods are all still there";
 }
@@ -241,7 +241,7 @@ protected:
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         dir.pointAt(*pg_);
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         ASSERT_TRUE(dir.session.IsOnline);
     }
 
@@ -305,10 +305,10 @@ TEST_F(ServerGoodsTest, LocalRowsMatchTheHeadOfficeRows)
     pg_->exec(QStringLiteral("SET search_path TO \"DemoZarel\"; insert into JBGoods (%1) values (%2); "
                              "insert into JBClothBarCode values ('TCLOTH01', 'T0000001', '004', '005')")
                   .arg(columns, values));
-    dm.conClient.execDirect(QStringLiteral("insert into JBGoods (%1) values (%2)").arg(columns, values));
-    dm.conClient.execDirect(QStringLiteral("insert into JBClothBarCode values ('TCLOTH01', 'T0000001', '004', '005')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('004', '04', 'Navy')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBSize values ('005', '05', 'L')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBGoods (%1) values (%2)").arg(columns, values));
+    dm.conClient().execDirect(QStringLiteral("insert into JBClothBarCode values ('TCLOTH01', 'T0000001', '004', '005')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBColor values ('004', '04', 'Navy')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBSize values ('005', '05', 'L')"));
 
     for (const char* text : {"TCLOTH01", "TBAR01", "TCODE01", "Test Duffle Coat", "duffle"}) {
         const QList<QSqlRecord> server = QueryServerGoods(dm, QLatin1String(text));
@@ -340,12 +340,12 @@ TEST_F(ServerGoodsTest, LocalRowsMatchTheHeadOfficeRows)
 
 TEST_F(ServerGoodsTest, ColourAndSizeListsOfTheCurrentMode)
 {
-    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('002', '02', 'Local black')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBColor values ('006', '06', 'Local red')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBCGroupDetail values ('01', '006')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBCGroupDetail values ('01', '002')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBCGroupDetail values ('07', '002')"));
-    dm.conClient.execDirect(QStringLiteral("insert into JBSGroupDetail values ('01', '009')")); // no JBSize row
+    dm.conClient().execDirect(QStringLiteral("insert into JBColor values ('002', '02', 'Local black')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBColor values ('006', '06', 'Local red')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBCGroupDetail values ('01', '006')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBCGroupDetail values ('01', '002')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBCGroupDetail values ('07', '002')"));
+    dm.conClient().execDirect(QStringLiteral("insert into JBSGroupDetail values ('01', '009')")); // no JBSize row
 
     static const struct {
         bool online;
@@ -377,7 +377,7 @@ TEST_F(ServerGoodsTest, ColourAndSizeListsOfTheCurrentMode)
 
 TEST_F(ServerGoodsTest, LostServerIsThrown)
 {
-    dm.conServer.close();
+    dm.conServer().close();
     EXPECT_THROW(QueryServerGoods(dm, QStringLiteral("ZR000001")), DbError);
     EXPECT_THROW(QueryColorSizeChoices(dm, 1, QStringLiteral("01")), DbError);
 }

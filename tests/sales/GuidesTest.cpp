@@ -28,7 +28,7 @@ protected:
         const HeadOffice& ho = HeadOffice::get();
         ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password));
         // The local file gets the head office's guides, as a download would.
-        QSqlQuery rows = dm.conServer.exec(QStringLiteral("Select * From JBEmployee"));
+        QSqlQuery rows = dm.conServer().exec(QStringLiteral("Select * From JBEmployee"));
         const QString insert = BuildCopyInsert(dm, QStringLiteral("JBEmployee"), rows.record(), false);
         InsertRows(dm, false, insert, rows);
     }
@@ -76,7 +76,7 @@ TEST_F(GuidesTest, FindsOnlyActiveGuidesInEitherWorkMode)
 TEST_F(GuidesTest, ReadsTheRowsOfTheCurrentModeOnly)
 {
     // A guide known only to the local file is found offline and not online.
-    dm.conClient.exec(QStringLiteral("Insert Into JBEmployee (EmployeeNo,EmployeeCode,EmployeeName,StopFlag,"
+    dm.conClient().exec(QStringLiteral("Insert Into JBEmployee (EmployeeNo,EmployeeCode,EmployeeName,StopFlag,"
                                      "QTEmployeeFlag) Values ('0099','199','Local Only',0,1)"));
     dir.session.IsOnline = true;
     EXPECT_FALSE(QueryGuide(dm, GuideColumn::EmployeeCode, QStringLiteral("199")).has_value());

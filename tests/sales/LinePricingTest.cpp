@@ -75,7 +75,7 @@ protected:
             "Clolor) values (:No,:Code,:Bar,:Name,'M1','pcs',:Area,:SRef,:MinS,:Member,:Cost,:SUSRef,:SUMember,"
             ":BUSRef,:BMember,:Type,:SalesPrice,:Begin,:End,:Qty,:Finish,:DiscountFlag,1,0,0,'')";
         dm.current().exec(sql, v);
-        if (online) dm.conClient.exec(sql, v);
+        if (online) dm.conClient().exec(sql, v);
     }
 
     // The found row as the goods lookup hands it on: the search by bar code
@@ -85,8 +85,8 @@ protected:
     {
         const QVariantMap goods{{"Goods", barCode(no)}, {"SelectType", 0}};
         QSqlQuery q = online
-                          ? dm.conServer.exec(dm.conServer.dialect().selectGoodsCall(), goods)
-                          : dm.conClient.exec(
+                          ? dm.conServer().exec(dm.conServer().dialect().selectGoodsCall(), goods)
+                          : dm.conClient().exec(
                                 "select 'BarCode' as ReturnType,GoodsNo,Clolor as ColorNo,Clolor as ColorName,"
                                 "Clolor as SizeNo,Clolor as SizeName,BarCode,GoodsCode,GoodsName,ProduceArea,"
                                 "ProduceName,Model,BaseUnit,MinSPrice,SRefPrice,CostPrice,MemberPrice,StoreFlag,"
@@ -136,7 +136,7 @@ protected:
     void expectLocalCopyUntouched(const QString& no, const std::string& asInserted)
     {
         if (online) {
-            EXPECT_EQ(counters(dm.conClient, no), asInserted) << "local copy of " << s(no);
+            EXPECT_EQ(counters(dm.conClient(), no), asInserted) << "local copy of " << s(no);
         }
     }
 };
@@ -472,7 +472,7 @@ protected:
 
 TEST_F(PromotionDayTest, EndingTodayHoldsUntilItsLastMinute)
 {
-    dm.conClient.exec("insert into JBGoods (GoodsNo,BarCode,GoodsName,SRefPrice,MemberPrice,SalesType,SalesPrice,"
+    dm.conClient().exec("insert into JBGoods (GoodsNo,BarCode,GoodsName,SRefPrice,MemberPrice,SalesType,SalesPrice,"
                       "SBeginDate,SEndDate) values ('S1','S1','Linen Shirt',149,129,1,99,'2024-03-01 09:00:00',"
                       "'2024-03-05 23:59:00')");
     QSqlRecord found;
@@ -493,7 +493,7 @@ TEST_F(PromotionDayTest, EndingTodayHoldsUntilItsLastMinute)
         EXPECT_EQ(d.price, c.price) << s(c.now.toString(Qt::ISODate));
         EXPECT_EQ(d.flag, c.flag) << s(c.now.toString(Qt::ISODate));
     }
-    QSqlQuery q = dm.conClient.exec("select SalesType,SBeginDate,SEndDate from JBGoods where GoodsNo='S1'");
+    QSqlQuery q = dm.conClient().exec("select SalesType,SBeginDate,SEndDate from JBGoods where GoodsNo='S1'");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
     EXPECT_TRUE(q.value(1).isNull());

@@ -30,13 +30,13 @@ protected:
         online = isOnline;
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         // The rights a download would bring: 1111000002 lacks right 10.
-        dm.conClient.exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000001',8),"
+        dm.conClient().exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000001',8),"
                           " ('1111000001',9),('1111000001',10),('1111000002',8),('1111000002',11)");
         if (online) {
             pg.emplace(QStringLiteral("bill"));
             dir.pointAt(*pg);
             const HeadOffice& ho = HeadOffice::get();
-            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+            ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         }
         ASSERT_EQ(session().IsOnline, online);
         PosSession& ss = session();

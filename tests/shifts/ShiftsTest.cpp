@@ -41,7 +41,7 @@ protected:
     // The shift record `no` as "column=value" texts of the amount columns.
     QString amounts(const QString& no)
     {
-        QSqlQuery q = dm.conClient.exec("select OnBoxAmount,SaleAmount,CashAmount,CardAmount,BankCardAmount,"
+        QSqlQuery q = dm.conClient().exec("select OnBoxAmount,SaleAmount,CashAmount,CardAmount,BankCardAmount,"
                                         "Card1Amount,GetAmount,OverAmount from QTOnOverOrder where OrderNo=:No",
                                         {{"No", no}});
         if (!q.next()) return "<no record>";
@@ -71,7 +71,7 @@ TEST_F(ShiftsTest, TakeOverSalesTakeCashAndHandOver)
     EXPECT_EQ(s(amounts(no)), "OnBoxAmount=500 SaleAmount=0 CashAmount= CardAmount= BankCardAmount= Card1Amount= "
                               "GetAmount=0 OverAmount=500");
     {
-        QSqlQuery q = dm.conClient.exec("select ShopNo,CashierNo,OnTime,OverFlag from QTOnOverOrder");
+        QSqlQuery q = dm.conClient().exec("select ShopNo,CashierNo,OnTime,OverFlag from QTOnOverOrder");
         ASSERT_TRUE(q.next());
         EXPECT_EQ(s(q.value(0).toString()), "01");
         EXPECT_EQ(s(q.value(1).toString()), "1111000001");
@@ -146,12 +146,12 @@ TEST_F(ShiftsTest, OnlyAmountColumnsCanBeRaised)
 
 TEST_F(ShiftsTest, NoBillNumberNoShift)
 {
-    dm.conClient.exec("delete from QTBill where BillName='OnOverOrder'");
+    dm.conClient().exec("delete from QTBill where BillName='OnOverOrder'");
     EXPECT_FALSE(OpenShift(dm, 500, clock));
     ASSERT_EQ(dir.prompter.entries.size(), 1);
     EXPECT_EQ(s(dir.prompter.entries[0].caption), "Hint!");
     EXPECT_EQ(s(dir.prompter.entries[0].text), "Getting bill number has failed!");
-    QSqlQuery q = dm.conClient.exec("select count(*) from QTOnOverOrder");
+    QSqlQuery q = dm.conClient().exec("select count(*) from QTOnOverOrder");
     q.next();
     EXPECT_EQ(q.value(0).toInt(), 0);
     EXPECT_TRUE(dir.session.OnOverOrderNo.isEmpty());
@@ -224,13 +224,13 @@ TEST(ShiftRestartTest, AFreshSessionRestoresTheShiftOnDuty)
 TEST_F(ShiftsTest, HeldBillsAreFoundAndCleared)
 {
     EXPECT_FALSE(HeldBillsExist(dm));
-    dm.conClient.exec("insert into QTHalSaleOrder (OrderNo) values ('XS1'),('XS2')");
-    dm.conClient.exec("insert into QTHalSaleOrderDetail (OrderNo,SerialNo) values ('XS1',1),('XS1',2),('XS2',1)");
+    dm.conClient().exec("insert into QTHalSaleOrder (OrderNo) values ('XS1'),('XS2')");
+    dm.conClient().exec("insert into QTHalSaleOrderDetail (OrderNo,SerialNo) values ('XS1',1),('XS1',2),('XS2',1)");
     EXPECT_TRUE(HeldBillsExist(dm));
 
     ASSERT_TRUE(ClearHeldBills(dm));
     EXPECT_FALSE(HeldBillsExist(dm));
-    QSqlQuery q = dm.conClient.exec("select count(*) from QTHalSaleOrderDetail");
+    QSqlQuery q = dm.conClient().exec("select count(*) from QTHalSaleOrderDetail");
     q.next();
     EXPECT_EQ(q.value(0).toInt(), 0);
     EXPECT_TRUE(dir.prompter.entries.isEmpty());
@@ -238,15 +238,15 @@ TEST_F(ShiftsTest, HeldBillsAreFoundAndCleared)
 
 TEST_F(ShiftsTest, AFailedClearingKeepsTheLinesAndSaysWhy)
 {
-    dm.conClient.exec("insert into QTHalSaleOrderDetail (OrderNo,SerialNo) values ('XS1',1)");
-    dm.conClient.exec("drop table QTHalSaleOrder");
+    dm.conClient().exec("insert into QTHalSaleOrderDetail (OrderNo,SerialNo) values ('XS1',1)");
+    dm.conClient().exec("drop table QTHalSaleOrder");
     EXPECT_FALSE(ClearHeldBills(dm));
     ASSERT_EQ(dir.prompter.entries.size(), 1);
     EXPECT_EQ(s(dir.prompter.entries[0].caption), "");
     EXPECT_EQ(dir.prompter.entries[0].icon, PromptIcon::Error);
     EXPECT_EQ(s(dir.prompter.entries[0].text),
               "The operation of clearing th halt bill failed!Reason: no such table: QTHalSaleOrder");
-    QSqlQuery q = dm.conClient.exec("select count(*) from QTHalSaleOrderDetail");
+    QSqlQuery q = dm.conClient().exec("select count(*) from QTHalSaleOrderDetail");
     q.next();
     EXPECT_EQ(q.value(0).toInt(), 1) << "the deleted lines came back with the rollback";
 }

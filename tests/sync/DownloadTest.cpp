@@ -66,7 +66,7 @@ protected:
         dir.pointAt(pg);
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         dm.progress.show = [this](const QString& text) { shown << text; };
         dm.progress.hide = [this] { ++hidden; };
     }
@@ -94,8 +94,8 @@ protected:
 
     QStringList sharedColumns(const QString& table)
     {
-        const QSqlRecord local = dm.conClient.execDirect("select * from " + table + " limit 1").record();
-        const QSqlRecord server = dm.conServer.execDirect("select * from " + table + " limit 1").record();
+        const QSqlRecord local = dm.conClient().execDirect("select * from " + table + " limit 1").record();
+        const QSqlRecord server = dm.conServer().execDirect("select * from " + table + " limit 1").record();
         QStringList columns;
         for (int i = 0; i < local.count(); ++i)
             if (server.indexOf(local.fieldName(i)) >= 0) columns << local.fieldName(i);
@@ -107,8 +107,8 @@ protected:
     {
         const QStringList columns = sharedColumns(table);
         ASSERT_FALSE(columns.isEmpty()) << s(table);
-        const QStringList server = rows(dm.conServer, table, columns, where);
-        const QStringList local = rows(dm.conClient, table, columns, where);
+        const QStringList server = rows(dm.conServer(), table, columns, where);
+        const QStringList local = rows(dm.conClient(), table, columns, where);
         EXPECT_EQ(local.size(), server.size()) << s(table);
         EXPECT_TRUE(local == server) << s(table) << ": first local row " << s(local.value(0)) << ", first server row "
                                      << s(server.value(0));
@@ -129,12 +129,12 @@ protected:
 
     qint64 position(const char* table)
     {
-        QSqlQuery q = dm.conClient.exec("Select DownLogNo From DownLog Where DownTable=:T", {{"T", table}});
+        QSqlQuery q = dm.conClient().exec("Select DownLogNo From DownLog Where DownTable=:T", {{"T", table}});
         return q.next() ? q.value(0).toLongLong() : -1;
     }
     qint64 serverMax(const char* table)
     {
-        QSqlQuery q = dm.conServer.execDirect(QStringLiteral("Select Max(DownlogNo) From ") + table);
+        QSqlQuery q = dm.conServer().execDirect(QStringLiteral("Select Max(DownlogNo) From ") + table);
         return q.next() ? q.value(0).toLongLong() : -1;
     }
     qint64 count(Connection& c, const QString& table, const QString& where)
@@ -181,9 +181,9 @@ TEST_F(DownloadTest, FirstDownloadCopiesEveryTable)
         expectPositionsAtServerMax();
         EXPECT_EQ(shown, kProgressTexts);
         EXPECT_EQ(hidden, 1);
-        EXPECT_EQ(count(dm.conClient, "GoodsTemp", "1=1"), mode == DownloadIncremental ? 300 : 0);
+        EXPECT_EQ(count(dm.conClient(), "GoodsTemp", "1=1"), mode == DownloadIncremental ? 300 : 0);
         // Date-times are stored in the local file's text form.
-        QSqlQuery q = dm.conClient.execDirect(
+        QSqlQuery q = dm.conClient().execDirect(
             "Select SBeginDate, typeof(SBeginDate) From JBGoods Where GoodsNo='00000006'");
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(1).toString(), "text");
@@ -199,7 +199,7 @@ TEST_F(DownloadTest, FirstDownloadCopiesEveryTable)
 TEST_F(DownloadTest, IncrementalFollowsChangedGoodsOnly)
 {
     downloadAll();
-    const qint64 before = count(dm.conClient, "JBClothBarCode", "GoodsNo='00000001'");
+    const qint64 before = count(dm.conClient(), "JBClothBarCode", "GoodsNo='00000001'");
     ASSERT_GT(before, 2);
     onServer("UPDATE JBGoods SET GoodsName='Classic Crew Tee' WHERE GoodsNo='00000001';"
              "DELETE FROM JBClothBarCode WHERE BarCode='20000010204';"
@@ -218,28 +218,28 @@ TEST_F(DownloadTest, IncrementalFollowsChangedGoodsOnly)
     EXPECT_TRUE(DownloadData(dm, DownloadIncremental));
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
     expectSameRows("JBGoods");
-    EXPECT_EQ(count(dm.conClient, "JBGoods", "GoodsNo='00000001'"), 1);
+    EXPECT_EQ(count(dm.conClient(), "JBGoods", "GoodsNo='00000001'"), 1);
     expectSameRows("JBClothBarCode", "GoodsNo='00000001'");
-    EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "GoodsNo='00000001'"), before - 1);
-    EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "BarCode='20000010204'"), 0);
-    EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "BarCode='20000010203' And SizeNo='006'"), 1);
+    EXPECT_EQ(count(dm.conClient(), "JBClothBarCode", "GoodsNo='00000001'"), before - 1);
+    EXPECT_EQ(count(dm.conClient(), "JBClothBarCode", "BarCode='20000010204'"), 0);
+    EXPECT_EQ(count(dm.conClient(), "JBClothBarCode", "BarCode='20000010203' And SizeNo='006'"), 1);
     for (const char* groups : {"JBCGroup", "JBCGroupDetail", "JBSGroup", "JBSGroupDetail"})
         expectSameRows(groups, kLinks.value(groups) + " In (Select " + kLinks.value(groups) + " From JBGoods)");
-    EXPECT_EQ(count(dm.conClient, "JBCGroupDetail", "CGroupNo='03'"), 4);
-    EXPECT_EQ(count(dm.conClient, "JBCGroupDetail", "CGroupNo='02'"), 4);
+    EXPECT_EQ(count(dm.conClient(), "JBCGroupDetail", "CGroupNo='03'"), 4);
+    EXPECT_EQ(count(dm.conClient(), "JBCGroupDetail", "CGroupNo='02'"), 4);
     // No change of goods 2: its deleted bar code stays.
-    EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "BarCode='20000020110'"), 1);
-    EXPECT_EQ(count(dm.conClient, "QTVoucher", "VoucherCode='VC000001'"), 1);
+    EXPECT_EQ(count(dm.conClient(), "JBClothBarCode", "BarCode='20000020110'"), 1);
+    EXPECT_EQ(count(dm.conClient(), "QTVoucher", "VoucherCode='VC000001'"), 1);
     // Nothing left at or above its position: the position falls back to 0.
-    EXPECT_EQ(count(dm.conClient, "QTShopTem", "1=1"), 4);
+    EXPECT_EQ(count(dm.conClient(), "QTShopTem", "1=1"), 4);
     EXPECT_EQ(position("QTShopTem"), 0);
     expectPositionsAtServerMax();
 
     EXPECT_TRUE(DownloadData(dm, DownloadEntire));
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
-    EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "BarCode='20000020110'"), 0);
-    EXPECT_EQ(count(dm.conClient, "QTVoucher", "VoucherCode='VC000001'"), 0);
-    EXPECT_EQ(count(dm.conClient, "QTShopTem", "1=1"), 0);
+    EXPECT_EQ(count(dm.conClient(), "JBClothBarCode", "BarCode='20000020110'"), 0);
+    EXPECT_EQ(count(dm.conClient(), "QTVoucher", "VoucherCode='VC000001'"), 0);
+    EXPECT_EQ(count(dm.conClient(), "QTShopTem", "1=1"), 0);
     expectAllTablesSame(false);
     expectPositionsAtServerMax();
 }
@@ -250,10 +250,10 @@ TEST_F(DownloadTest, IncrementalFollowsChangedGoodsOnly)
 TEST_F(DownloadTest, IncrementalWithoutChangesKeepsEverything)
 {
     downloadAll();
-    dm.conClient.execDirect("Delete From DownLog Where DownTable='JBStore'");
+    dm.conClient().execDirect("Delete From DownLog Where DownTable='JBStore'");
     EXPECT_TRUE(DownloadData(dm, DownloadIncremental));
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
-    EXPECT_EQ(count(dm.conClient, "GoodsTemp", "1=1"), 1);
+    EXPECT_EQ(count(dm.conClient(), "GoodsTemp", "1=1"), 1);
     expectAllTablesSame(true);
     EXPECT_EQ(position("JBStore"), -1);
     for (const char* t : kCounted) {
@@ -272,12 +272,12 @@ TEST_F(DownloadTest, FailedTableKeepsItsPositionAndOthersGoOn)
     downloadAll();
     const qint64 shopTemPos = position("QTShopTem");
     const qint64 goodsPos = position("JBGoods");
-    const qint64 colours = count(dm.conClient, "JBColor", "1=1");
-    dm.conClient.execDirect("Create Trigger refuse_shoptem Before Insert On QTShopTem "
+    const qint64 colours = count(dm.conClient(), "JBColor", "1=1");
+    dm.conClient().execDirect("Create Trigger refuse_shoptem Before Insert On QTShopTem "
                             "Begin Select Raise(Abort, 'shop templates refused'); End");
-    dm.conClient.execDirect("Create Trigger refuse_color Before Insert On JBColor "
+    dm.conClient().execDirect("Create Trigger refuse_color Before Insert On JBColor "
                             "Begin Select Raise(Abort, 'colours refused'); End");
-    dm.conClient.execDirect("Create Trigger refuse_barcode Before Insert On JBClothBarCode "
+    dm.conClient().execDirect("Create Trigger refuse_barcode Before Insert On JBClothBarCode "
                             "Begin Select Raise(Abort, 'bar codes refused'); End");
     onServer("UPDATE QTShopTem SET TemName=TemName;"
              "UPDATE JBGoods SET GoodsName='Classic Crew Tee' WHERE GoodsNo='00000001';"
@@ -297,18 +297,18 @@ TEST_F(DownloadTest, FailedTableKeepsItsPositionAndOthersGoOn)
     // The whole table was rolled back; the counted table's rows were deleted
     // and its position stayed; the goods' bar codes were deleted and the goods
     // position stayed so that they come again.
-    EXPECT_EQ(count(dm.conClient, "JBColor", "1=1"), colours);
-    EXPECT_EQ(count(dm.conClient, "QTShopTem", "1=1"), 0);
+    EXPECT_EQ(count(dm.conClient(), "JBColor", "1=1"), colours);
+    EXPECT_EQ(count(dm.conClient(), "QTShopTem", "1=1"), 0);
     EXPECT_EQ(position("QTShopTem"), shopTemPos);
-    EXPECT_EQ(count(dm.conClient, "JBClothBarCode", "GoodsNo='00000001'"), 0);
+    EXPECT_EQ(count(dm.conClient(), "JBClothBarCode", "GoodsNo='00000001'"), 0);
     EXPECT_EQ(position("JBGoods"), goodsPos);
     expectSameRows("JBGoods");
     // The tables after the failed ones went on.
-    EXPECT_EQ(count(dm.conClient, "QTCards", "HolderNAme='Nora Lind-Berg'"), 1);
+    EXPECT_EQ(count(dm.conClient(), "QTCards", "HolderNAme='Nora Lind-Berg'"), 1);
     EXPECT_EQ(position("QTCards"), serverMax("QTCards"));
 
     for (const char* trigger : {"refuse_shoptem", "refuse_color", "refuse_barcode"})
-        dm.conClient.execDirect(QStringLiteral("Drop Trigger ") + trigger);
+        dm.conClient().execDirect(QStringLiteral("Drop Trigger ") + trigger);
     EXPECT_TRUE(DownloadData(dm, DownloadIncremental));
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
     expectAllTablesSame(true);

@@ -44,7 +44,7 @@ public:
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         dir.pointAt(pg);
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         copyToLocal("QTCards");
         copyToLocal("QTVoucher");
         UseDemoShopOffline(dir.session);
@@ -73,7 +73,7 @@ public:
     }
     CardTotals serverCard(const char* code)
     {
-        QSqlQuery q = dm.conServer.exec(QStringLiteral("select Amount,TotalSaleAmount,TotalSaleCount,PointTotal "
+        QSqlQuery q = dm.conServer().exec(QStringLiteral("select Amount,TotalSaleAmount,TotalSaleCount,PointTotal "
                                                        "from QTCards where CardsCode=:Code"),
                                         {{QStringLiteral("Code"), QString::fromLatin1(code)}});
         if (!q.next()) {
@@ -99,7 +99,7 @@ private:
     // Copies a head office table into the local file, as a download would.
     void copyToLocal(const char* table)
     {
-        QSqlQuery rows = dm.conServer.execDirect(QStringLiteral("Select * From %1").arg(QLatin1String(table)));
+        QSqlQuery rows = dm.conServer().execDirect(QStringLiteral("Select * From %1").arg(QLatin1String(table)));
         const QString insert = BuildCopyInsert(dm, QLatin1String(table), rows.record(), false);
         InsertRows(dm, false, insert, rows);
     }

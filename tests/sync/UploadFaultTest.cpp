@@ -140,7 +140,7 @@ protected:
 
     int localLeft()
     {
-        QSqlQuery q = dm.conClient.execDirect(QStringLiteral(
+        QSqlQuery q = dm.conClient().execDirect(QStringLiteral(
             "select (select count(*) from QTSaleOrder)+(select count(*) from QTOnOverOrder where OverFlag=1)"));
         return q.next() ? q.value(0).toInt() : -1;
     }
@@ -165,7 +165,7 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     ASSERT_FALSE(finishSim(first, &err).isEmpty()) << s(err);
     delete first;
     ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
-    ASSERT_TRUE(connectServer()) << s(dm.lastError);
+    ASSERT_TRUE(connectServer()) << s(dm.lastError());
     CopyMasterDataToLocal(dm);
     QProcess* sell = startSim(nullptr, dir.path(), "002", "2222",
                               {QStringLiteral("--offline"), QStringLiteral("--bills"), QString::number(kBills),
@@ -185,7 +185,7 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     std::map<QString, int> linesOf;
     std::map<QString, double> noPointOf;
     {
-        QSqlQuery q = dm.conClient.execDirect(QStringLiteral("select OrderNo,Amount,PriceFlag from QTSaleOrderDetail"));
+        QSqlQuery q = dm.conClient().execDirect(QStringLiteral("select OrderNo,Amount,PriceFlag from QTSaleOrderDetail"));
         while (q.next()) {
             const QString no = q.value(0).toString();
             ++linesOf[no];
@@ -198,7 +198,7 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     QStringList bills;
     double amount = 0;
     {
-        QSqlQuery q = dm.conClient.execDirect(
+        QSqlQuery q = dm.conClient().execDirect(
             QStringLiteral("select OrderNo,RealAmount,CardCode,CardAmount,CardNo1 from QTSaleOrder"));
         while (q.next()) {
             const QString no = q.value(0).toString();
@@ -206,7 +206,7 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
             amount += q.value(1).toDouble();
             const QString card = q.value(2).toString().trimmed();
             if (!card.isEmpty()) {
-                QSqlQuery type = dm.conServer.exec(QStringLiteral("select CardType from QTCards where CardsCode=:C"),
+                QSqlQuery type = dm.conServer().exec(QStringLiteral("select CardType from QTCards where CardsCode=:C"),
                                                    {{QStringLiteral("C"), card}});
                 ASSERT_TRUE(type.next()) << s(card);
                 CardEffect& e = cards[card];
@@ -226,19 +226,19 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     ASSERT_EQ(localLeft(), kBills + 1) << "the bills and the handed-over shift";
     std::map<QString, CardEffect> before;
     for (const auto& [code, e] : cards) {
-        QSqlQuery q = dm.conServer.exec(
+        QSqlQuery q = dm.conServer().exec(
             QStringLiteral("select TotalSaleAmount,TotalSaleCount,PointTotal,Amount from QTCards where CardsCode=:C"),
             {{QStringLiteral("C"), code}});
         ASSERT_TRUE(q.next());
         before[code] = {q.value(0).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(1).toInt()};
     }
     for (const QString& v : vouchers) {
-        QSqlQuery q = dm.conServer.exec(QStringLiteral("select IsBack from QTVoucher where VoucherCode=:V"),
+        QSqlQuery q = dm.conServer().exec(QStringLiteral("select IsBack from QTVoucher where VoucherCode=:V"),
                                         {{QStringLiteral("V"), v}});
         ASSERT_TRUE(q.next());
         ASSERT_NE(q.value(0).toInt(), 1) << s(v) << " was used on the server before the upload";
     }
-    dm.conServer.close();
+    dm.conServer().close();
 
     // Upload runs, each with a fault chosen by the seed: the process killed,
     // or the head office cut off and started again. The fault falls while the
@@ -280,16 +280,16 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     EXPECT_GT(kills, 0);
     EXPECT_GT(cuts, 0);
     ASSERT_EQ(localLeft(), 0) << "after " << runs << " runs";
-    QSqlQuery lines = dm.conClient.execDirect(QStringLiteral("select count(*) from QTSaleOrderDetail"));
+    QSqlQuery lines = dm.conClient().execDirect(QStringLiteral("select count(*) from QTSaleOrderDetail"));
     ASSERT_TRUE(lines.next());
     EXPECT_EQ(lines.value(0).toInt(), 0) << "no bill line is left locally";
 
-    ASSERT_TRUE(connectServer()) << s(dm.lastError);
+    ASSERT_TRUE(connectServer()) << s(dm.lastError());
     // Every bill once, with all its lines, and no other bill of the shift.
     int onServer = 0;
     double serverAmount = 0;
     for (const QString& no : std::as_const(bills)) {
-        QSqlQuery q = dm.conServer.exec(
+        QSqlQuery q = dm.conServer().exec(
             QStringLiteral("select count(*),sum(RealAmount),(select count(*) from QTSaleOrderDetail d where "
                            "d.OrderNo=:No) from QTSaleOrder where OrderNo=:No"),
             {{QStringLiteral("No"), no}});
@@ -301,18 +301,18 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     }
     EXPECT_EQ(onServer, kBills);
     EXPECT_NEAR(serverAmount, amount, 1e-6);
-    QSqlQuery all = dm.conServer.exec(QStringLiteral("select count(*) from QTSaleOrder where OnOverOrderNo=:S"),
+    QSqlQuery all = dm.conServer().exec(QStringLiteral("select count(*) from QTSaleOrder where OnOverOrderNo=:S"),
                                       {{QStringLiteral("S"), shiftNo}});
     ASSERT_TRUE(all.next());
     EXPECT_EQ(all.value(0).toInt(), kBills);
-    QSqlQuery shift = dm.conServer.exec(QStringLiteral("select count(*) from QTOnOverOrder where OrderNo=:S and OverFlag=1"),
+    QSqlQuery shift = dm.conServer().exec(QStringLiteral("select count(*) from QTOnOverOrder where OrderNo=:S and OverFlag=1"),
                                         {{QStringLiteral("S"), shiftNo}});
     ASSERT_TRUE(shift.next());
     EXPECT_EQ(shift.value(0).toInt(), 1);
 
     // Card and voucher effects exactly once.
     for (const auto& [code, e] : cards) {
-        QSqlQuery q = dm.conServer.exec(
+        QSqlQuery q = dm.conServer().exec(
             QStringLiteral("select TotalSaleAmount,TotalSaleCount,PointTotal,Amount from QTCards where CardsCode=:C"),
             {{QStringLiteral("C"), code}});
         ASSERT_TRUE(q.next());
@@ -323,7 +323,7 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
         EXPECT_NEAR(q.value(3).toDouble(), b.amount + e.amount, 1e-6) << s(code);
     }
     for (const QString& v : vouchers) {
-        QSqlQuery q = dm.conServer.exec(QStringLiteral("select IsBack from QTVoucher where VoucherCode=:V"),
+        QSqlQuery q = dm.conServer().exec(QStringLiteral("select IsBack from QTVoucher where VoucherCode=:V"),
                                         {{QStringLiteral("V"), v}});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 1) << s(v);

@@ -29,8 +29,8 @@ protected:
         dm.progress.hide = [this] { progress << QStringLiteral("hide"); };
     }
 
-    int localBills() { return scalar(dm.conClient, "select count(*) from QTSaleOrder").toInt(); }
-    int localLines() { return scalar(dm.conClient, "select count(*) from QTSaleOrderDetail").toInt(); }
+    int localBills() { return scalar(dm.conClient(), "select count(*) from QTSaleOrder").toInt(); }
+    int localLines() { return scalar(dm.conClient(), "select count(*) from QTSaleOrderDetail").toInt(); }
 
     QStringList progress;
 };
@@ -42,7 +42,7 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
 {
     const CardTotals commonBefore = serverCard(kCommonCard);
     const CardTotals savingBefore = serverCard(kSavingCard);
-    ASSERT_EQ(voucherUsed(dm.conServer, "VC000001"), 0);
+    ASSERT_EQ(voucherUsed(dm.conServer(), "VC000001"), 0);
 
     // 118 + 20 (promotion) + 30 (member price): 50 earns no points.
     const QString common = ringUp({{{"00000001", 59, 2}, {"00000006", 20, 1, 1}, {"00000007", 30, 1, 2}}, kCommonCard});
@@ -76,9 +76,9 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
     } bills[] = {{&common, 3, 168}, {&saving, 2, 211.5}, {&plain, 1, 45}};
     for (const auto& b : bills) {
         SCOPED_TRACE(s(*b.orderNo));
-        EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", *b.orderNo), 1);
-        EXPECT_EQ(rows(dm.conServer, "QTSaleOrderDetail", *b.orderNo), b.lines);
-        EXPECT_EQ(scalar(dm.conServer, "select RealAmount from QTSaleOrder where OrderNo=:No", {{"No", *b.orderNo}})
+        EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", *b.orderNo), 1);
+        EXPECT_EQ(rows(dm.conServer(), "QTSaleOrderDetail", *b.orderNo), b.lines);
+        EXPECT_EQ(scalar(dm.conServer(), "select RealAmount from QTSaleOrder where OrderNo=:No", {{"No", *b.orderNo}})
                       .toDouble(),
                   b.real);
     }
@@ -95,7 +95,7 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
     EXPECT_EQ(savingAfter.totalSaleAmount, savingBefore.totalSaleAmount + 211.5);
     EXPECT_EQ(savingAfter.totalSaleCount, savingBefore.totalSaleCount + 1);
     EXPECT_DOUBLE_EQ(savingAfter.pointTotal, savingBefore.pointTotal + (211.5 - 12.5) / 10.0);
-    EXPECT_EQ(voucherUsed(dm.conServer, "VC000001"), 1);
+    EXPECT_EQ(voucherUsed(dm.conServer(), "VC000001"), 1);
 
     // The session's bill is as the sale screen left it.
     EXPECT_EQ(s(ss.CardCode), "8800000003");
@@ -117,12 +117,12 @@ TEST_F(UploadTest, RowsAlreadyOnTheServerAreOnlyDeletedLocally)
     // The first upload, as if its local deletion had not happened.
     {
         QList<QSqlRecord> header, lines;
-        QSqlQuery h = dm.conClient.exec("select * from QTSaleOrder");
+        QSqlQuery h = dm.conClient().exec("select * from QTSaleOrder");
         while (h.next()) header << h.record();
-        QSqlQuery l = dm.conClient.exec("select * from QTSaleOrderDetail");
+        QSqlQuery l = dm.conClient().exec("select * from QTSaleOrderDetail");
         while (l.next()) lines << l.record();
         ASSERT_TRUE(SavePosBill(dm, header, lines, false, OfflineBillCardTerms(dm, header.first(), lines)));
-        QSqlQuery shift = dm.conClient.exec("select * from QTOnOverOrder");
+        QSqlQuery shift = dm.conClient().exec("select * from QTOnOverOrder");
         InsertRows(dm, true, BuildCopyInsert(dm, "QTOnOverOrder", shift.record(), true), shift);
     }
     const CardTotals before = serverCard(kSavingCard);
@@ -132,15 +132,15 @@ TEST_F(UploadTest, RowsAlreadyOnTheServerAreOnlyDeletedLocally)
     EXPECT_EQ(counts.bills, 1);
     EXPECT_EQ(counts.shifts, 1);
     EXPECT_EQ(counts.billsSent + counts.shiftsSent, 0);
-    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", orderNo), 1);
-    EXPECT_EQ(rows(dm.conServer, "QTSaleOrderDetail", orderNo), 1);
-    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", shiftNo), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", orderNo), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTSaleOrderDetail", orderNo), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTOnOverOrder", shiftNo), 1);
     const CardTotals after = serverCard(kSavingCard);
     EXPECT_EQ(after.amount, before.amount);
     EXPECT_EQ(after.totalSaleCount, before.totalSaleCount);
     EXPECT_EQ(localBills(), 0);
     EXPECT_EQ(localLines(), 0);
-    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", shiftNo), 0);
+    EXPECT_EQ(rows(dm.conClient(), "QTOnOverOrder", shiftNo), 0);
 }
 
 // The server refuses one bill and one shift record: each is reported and stays
@@ -192,18 +192,18 @@ TEST_F(UploadTest, RefusedRowsStayLocalAndTheRestGoOn)
         << s(shift.text);
     EXPECT_TRUE(shift.text.contains(QLatin1String("row refused"))) << s(shift.text);
 
-    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", bills[1]), 0);
-    EXPECT_EQ(rows(dm.conClient, "QTSaleOrder", bills[1]), 1);
-    EXPECT_EQ(rows(dm.conClient, "QTSaleOrderDetail", bills[1]), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", bills[1]), 0);
+    EXPECT_EQ(rows(dm.conClient(), "QTSaleOrder", bills[1]), 1);
+    EXPECT_EQ(rows(dm.conClient(), "QTSaleOrderDetail", bills[1]), 1);
     for (const QString& other : {bills[0], bills[2]}) {
-        EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", other), 1);
-        EXPECT_EQ(rows(dm.conClient, "QTSaleOrder", other), 0);
+        EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", other), 1);
+        EXPECT_EQ(rows(dm.conClient(), "QTSaleOrder", other), 0);
     }
     EXPECT_EQ(serverCard(kSavingCard).amount, before.amount - 40) << "the refused bill's card payment is not taken";
-    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", firstShift), 0);
-    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", firstShift), 1);
-    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", secondShift), 1);
-    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", secondShift), 0);
+    EXPECT_EQ(rows(dm.conServer(), "QTOnOverOrder", firstShift), 0);
+    EXPECT_EQ(rows(dm.conClient(), "QTOnOverOrder", firstShift), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTOnOverOrder", secondShift), 1);
+    EXPECT_EQ(rows(dm.conClient(), "QTOnOverOrder", secondShift), 0);
 
     pg.exec("drop trigger refuse_line on \"DemoZarel\".qtsaleorderdetail;"
             "drop trigger refuse_shift on \"DemoZarel\".qtonoverorder");
@@ -214,13 +214,13 @@ TEST_F(UploadTest, RefusedRowsStayLocalAndTheRestGoOn)
     EXPECT_EQ(progress.value(0), QStringLiteral("show:") + progressText(1, 1));
     EXPECT_EQ(counts.billsSent, 1);
     EXPECT_EQ(counts.shiftsSent, 1);
-    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", bills[1]), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", bills[1]), 1);
     EXPECT_EQ(serverCard(kSavingCard).amount, before.amount - 60);
     EXPECT_EQ(localBills(), 0);
-    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", firstShift), 1);
-    EXPECT_EQ(rows(dm.conServer, "QTOnOverOrder", onDuty), 0);
-    EXPECT_EQ(rows(dm.conClient, "QTOnOverOrder", onDuty), 1);
-    EXPECT_EQ(scalar(dm.conClient, "select count(*) from QTOnOverOrder").toInt(), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTOnOverOrder", firstShift), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTOnOverOrder", onDuty), 0);
+    EXPECT_EQ(rows(dm.conClient(), "QTOnOverOrder", onDuty), 1);
+    EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTOnOverOrder").toInt(), 1);
 }
 
 // The closed shift record reaches the server column for column.
@@ -232,7 +232,7 @@ TEST_F(UploadTest, ClosedShiftIsCopiedWithItsFigures)
     goOnline();
     UploadData(dm);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
-    QSqlQuery q = dm.conServer.exec("select CashierNo,SaleAmount,CashAmount,BankCardAmount,OverFlag,OverTime "
+    QSqlQuery q = dm.conServer().exec("select CashierNo,SaleAmount,CashAmount,BankCardAmount,OverFlag,OverTime "
                                     "from QTOnOverOrder where OrderNo=:No",
                                     {{"No", shiftNo}});
     ASSERT_TRUE(q.next());
@@ -261,8 +261,8 @@ TEST_F(UploadTest, OfflineUploadsNothing)
     const UploadCounts counts = UploadData(dm);
     EXPECT_EQ(counts.bills, 0);
     EXPECT_TRUE(progress.isEmpty());
-    EXPECT_EQ(rows(dm.conClient, "QTSaleOrder", orderNo), 1);
-    EXPECT_EQ(rows(dm.conServer, "QTSaleOrder", orderNo), 0);
+    EXPECT_EQ(rows(dm.conClient(), "QTSaleOrder", orderNo), 1);
+    EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", orderNo), 0);
 }
 
 } // namespace

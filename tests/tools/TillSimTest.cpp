@@ -120,7 +120,7 @@ protected:
         dir.pointAt(pg);
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
     }
 
     QString setting(const char* section, const char* key)
@@ -162,7 +162,7 @@ protected:
 
     double shiftSaleAmount()
     {
-        return scalar(dm.conClient, QStringLiteral("Select SaleAmount From QTOnOverOrder Where OrderNo=:No"),
+        return scalar(dm.conClient(), QStringLiteral("Select SaleAmount From QTOnOverOrder Where OrderNo=:No"),
                       {{QStringLiteral("No"), setting("SysSet", "OnOverOrderNo")}})
             .toDouble();
     }
@@ -174,16 +174,16 @@ protected:
 
 TEST_F(TillSimTest, OnlineBillsReachTheHeadOfficeAsSummarised)
 {
-    const Figures before = figures(dm.conServer, QString());
+    const Figures before = figures(dm.conServer(), QString());
     const SimRun run = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "20",
                                            "--seed", "7"});
     ASSERT_EQ(run.exitCode, 0) << s(run.err);
     // The till took the free shop and the shift; the shift lives in the local file.
     EXPECT_EQ(s(setting("SysSet", "ShopNo")), "01");
     EXPECT_EQ(s(setting("SysSet", "OverFlag")), "0");
-    expectSummaryMatches(run, dm.conServer, before, 20, 0);
+    expectSummaryMatches(run, dm.conServer(), before, 20, 0);
     EXPECT_NEAR(shiftSaleAmount(), run.summary.value("amount").toDouble(), 0.005);
-    EXPECT_EQ(scalar(dm.conClient, QStringLiteral("Select Count(*) From QTSaleOrder")).toInt(), 0);
+    EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("Select Count(*) From QTSaleOrder")).toInt(), 0);
 }
 
 TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
@@ -194,13 +194,13 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
     EXPECT_EQ(s(setting("Options", "Voucher")), "1");
     CopyMasterDataToLocal(dm);
     // The local file refuses the third bill of the day.
-    dm.conClient.exec(QStringLiteral("Create Trigger RefuseThird Before Insert On QTSaleOrder"
+    dm.conClient().exec(QStringLiteral("Create Trigger RefuseThird Before Insert On QTSaleOrder"
                                      " When New.OrderNo Like '%00003'"
                                      " Begin Select Raise(Abort, 'bill refused by the test'); End"));
     const double serverAmount =
-        scalar(dm.conServer, QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble();
+        scalar(dm.conServer(), QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble();
 
-    const Figures before = figures(dm.conClient, setting("SysSet", "OnOverOrderNo"));
+    const Figures before = figures(dm.conClient(), setting("SysSet", "OnOverOrderNo"));
     // The password comes from the environment this time.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZAREL_TILL_PASSWORD"), QStringLiteral("2222"));
@@ -209,14 +209,14 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
     EXPECT_EQ(run.exitCode, 1) << s(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Saving pos bill has failed! Reason:"))) << s(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("bill refused by the test"))) << s(run.err);
-    expectSummaryMatches(run, dm.conClient, before, 20, 1);
+    expectSummaryMatches(run, dm.conClient(), before, 20, 1);
     EXPECT_NEAR(shiftSaleAmount(), run.summary.value("amount").toDouble(), 0.005);
-    EXPECT_EQ(scalar(dm.conServer, QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble(),
+    EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("Select Sum(RealAmount) From QTSaleOrder")).toDouble(),
               serverAmount);
 
     // Handed over: the record is closed and its drawer amount is offered next.
     EXPECT_EQ(s(setting("SysSet", "OverFlag")), "1");
-    QSqlQuery shift = dm.conClient.exec(
+    QSqlQuery shift = dm.conClient().exec(
         QStringLiteral("Select OverFlag, OverAmount From QTOnOverOrder Where OrderNo=:No"),
         {{QStringLiteral("No"), setting("SysSet", "OnOverOrderNo")}});
     ASSERT_TRUE(shift.next());
@@ -230,7 +230,7 @@ TEST_F(TillSimTest, TillsSellingAtOnceOnOneHeadOfficeAddUp)
     constexpr int kTills = 3;
     ProgramDir dirs[kTills];
     QProcess procs[kTills];
-    const Figures before = figures(dm.conServer, QString());
+    const Figures before = figures(dm.conServer(), QString());
     for (int i = 0; i < kTills; ++i) {
         dirs[i].pointAt(pg);
         startSim(procs[i], dirs[i].path(),
@@ -244,7 +244,7 @@ TEST_F(TillSimTest, TillsSellingAtOnceOnOneHeadOfficeAddUp)
         ASSERT_EQ(run.exitCode, 0) << "till " << i << ": " << s(run.err);
         const QString shiftNo = ReadSetting(dirs[i].settingsPath(), "SysSet", "OnOverOrderNo");
         EXPECT_TRUE(shiftNo.startsWith(QStringLiteral("T%1").arg(i))) << s(shiftNo);
-        const Figures mine = figures(dm.conServer, shiftNo);
+        const Figures mine = figures(dm.conServer(), shiftNo);
         EXPECT_EQ(mine.bills, run.summary.value("bills").toInt()) << "till " << i;
         EXPECT_EQ(mine.lines, run.summary.value("lines").toInt()) << "till " << i;
         EXPECT_NEAR(mine.amount, run.summary.value("amount").toDouble(), 0.005) << "till " << i;
@@ -256,7 +256,7 @@ TEST_F(TillSimTest, TillsSellingAtOnceOnOneHeadOfficeAddUp)
     }
     EXPECT_EQ(bills, kTills * 10);
     // Card totals are raised by the database, so no till's raise is lost.
-    const Figures after = figures(dm.conServer, QString());
+    const Figures after = figures(dm.conServer(), QString());
     EXPECT_NEAR(after.cardTotalCount - before.cardTotalCount, cardBills, 1e-9);
     EXPECT_NEAR(after.cardTotalSale - before.cardTotalSale, cardAmount, 0.005);
     EXPECT_GT(lines, bills);

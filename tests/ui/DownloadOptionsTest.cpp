@@ -30,7 +30,7 @@ protected:
         dir.pointAt(db);
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError.toStdString();
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError().toStdString();
         ASSERT_TRUE(DownloadData(dm, DownloadIncremental));
         dm.progress.show = [this](const QString& text) { shown << text; };
     }
@@ -40,12 +40,12 @@ protected:
     // download leaves it empty, no download leaves the marker.
     void markGoodsList()
     {
-        dm.conClient.execDirect("Delete From GoodsTemp");
-        dm.conClient.execDirect("Insert Into GoodsTemp (GoodsNo) Values ('marker')");
+        dm.conClient().execDirect("Delete From GoodsTemp");
+        dm.conClient().execDirect("Insert Into GoodsTemp (GoodsNo) Values ('marker')");
     }
     QString goodsList()
     {
-        QSqlQuery q = dm.conClient.execDirect("Select GoodsNo From GoodsTemp Order By GoodsNo");
+        QSqlQuery q = dm.conClient().execDirect("Select GoodsNo From GoodsTemp Order By GoodsNo");
         QStringList out;
         while (q.next()) out << q.value(0).toString();
         return out.isEmpty() ? QStringLiteral("<empty>") : out.join(',');
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(DownloadOptionsTest, KeysClicksAndEnterRunTheirModeThenClose)
 {
-    QSqlQuery top = dm.conServer.execDirect("Select GoodsNo From JBGoods Where DownlogNo Is Not Null Order By DownlogNo Desc Limit 1");
+    QSqlQuery top = dm.conServer().execDirect("Select GoodsNo From JBGoods Where DownlogNo Is Not Null Order By DownlogNo Desc Limit 1");
     ASSERT_TRUE(top.next());
     const QString lastChanged = top.value(0).toString();
 

@@ -76,10 +76,7 @@ protected:
                                             double price, double quantity, const Clock&) {
             handed.append({found, discount, price, quantity});
         };
-        if (dir.session.IsOnline)
-            FindGoodsOnline(dm, bill, text, 90, 0, 2, clock, nullptr, record);
-        else
-            FindGoodsOffline(dm, bill, text, 90, 0, 2, clock, nullptr, record);
+        FindGoods(entry, text, 90, 0, 2, nullptr, record);
         EXPECT_FALSE(script.failSafeFired) << ctx;
         EXPECT_TRUE(script.missing().isEmpty()) << ctx << ": never opened " << s(script.missing().join(','));
         EXPECT_TRUE(script.unexpected.isEmpty()) << ctx << ": opened out of turn " << s(script.unexpected.join(','));
@@ -87,8 +84,9 @@ protected:
 
     ProgramDir dir;
     TDMFM dm{dir.session, dir.prompter};
-    SaleBill bill;
     SettableClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 0))};
+    SaleEntry entry{dm, clock};
+    SaleBill& bill = entry.bill;
     QList<Handed> handed;
 };
 
@@ -110,7 +108,7 @@ protected:
             "insert into JBSGroupDetail values ('S1', '003')",
             "insert into JBSGroupDetail values ('S1', '004')",
         };
-        for (const char* sql : rows) dm.conClient.execDirect(QLatin1String(sql));
+        for (const char* sql : rows) dm.conClient().execDirect(QLatin1String(sql));
         goods("L1", "LIN01", "Linen shirt", 0, "", "");
         goods("L2", "LIN02", "Linen trousers", 0, "", "");
         goods("R1", "RAIN01", "Rain coat", 3, "C1", "S1");
@@ -123,7 +121,7 @@ protected:
     void goods(const char* no, const char* code, const char* name, int csOptions, const char* cGroup,
                const char* sGroup, const QVariant& stopFlag = 0)
     {
-        dm.conClient.exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, Model, "
+        dm.conClient().exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, Model, "
                                          "BaseUnit, SRefPrice, CSOptions, CGroupNo, SGroupNo, StopFlag, Clolor) "
                                          "values (:No, :Code, :Bar, :Name, 'M1', 'pcs', 59, :CS, :CG, :SG, :Stop, '')"),
                           {{"No", QLatin1String(no)},
@@ -340,7 +338,7 @@ TEST_F(OfflineLookupTest, ChosenRowBecomesABillLine)
     };
     script.then(QLatin1String(kColorSize), downEnter).then(QLatin1String(kColorSize), downEnter);
     script.start();
-    FindGoodsOffline(dm, bill, QStringLiteral("RAIN01"), 100, 0, 1, clock, nullptr);
+    FindGoods(entry, QStringLiteral("RAIN01"), 100, 0, 1, nullptr);
     EXPECT_FALSE(script.failSafeFired);
     EXPECT_TRUE(script.missing().isEmpty());
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
@@ -365,7 +363,7 @@ protected:
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         dir.pointAt(db);
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError);
+        ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
         ASSERT_TRUE(dir.session.IsOnline);
     }
 

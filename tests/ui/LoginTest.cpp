@@ -329,7 +329,7 @@ TEST_F(ServerPageTest, StartupShowsTheServerPageOnlyWithoutServerOrAdministrator
         EXPECT_TRUE(script.unexpected.isEmpty()) << c.what;
         EXPECT_EQ(dm.session.IsOnline, !c.pageShown) << c.what;
         EXPECT_TRUE(dir.prompter.entries.isEmpty()) << c.what;
-        dm.conServer.close();
+        dm.conServer().close();
         dm.session.IsOnline = false;
     }
 }

@@ -83,10 +83,10 @@ protected:
 
     void addCashier(const QString& no, const char* name, int rights)
     {
-        dm.conClient.exec("Insert Into QTCashier (CashierNo,CashierName,ShopNo) Values (:No,:Name,'01')",
+        dm.conClient().exec("Insert Into QTCashier (CashierNo,CashierName,ShopNo) Values (:No,:Name,'01')",
                           {{"No", no}, {"Name", QString::fromUtf8(name)}});
         for (int r = 1; r <= rights; ++r)
-            dm.conClient.exec("Insert Into QTCashierRight (CashierNo,RightID) Values (:No,:Right)",
+            dm.conClient().exec("Insert Into QTCashierRight (CashierNo,RightID) Values (:No,:Right)",
                               {{"No", no}, {"Right", r}});
     }
 
@@ -98,7 +98,7 @@ protected:
 
     qint64 count(const char* table)
     {
-        QSqlQuery q = dm.conClient.exec(QStringLiteral("Select count(*) From ") + QLatin1String(table));
+        QSqlQuery q = dm.conClient().exec(QStringLiteral("Select count(*) From ") + QLatin1String(table));
         q.next();
         return q.value(0).toLongLong();
     }
@@ -216,7 +216,7 @@ TEST_F(MainMenuTest, TakeOverWithTheCashInTheDrawer)
     EXPECT_EQ(s(dir.session.OnOperatorNo), s(kTovali));
     EXPECT_EQ(s(setting("SysSet", "OverFlag")), "0");
     EXPECT_EQ(s(setting("SysSet", "OnOperatorNo")), s(kTovali));
-    QSqlQuery q = dm.conClient.exec("Select OrderNo,CashierNo,OnBoxAmount,OverAmount,OverFlag From QTOnOverOrder");
+    QSqlQuery q = dm.conClient().exec("Select OrderNo,CashierNo,OnBoxAmount,OverAmount,OverFlag From QTOnOverOrder");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(s(q.value("OrderNo").toString()), s(dir.session.OnOverOrderNo));
     EXPECT_EQ(s(q.value("CashierNo").toString()), s(kTovali));
@@ -393,7 +393,7 @@ protected:
 TEST_F(OnlineMainMenuTest, OnDutyCashierIsLookedUpLocally)
 {
     // The local copy names cashier 002 differently from the head office.
-    dm.conClient.exec("Update QTCashier Set CashierName='Mira (local copy)' Where CashierNo=:No", {{"No", kMira}});
+    dm.conClient().exec("Update QTCashier Set CashierName='Mira (local copy)' Where CashierNo=:No", {{"No", kMira}});
     dir.session.OverFlag = 0;
     dir.session.OnOperatorNo = kMira;
     menu.show();

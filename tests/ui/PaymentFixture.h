@@ -38,7 +38,7 @@ protected:
     bool online() const { return GetParam(); }
     std::string mode() const { return online() ? " (online)" : " (offline)"; }
     Connection& billDb() { return dm.current(); }
-    Connection& otherDb() { return online() ? dm.conClient : dm.conServer; }
+    Connection& otherDb() { return online() ? dm.conClient() : dm.conServer(); }
 
     QVariant scalar(Connection& c, const char* sql, const QVariantMap& params = {})
     {
@@ -60,7 +60,7 @@ protected:
 
     ShiftFigures shift()
     {
-        QSqlQuery q = dm.conClient.exec(QStringLiteral("select CashAmount,CardAmount,BankCardAmount,Card1Amount,"
+        QSqlQuery q = dm.conClient().exec(QStringLiteral("select CashAmount,CardAmount,BankCardAmount,Card1Amount,"
                                                        "SaleAmount from QTOnOverOrder where OrderNo=:No"),
                                         {{"No", dir.session.OnOverOrderNo}});
         if (!q.next()) {
@@ -87,7 +87,7 @@ protected:
     // both databases.
     void setBalance(const char* code, double balance)
     {
-        for (Connection* c : {&dm.conServer, &dm.conClient})
+        for (Connection* c : {&dm.conServer(), &dm.conClient()})
             c->exec(QStringLiteral("update QTCards set Amount=:Amount,SalesType='User-define discount',Discount=100 "
                                    "where CardsCode=:Code"),
                     {{"Amount", balance}, {"Code", QString::fromLatin1(code)}});
@@ -102,7 +102,7 @@ protected:
                                    "create trigger refuse_bill before insert on \"DemoZarel\".qtsaleorder "
                                    "for each row execute function public.refuse_bill()"));
         } else {
-            dm.conClient.execDirect(QStringLiteral("create trigger refuse_bill before insert on QTSaleOrder "
+            dm.conClient().execDirect(QStringLiteral("create trigger refuse_bill before insert on QTSaleOrder "
                                                    "begin select raise(abort,'bill refused by the local file'); end"));
         }
     }
@@ -111,7 +111,7 @@ protected:
         if (online())
             db.exec(QStringLiteral("drop trigger refuse_bill on \"DemoZarel\".qtsaleorder"));
         else
-            dm.conClient.execDirect(QStringLiteral("drop trigger refuse_bill"));
+            dm.conClient().execDirect(QStringLiteral("drop trigger refuse_bill"));
     }
     // What the commit shows first when the bill's database refuses it.
     QString commitFailurePrefix() const

@@ -166,7 +166,7 @@ TEST_P(PaymentFlowTest, RefusedBillStaysOnTheSaleScreen)
     modals.on<TfrmQTXSPay>([&](TfrmQTXSPay& w) {
         QTest::keyClicks(w.suiEdtReciveAmount, QStringLiteral("50"));
         key(w, Qt::Key_F12);
-        openAfterRefusal = w.isVisible() && !w.blnFinish;
+        openAfterRefusal = w.isVisible() && !w.blnFinish();
         key(w, Qt::Key_Escape);
     });
     press(Qt::Key_F12);

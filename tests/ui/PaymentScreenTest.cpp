@@ -4,6 +4,7 @@
 // refuses.
 #include "checkout/TfrmBankCardPay.h"
 #include "checkout/TfrmCardPay.h"
+#include "checkout/PaymentSession.h"
 #include "checkout/TfrmQTXSPay.h"
 #include "checkout/TfrmVoucherCode.h"
 #include "devices/PoleDisplay.h"
@@ -82,8 +83,7 @@ protected:
     void openPay(double cardPay = 0, double cash = 0, SerialDisplay* line = nullptr)
     {
         pay = std::make_unique<TfrmQTXSPay>(dm, clock, bill.dtsMain, bill.dtsDetail);
-        pay->CardPayAmount = cardPay;
-        pay->CashAmount = cash;
+        pay->setSavingCardPart(cardPay, cash);
         if (line) pay->poleLine = line;
         pay->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(pay.get()));
@@ -119,7 +119,7 @@ TEST_P(PaymentScreenTest, CashBillWithChangeIsStoredAndClosesTheScreen)
     EXPECT_EQ(boxText(pay->suiEdtBackAmount), "");
     EXPECT_TRUE(pay->lblCardPay->isHidden());
     EXPECT_FALSE(pay->suiEdtReciveAmount->isReadOnly());
-    EXPECT_EQ(s(pay->Label5->text()), "No Print Receipt[F9]");
+    EXPECT_EQ(s(pay->lblPrintReceipt->text()), "No Print Receipt[F9]");
 
     type(QStringLiteral("100"));
     EXPECT_EQ(boxText(pay->suiEdtBackAmount), "30.00  ");
@@ -132,7 +132,7 @@ TEST_P(PaymentScreenTest, CashBillWithChangeIsStoredAndClosesTheScreen)
 
     expectBoxes(dir.prompter, {}, "cash bill" + mode());
     EXPECT_FALSE(payOpen());
-    EXPECT_TRUE(pay->blnFinish);
+    EXPECT_TRUE(pay->blnFinish());
     EXPECT_EQ(headerValue("RealAmount"), 70);
     EXPECT_EQ(headerValue("CashAmount"), 70) << "the cash kept, net of change";
     EXPECT_EQ(headerValue("BackAmount"), 30);
@@ -166,11 +166,11 @@ TEST_P(PaymentScreenTest, FirstOkProposesTheExactAmountAndTheSecondSaves)
     EXPECT_EQ(s(pay->suiEdtReciveAmount->selectedText()), "45.00  ");
     EXPECT_EQ(boxText(pay->suiEdtBackAmount), "0.00   ");
     EXPECT_EQ(storedBills(billDb()), 0) << "the first OK saves nothing";
-    EXPECT_FALSE(pay->blnFinish);
+    EXPECT_FALSE(pay->blnFinish());
 
     press(Qt::Key_F12);
     EXPECT_FALSE(payOpen());
-    EXPECT_TRUE(pay->blnFinish);
+    EXPECT_TRUE(pay->blnFinish());
     EXPECT_EQ(headerValue("BackAmount"), 0);
     EXPECT_EQ(storedBill(billDb(), orderNo()).value("CashAmount").toDouble(), 45) << mode();
     expectBoxes(dir.prompter, {}, "two-step OK");
@@ -210,10 +210,10 @@ TEST_P(PaymentScreenTest, PaymentsThatAreNoFigureOrTooLittleAreRefused)
     }
     EXPECT_EQ(storedBills(billDb()), 0);
     EXPECT_EQ(shift().sale, 0);
-    EXPECT_FALSE(pay->blnFinish);
+    EXPECT_FALSE(pay->blnFinish());
     press(Qt::Key_Escape);
     EXPECT_FALSE(payOpen());
-    EXPECT_FALSE(pay->blnFinish);
+    EXPECT_FALSE(pay->blnFinish());
 }
 
 // Each deduction starts again from the bill's amount; zero and Cancel change
@@ -257,7 +257,7 @@ TEST_P(PaymentScreenTest, DecimalDeductionStartsFromTheBillAmountEachTime)
         w.suiEdtInput->setText(QStringLiteral("1.3"));
         w.suiBtOk->click();
     });
-    QTest::mouseClick(pay->Label4, Qt::LeftButton);
+    QTest::mouseClick(pay->lblDecimalDeduction, Qt::LeftButton);
     backToPay();
     EXPECT_EQ(modals.driven, 1);
     EXPECT_EQ(boxText(pay->suiEdtAmount), "99.00  ");
@@ -265,7 +265,7 @@ TEST_P(PaymentScreenTest, DecimalDeductionStartsFromTheBillAmountEachTime)
 
     press(Qt::Key_F12);
     expectBoxes(dir.prompter, {}, "deduction" + mode());
-    ASSERT_TRUE(pay->blnFinish);
+    ASSERT_TRUE(pay->blnFinish());
     const QSqlRecord stored = storedBill(billDb(), orderNo());
     EXPECT_DOUBLE_EQ(stored.value("RealAmount").toDouble(), 99);
     EXPECT_NEAR(stored.value("AdjustAmount").toDouble(), 1.3, 1e-9);
@@ -333,13 +333,13 @@ TEST_P(PaymentScreenTest, SavingCardPaymentIsSplitOverCardAndCash)
     dir.prompter.clear();
     press(Qt::Key_F12);
     expectBoxes(dir.prompter, {}, "saving card" + mode());
-    ASSERT_TRUE(pay->blnFinish);
+    ASSERT_TRUE(pay->blnFinish());
 
     const QSqlRecord stored = storedBill(billDb(), orderNo());
     EXPECT_DOUBLE_EQ(stored.value("RealAmount").toDouble(), 249.7);
     EXPECT_DOUBLE_EQ(stored.value("CardAmount").toDouble(), 100);
     EXPECT_DOUBLE_EQ(stored.value("CashAmount").toDouble(), 149.7);
-    EXPECT_DOUBLE_EQ(pay->CashAmount, 149.7);
+    EXPECT_DOUBLE_EQ(pay->payment().cashAmount(), 149.7);
     EXPECT_EQ(stored.value("AdjustAmount").toDouble(), 0);
     EXPECT_EQ(stored.value("BackAmount").toDouble(), 0);
     EXPECT_EQ(card(billDb(), "8800000005").amount, 300);
@@ -375,12 +375,12 @@ TEST_P(PaymentScreenTest, BankCardVoucherAndCashAddUpToTheReceivable)
     EXPECT_EQ(modals.driven, 2);
     EXPECT_EQ(modals.failSafes, 0);
     EXPECT_EQ(offered, 100);
-    EXPECT_EQ(s(pay->VoucherCode), "VC000006");
+    EXPECT_EQ(s(pay->payment().tenders().voucherCode), "VC000006");
     EXPECT_EQ(boxText(pay->suiEdtReciveAmount), "110.00 ");
     EXPECT_EQ(boxText(pay->suiEdtBackAmount), "10.00  ");
     press(Qt::Key_F12);
     expectBoxes(dir.prompter, {}, "bank card and voucher" + mode());
-    ASSERT_TRUE(pay->blnFinish);
+    ASSERT_TRUE(pay->blnFinish());
 
     const QSqlRecord stored = storedBill(billDb(), orderNo());
     EXPECT_EQ(stored.value("BankCardAmount").toDouble(), 50);
@@ -413,12 +413,12 @@ TEST_P(PaymentScreenTest, BankCardVoucherAndCashAddUpToTheReceivable)
         w.suiBtOk->click();
         w.suiBtCancel->click();
     });
-    QTest::mouseClick(pay->Label6, Qt::LeftButton);
+    QTest::mouseClick(pay->lblBankCardPay, Qt::LeftButton);
     backToPay();
     EXPECT_EQ(modals.driven, 4);
     EXPECT_EQ(modals.failSafes, 0);
     expectBoxes(dir.prompter, {hintOf("The voucher can not  be found !")}, "voucher again" + mode());
-    EXPECT_EQ(s(pay->VoucherCode), "");
+    EXPECT_EQ(s(pay->payment().tenders().voucherCode), "");
     EXPECT_EQ(boxText(pay->suiEdtReciveAmount), "");
 }
 
@@ -438,7 +438,7 @@ TEST_P(PaymentScreenTest, CardTotalsAndPointsRiseOnTheWorkModesDatabase)
     type(QStringLiteral("120"));
     press(Qt::Key_F12);
     expectBoxes(dir.prompter, {}, "common card" + mode());
-    ASSERT_TRUE(pay->blnFinish);
+    ASSERT_TRUE(pay->blnFinish());
 
     const CardFigures after = card(billDb(), "8800000001");
     EXPECT_EQ(after.pointTotal, before.pointTotal + 100);
@@ -472,7 +472,7 @@ TEST_P(PaymentScreenTest, RefusedCommitKeepsTheScreenOpen)
     EXPECT_EQ(s(screen.caption), "Error!");
     EXPECT_EQ(s(screen.text), "Saving the bill has failed!");
     EXPECT_TRUE(payOpen());
-    EXPECT_FALSE(pay->blnFinish);
+    EXPECT_FALSE(pay->blnFinish());
     EXPECT_EQ(storedBills(billDb()), 0) << mode();
     EXPECT_EQ(storedLines(billDb(), orderNo()), 0);
     const ShiftFigures sh = shift();
@@ -610,11 +610,11 @@ TEST_P(PaymentDevicesTest, DisplayDrawerReceiptDisplayInOrderAndF9LeavesOutTheRe
         line.printedAtSend.clear();
         if (!receipt) {
             press(Qt::Key_F9);
-            EXPECT_EQ(s(pay->Label5->text()), "Print Receipt[F9]");
-            EXPECT_FALSE(pay->blnPrint);
+            EXPECT_EQ(s(pay->lblPrintReceipt->text()), "Print Receipt[F9]");
+            EXPECT_FALSE(pay->payment().printReceipt());
             press(Qt::Key_F9);
-            EXPECT_EQ(s(pay->Label5->text()), "No Print Receipt[F9]");
-            EXPECT_TRUE(pay->blnPrint);
+            EXPECT_EQ(s(pay->lblPrintReceipt->text()), "No Print Receipt[F9]");
+            EXPECT_TRUE(pay->payment().printReceipt());
             press(Qt::Key_F9);
         }
         type(QStringLiteral("100"));
@@ -658,7 +658,7 @@ TEST_P(PaymentDevicesTest, FailingDrawerStopsTheRestButKeepsTheBill)
     expectBoxes(dir.prompter, {}, "no box of its own");
     EXPECT_EQ(displayed(13), kReceived100) << "no change shown after the failure";
     EXPECT_EQ(line.printedAtSend.size(), 2u) << "the amount received only";
-    EXPECT_TRUE(pay->blnFinish);
+    EXPECT_TRUE(pay->blnFinish());
     EXPECT_FALSE(storedBill(billDb(), orderNo()).isEmpty()) << mode();
     EXPECT_EQ(shift().sale, 70);
     EXPECT_TRUE(payOpen());

@@ -142,7 +142,7 @@ protected:
     // Copies head office rows into the local file, as a download would.
     void copyToLocal(const char* table, const char* where, const QVariantMap& params = {})
     {
-        QSqlQuery rows = dm.conServer.exec(QStringLiteral("Select * From %1 Where %2")
+        QSqlQuery rows = dm.conServer().exec(QStringLiteral("Select * From %1 Where %2")
                                                .arg(QLatin1String(table), QLatin1String(where)),
                                            params);
         const QString insert = BuildCopyInsert(dm, QLatin1String(table), rows.record(), false);

@@ -72,7 +72,7 @@ TEST_F(SaleScreenTest, EscAsksBeforeTheScreenClosesAndTheBillIsLost)
     expectBoxes(dir.prompter, {}, "error while open");
     EXPECT_TRUE(sentinel.seen.isEmpty());
     EXPECT_TRUE(dir.session.IsOnline);
-    EXPECT_TRUE(dm.conServer.db().connectOptions().contains(QStringLiteral("connect_timeout=50")))
+    EXPECT_TRUE(dm.conServer().db().connectOptions().contains(QStringLiteral("connect_timeout=50")))
         << "a link that answers is not opened again";
 
     dir.prompter.answers = {true};
@@ -81,7 +81,7 @@ TEST_F(SaleScreenTest, EscAsksBeforeTheScreenClosesAndTheBillIsLost)
     EXPECT_EQ(screen->result(), QDialog::Rejected);
     PosApplication::reportError(QStringLiteral("after"));
     EXPECT_EQ(sentinel.seen, QStringList{"after"});
-    QSqlQuery q = dm.conClient.exec(QStringLiteral("Select count(*) From QTSaleOrder"));
+    QSqlQuery q = dm.conClient().exec(QStringLiteral("Select count(*) From QTSaleOrder"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0) << "the unfinished bill leaves no trace";
 }
@@ -134,8 +134,8 @@ TEST_F(SaleScreenTest, LostLinkThatCanBeReopenedStaysOnline)
     dir.prompter.clear();
     scan(kSocks); // the search fails on the dead link; the hook reconnects
     expectBoxes(dir.prompter, {}, "reconnected");
-    EXPECT_TRUE(dm.conServer.db().connectOptions().contains(QStringLiteral("connect_timeout=15")))
-        << s(dm.conServer.db().connectOptions());
+    EXPECT_TRUE(dm.conServer().db().connectOptions().contains(QStringLiteral("connect_timeout=15")))
+        << s(dm.conServer().db().connectOptions());
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_EQ(label(screen->lblConnectSever), "Linked-Net Sale");
     EXPECT_EQ(lineCount(), 1);
@@ -217,7 +217,7 @@ TEST_F(SaleScreenTest, DownloadKeyOpensTheChoiceOnlyOnline)
     EXPECT_EQ(modals.driven, 1);
     EXPECT_EQ(modals.failSafes, 0);
     EXPECT_EQ(s(caption), "Dowload Options");
-    QSqlQuery goods = dm.conClient.execDirect(QStringLiteral("select count(*) from JBGoods"));
+    QSqlQuery goods = dm.conClient().execDirect(QStringLiteral("select count(*) from JBGoods"));
     ASSERT_TRUE(goods.next());
     EXPECT_EQ(goods.value(0).toInt(), 300);
     expectBoxes(dir.prompter, {}, "online");

@@ -267,7 +267,7 @@ TEST_F(SaleScreenTest, DiscountCardChosenOnAnEmptyBillDiscountsEveryLine)
     EXPECT_EQ(label(screen->lblPriceType), "User-define discount");
     EXPECT_EQ(s(header("CardCode")), "8800000001");
     EXPECT_EQ(shown(screen->suiEdtDiscount), "90");
-    EXPECT_EQ(screen->discountEntryMode, 1);
+    EXPECT_EQ(screen->entry.discountEntryMode, DiscountEntryMode::WholeBill);
     EXPECT_EQ(dir.session.BillDiscountMode, 1);
 
     dir.prompter.clear();
@@ -540,7 +540,7 @@ TEST_F(SaleScreenTest, TakeCashRecordsTheAmountOnTheShift)
     press(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(modals.driven, 1);
     EXPECT_EQ(s(title), "Take cash fron cash drawer");
-    QSqlQuery q = dm.conClient.exec(QStringLiteral("Select GetAmount,OverAmount From QTOnOverOrder Where OrderNo=:No"),
+    QSqlQuery q = dm.conClient().exec(QStringLiteral("Select GetAmount,OverAmount From QTOnOverOrder Where OrderNo=:No"),
                                     {{QStringLiteral("No"), dir.session.OnOverOrderNo}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toDouble(), 50);

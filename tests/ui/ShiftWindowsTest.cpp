@@ -161,11 +161,11 @@ protected:
 
     void addCashier(const QString& no, const char* code, const char* name, int rights)
     {
-        dm.conClient.exec(QStringLiteral("Insert Into QTCashier (CashierNo,CashierCode,CashierName,ShopNo,Password) "
+        dm.conClient().exec(QStringLiteral("Insert Into QTCashier (CashierNo,CashierCode,CashierName,ShopNo,Password) "
                                          "Values (:No,:Code,:Name,'01','')"),
                           {{"No", no}, {"Code", QString::fromUtf8(code)}, {"Name", QString::fromUtf8(name)}});
         for (int r = 1; r <= rights; ++r)
-            dm.conClient.exec(QStringLiteral("Insert Into QTCashierRight (CashierNo,RightID) Values (:No,:Right)"),
+            dm.conClient().exec(QStringLiteral("Insert Into QTCashierRight (CashierNo,RightID) Values (:No,:Right)"),
                               {{"No", no}, {"Right", r}});
     }
 
@@ -190,7 +190,7 @@ protected:
 
     QVariant shiftValue(const char* column)
     {
-        QSqlQuery q = dm.conClient.exec(QStringLiteral("Select %1 From QTOnOverOrder Where OrderNo=:No")
+        QSqlQuery q = dm.conClient().exec(QStringLiteral("Select %1 From QTOnOverOrder Where OrderNo=:No")
                                             .arg(QLatin1String(column)),
                                         {{"No", dir.session.OnOverOrderNo}});
         return q.next() ? q.value(0) : QVariant();
@@ -198,7 +198,7 @@ protected:
 
     qint64 count(const char* table)
     {
-        QSqlQuery q = dm.conClient.exec(QStringLiteral("Select count(*) From ") + QLatin1String(table));
+        QSqlQuery q = dm.conClient().exec(QStringLiteral("Select count(*) From ") + QLatin1String(table));
         q.next();
         return q.value(0).toLongLong();
     }
@@ -475,9 +475,9 @@ TEST_F(ShiftWindowsTest, HandOverAsksAndOffersToCancelHeldBills)
     for (const auto& c : cases) {
         shiftWithSales();
         if (HasFatalFailure()) return;
-        dm.conClient.exec("Delete From QTHalSaleOrder");
+        dm.conClient().exec("Delete From QTHalSaleOrder");
         if (c.heldBill)
-            dm.conClient.exec("Insert Into QTHalSaleOrder (OrderNo,ShopNo,CashierNo,Amount) "
+            dm.conClient().exec("Insert Into QTHalSaleOrder (OrderNo,ShopNo,CashierNo,Amount) "
                               "Values ('H0001','01',:No,59)",
                               {{"No", kTovali}});
         dir.prompter.answers = c.answers;
@@ -532,7 +532,7 @@ TEST_F(ShiftWindowsTest, TakeCashRaisesTakenCashWithoutSales)
         QTest::keyClicks(w.suiEdtInput, QStringLiteral("30.5"));
         QTest::keyClick(w.suiEdtInput, Qt::Key_Return);
     });
-    EXPECT_TRUE(TakeCash(dm, nullptr));
+    EXPECT_TRUE(TakeCash(dm, clock, nullptr));
     EXPECT_EQ(modals.failSafes, 0);
     EXPECT_EQ(s(title), "Take cash fron cash drawer");
     EXPECT_EQ(s(prompt), "Amount");
@@ -543,9 +543,9 @@ TEST_F(ShiftWindowsTest, TakeCashRaisesTakenCashWithoutSales)
 
     // Cancelled, and without right 13.
     modals.on<TfrmRootInput>([](TfrmRootInput& w) { w.suiBtCancel->click(); });
-    EXPECT_FALSE(TakeCash(dm, nullptr));
+    EXPECT_FALSE(TakeCash(dm, clock, nullptr));
     loginAs(kOren, "Oren Blake");
-    EXPECT_FALSE(TakeCash(dm, nullptr));
+    EXPECT_FALSE(TakeCash(dm, clock, nullptr));
     EXPECT_EQ(modals.driven, 2);
     expectBoxes(dir.prompter, {hint("Sorry,You are not authorized to open cash drawer !")}, "no right 13");
     EXPECT_DOUBLE_EQ(shiftValue("GetAmount").toDouble(), 80.5);

@@ -69,7 +69,7 @@ QDateTime serverNow(TDMFM& dm)
     if (!dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) return QDateTime();
     SystemClock clock;
     const QDateTime now = ServerNow(dm, clock);
-    dm.conServer.close();
+    dm.conServer().close();
     dm.session.IsOnline = false;
     dm.session.IsDemoData = false;
     return now;
@@ -208,7 +208,7 @@ TEST(StartupTest, FirstStartWithoutAChoiceOrOfflineEnds)
         script.then(kLoginOptions, pressKey(c.key));
         EXPECT_FALSE(runScripted(dm, clock, script, c.what)) << c.what;
         EXPECT_EQ(boxes(dir.prompter), c.boxes) << c.what;
-        EXPECT_EQ(dm.conClient.isOpen(), c.localOpened) << c.what;
+        EXPECT_EQ(dm.conClient().isOpen(), c.localOpened) << c.what;
         EXPECT_FALSE(dm.session.IsOnline) << c.what;
         EXPECT_TRUE(dm.session.CashierNo.isEmpty()) << c.what;
     }
@@ -273,7 +273,7 @@ TEST(StartupTest, FirstStartOnlineAsksForServerThenShopThenCashier)
     // The shop is bound and taken.
     EXPECT_EQ(key(dir, "SysSet", "ShopNo"), "01");
     EXPECT_EQ(key(dir, "SysSet", "StoreNo"), "01");
-    EXPECT_EQ(one(dm.conServer, "select IsRegist from QTShop where ShopNo='01'"), "1");
+    EXPECT_EQ(one(dm.conServer(), "select IsRegist from QTShop where ShopNo='01'"), "1");
     // The session is online with shop, cashier and the head office's options.
     const PosSession& s = dm.session;
     EXPECT_TRUE(s.IsOnline);
@@ -285,11 +285,11 @@ TEST(StartupTest, FirstStartOnlineAsksForServerThenShopThenCashier)
     EXPECT_EQ(s.PerJFAmount, 10);
     EXPECT_EQ(key(dir, "Options", "Header"), "Zarel Clothes");
     EXPECT_EQ(key(dir, "Options", "VIPNotDiscount"), "0");
-    EXPECT_TRUE(dm.conClient.isOpen());
+    EXPECT_TRUE(dm.conClient().isOpen());
     // The start ended with an incremental download of the master data.
-    EXPECT_EQ(one(dm.conClient, "select count(*) from JBGoods"), one(dm.conServer, "select count(*) from JBGoods"));
-    EXPECT_EQ(one(dm.conClient, "select DownLogNo from DownLog where DownTable='QTCards'"),
-              one(dm.conServer, "select max(DownlogNo) from QTCards"));
+    EXPECT_EQ(one(dm.conClient(), "select count(*) from JBGoods"), one(dm.conServer(), "select count(*) from JBGoods"));
+    EXPECT_EQ(one(dm.conClient(), "select DownLogNo from DownLog where DownTable='QTCards'"),
+              one(dm.conServer(), "select max(DownlogNo) from QTCards"));
 }
 
 // ------------------------------------------------------------ shop choice
@@ -305,7 +305,7 @@ protected:
 
     QString isRegist(const char* shopNo)
     {
-        return one(dm.conServer, QStringLiteral("select coalesce(cast(IsRegist as text),'null') from QTShop "
+        return one(dm.conServer(), QStringLiteral("select coalesce(cast(IsRegist as text),'null') from QTShop "
                                                 "where ShopNo='%1'").arg(QLatin1String(shopNo)));
     }
 
@@ -443,8 +443,8 @@ TEST(StartupTest, FailedDownloadAtStartIsReportedAndTheStartGoesOn)
               std::vector<std::string>({box("Hint!", PromptIcon::Information, kDemoHint),
                                         box("", PromptIcon::Error,
                                             "Downloading table JBColor has failed! Reason: colours refused")}));
-    EXPECT_EQ(one(till.dm.conClient, "select count(*) from JBColor"), "0");
-    EXPECT_EQ(one(till.dm.conClient, "select count(*) from JBSize"), "14");
+    EXPECT_EQ(one(till.dm.conClient(), "select count(*) from JBColor"), "0");
+    EXPECT_EQ(one(till.dm.conClient(), "select count(*) from JBSize"), "14");
 }
 
 TEST(StartupTest, DateWarningOnlyWhenTheCalendarDaysDiffer)
@@ -550,7 +550,7 @@ TEST(StartupTest, ServerUnreachableAtStartOffersOfflineWork)
         EXPECT_EQ(runScripted(till.dm, clock, script, c.what), c.result) << c.what;
         EXPECT_EQ(boxes(till.dir.prompter), c.boxes) << c.what;
         EXPECT_FALSE(till.dm.session.IsOnline) << c.what;
-        EXPECT_EQ(till.dm.conClient.isOpen(), c.result) << c.what;
+        EXPECT_EQ(till.dm.conClient().isOpen(), c.result) << c.what;
         EXPECT_EQ(till.dm.session.CashierNo, c.result ? "1111000009" : "") << c.what;
         db.exec(QStringLiteral("update msdb.AccountInfo set PosFlag=case when DBName='DemoZarel' then 1 else 0 end"));
     }

@@ -38,7 +38,7 @@ protected:
     {
         int n = 0;
         for (const QString& no : orderNos) {
-            QSqlQuery q = dm.conServer.exec("select count(*) from QTSaleOrder where OrderNo=:No", {{"No", no}});
+            QSqlQuery q = dm.conServer().exec("select count(*) from QTSaleOrder where OrderNo=:No", {{"No", no}});
             q.next();
             n += q.value(0).toInt();
         }
@@ -46,13 +46,13 @@ protected:
     }
     int local(const char* table)
     {
-        QSqlQuery q = dm.conClient.execDirect(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        QSqlQuery q = dm.conClient().execDirect(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
         q.next();
         return q.value(0).toInt();
     }
     double serverCardAmount()
     {
-        QSqlQuery q = dm.conServer.exec("select Amount from QTCards where CardsCode=:Code",
+        QSqlQuery q = dm.conServer().exec("select Amount from QTCards where CardsCode=:Code",
                                         {{"Code", QString::fromLatin1(kSavingCard)}});
         return q.next() ? q.value(0).toDouble() : -1;
     }
@@ -71,7 +71,7 @@ TEST_F(UploadWiringTest, BillsSoldAfterANetworkFaultGoUpWithCtrlS)
     open();
     db.dropConnections(true);
     try {
-        dm.conServer.execDirect("Select GoodsNo From JBGoods");
+        dm.conServer().execDirect("Select GoodsNo From JBGoods");
         FAIL() << "the cut link still answers";
     } catch (const DbError& e) {
         PosApplication::reportError(e.text());
@@ -138,7 +138,7 @@ TEST_F(UploadWiringTest, HandOverUploadsOnlyOnline)
             EXPECT_EQ(s(progress.value(0)),
                       "Up-sending local data to server, Please wait... \r\n Total: (2)Pos Bill,(2)Shift msg");
             EXPECT_EQ(serverBills({orderNo}), 1);
-            QSqlQuery q = dm.conServer.exec("select OverFlag from QTOnOverOrder where OrderNo=:No", {{"No", shiftNo}});
+            QSqlQuery q = dm.conServer().exec("select OverFlag from QTOnOverOrder where OrderNo=:No", {{"No", shiftNo}});
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toInt(), 1);
             EXPECT_EQ(local("QTSaleOrder"), 0);

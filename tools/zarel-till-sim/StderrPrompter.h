@@ -10,15 +10,18 @@ namespace zarel {
 
 // The prompter of a till without a screen: every box becomes one line on
 // standard error ("caption: text", line breaks of the text flattened) and
-// every question is answered No.
+// every question is answered with `answer`: No unless the simulated cashier
+// means Yes for the step at hand.
 class StderrPrompter : public Prompter {
 public:
     void message(const QString& caption, PromptIcon, const QString& text) override { write(caption, text); }
     bool ask(const QString& caption, PromptIcon, const QString& text) override
     {
-        write(caption, text + QStringLiteral(" [No]"));
-        return false;
+        write(caption, text + (answer ? QStringLiteral(" [Yes]") : QStringLiteral(" [No]")));
+        return answer;
     }
+
+    bool answer = false;
 
 private:
     static void write(const QString& caption, QString text)

@@ -14,7 +14,7 @@
 
 #include "app/Clock.h"
 #include "app/PosSession.h"
-#include "checkout/TillSimulator.h"
+#include "TillSimulator.h"
 #include "data/TDMFM.h"
 #include "sync/Upload.h"
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     StderrPrompter prompter;
     TDMFM dm(session, prompter);
     SystemClock clock;
-    TillSimulator till(dm, clock, seed);
+    TillSimulator till(dm, prompter, clock, seed);
 
     if (!till.OpenTill(QDir(parser.value(dirOpt)).absolutePath(), start)) return 2;
     if (parser.isSet(uploadOpt)) {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "app/PosError.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace zarel {
 
 // A value in the settings file that does not convert to what its reader needs.
 // text() names section, key and value, for example:
 // The setting Options.AmountPoint has the value "abc", which is not a whole number.
-class SettingsValueError : public std::runtime_error {
+class SettingsValueError : public PosError {
 public:
     // `expected` completes "which is not ...": "a whole number", "a number",
     // "a date-time".
@@ -19,11 +19,9 @@ public:
                                  .arg(section, key, value, expected))
     {
     }
-    const QString& text() const { return text_; }
 
 private:
-    explicit SettingsValueError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    QString text_;
+    explicit SettingsValueError(const QString& text) : PosError(text) {}
 };
 
 } // namespace zarel

@@ -153,7 +153,7 @@ void InitShopSysSet(TDMFM& dm)
     if (!s.IsOnline) return;
     const QString& path = s.SettingsPath;
 
-    QSqlQuery q = dm.conServer.exec(dm.conServer.dialect().firstRow(QStringLiteral("QTSysSet")));
+    QSqlQuery q = dm.conServer().exec(dm.conServer().dialect().firstRow(QStringLiteral("QTSysSet")));
     if (!q.next()) return;
 
     s.AmountPoint = q.value(QStringLiteral("AmountPoint")).toInt();
@@ -181,7 +181,7 @@ bool CheckShop(TDMFM& dm)
     const QString storeNo = ReadSetting(path, kSysSet, QStringLiteral("StoreNo"));
     if (shopNo.isEmpty() || storeNo.isEmpty()) return false;
     if (!dm.session.IsOnline) return true;
-    QSqlQuery q = dm.conServer.exec(QStringLiteral("select * from QTShop where ShopNo=:ShopNo"),
+    QSqlQuery q = dm.conServer().exec(QStringLiteral("select * from QTShop where ShopNo=:ShopNo"),
                                     {{QStringLiteral("ShopNo"), shopNo}});
     return q.next();
 }
@@ -189,7 +189,7 @@ bool CheckShop(TDMFM& dm)
 QDateTime ServerNow(TDMFM& dm, const Clock& clock)
 {
     if (!dm.session.IsOnline) return clock.now();
-    QSqlQuery q = dm.conServer.exec(QStringLiteral("select %1 as ServerTime").arg(dm.conServer.dialect().today()));
+    QSqlQuery q = dm.conServer().exec(QStringLiteral("select %1 as ServerTime").arg(dm.conServer().dialect().today()));
     if (!q.next()) throw DbError(QStringLiteral("The server gave no time"));
     return toDateTime(q.value(0));
 }
@@ -203,7 +203,7 @@ bool TillDateMatchesServer(TDMFM& dm, const Clock& clock)
 
 bool ClearLocalData(TDMFM& dm)
 {
-    Connection& c = dm.conClient;
+    Connection& c = dm.conClient();
     const QString& path = dm.session.SettingsPath;
     try {
         Transaction t(c);
@@ -222,10 +222,7 @@ bool ClearLocalData(TDMFM& dm)
             WriteSetting(path, kHardWareSet, QLatin1String(key), QStringLiteral("N"));
         t.commit();
         return true;
-    } catch (const DbError& e) {
-        dm.prompter.message(QString(), PromptIcon::Information,
-                            QStringLiteral("Clearing the data failed,Reason: ") + e.text());
-    } catch (const SettingsError& e) {
+    } catch (const PosError& e) {
         dm.prompter.message(QString(), PromptIcon::Information,
                             QStringLiteral("Clearing the data failed,Reason: ") + e.text());
     }
@@ -234,7 +231,7 @@ bool ClearLocalData(TDMFM& dm)
 
 QList<ShopChoice> FreeShops(TDMFM& dm)
 {
-    const Connection& c = dm.conServer;
+    const Connection& c = dm.conServer();
     QSqlQuery q = c.exec(QStringLiteral("Select ShopNo,ShopName From QTShop Where %1=0")
                              .arg(c.dialect().nullDefault(QStringLiteral("IsRegist"), QStringLiteral("0"))));
     QList<ShopChoice> out;
@@ -244,7 +241,7 @@ QList<ShopChoice> FreeShops(TDMFM& dm)
 
 std::optional<ShopDetail> ShopDetails(TDMFM& dm, const QString& shopNo)
 {
-    QSqlQuery q = dm.conServer.exec(
+    QSqlQuery q = dm.conServer().exec(
         QStringLiteral("Select ShopNo,a.StoreNo,ShopCode,ShopName,StoreCode,StoreName From QTShop  a  "
                        "Left Join JBStore b On a.StoreNo=b.StoreNo Where ShopNo=:ShopNo"),
         {{QStringLiteral("ShopNo"), shopNo}});
@@ -255,7 +252,7 @@ std::optional<ShopDetail> ShopDetails(TDMFM& dm, const QString& shopNo)
 
 void RegisterShop(TDMFM& dm, const QString& shopNo, const QString& storeNo)
 {
-    dm.conServer.exec(QStringLiteral("UpDate QTShop Set IsRegist=1 Where ShopNo=:ShopNo"),
+    dm.conServer().exec(QStringLiteral("UpDate QTShop Set IsRegist=1 Where ShopNo=:ShopNo"),
                       {{QStringLiteral("ShopNo"), shopNo}});
     const QString& path = dm.session.SettingsPath;
     WriteSetting(path, kSysSet, QStringLiteral("ShopNo"), shopNo);
@@ -266,8 +263,8 @@ QList<AfficheItem> RecentAffiches(TDMFM& dm)
 {
     QList<AfficheItem> out;
     if (!dm.session.IsOnline) return out;
-    const Dialect& d = dm.conServer.dialect();
-    QSqlQuery q = dm.conServer.exec(
+    const Dialect& d = dm.conServer().dialect();
+    QSqlQuery q = dm.conServer().exec(
         QStringLiteral("Select AfficheNo,AfficheMan,AfficheSubject From FZAffiche Where %1<=15")
             .arg(d.dayDiff(QStringLiteral("AfficheDate"), d.today())));
     while (q.next()) out.append({text(q, "AfficheNo"), text(q, "AfficheSubject").trimmed()});
@@ -277,7 +274,7 @@ QList<AfficheItem> RecentAffiches(TDMFM& dm)
 std::optional<Affiche> AfficheDetail(TDMFM& dm, const QString& afficheNo)
 {
     if (!dm.session.IsOnline || afficheNo.isEmpty()) return std::nullopt;
-    QSqlQuery q = dm.conServer.exec(QStringLiteral("Select * From FZAffiche Where AfficheNo=:AfficheNo"),
+    QSqlQuery q = dm.conServer().exec(QStringLiteral("Select * From FZAffiche Where AfficheNo=:AfficheNo"),
                                     {{QStringLiteral("AfficheNo"), afficheNo}});
     if (!q.next()) return std::nullopt;
     Affiche a;

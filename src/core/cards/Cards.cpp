@@ -4,6 +4,7 @@
 #include "app/PosSession.h"
 #include "app/Startup.h"
 #include "data/Connection.h"
+#include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 
 #include <QDateTime>
@@ -137,6 +138,33 @@ void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
     s.CardPriceType = text(card, "SalesType");
     s.CardDiscount = discount;
     s.BillDiscountMode = s.CardPriceType == kMemberPrice ? 2 : 1;
+}
+
+std::optional<QSqlRecord> TakeMemberCard(TDMFM& dm, const Clock& clock, const QString& typed,
+                                         const std::function<bool(const QString& cardCode)>& passwordOk)
+{
+    if (typed.isEmpty()) {
+        ShowHint(dm, QStringLiteral("You have not input the number of the member card!"));
+        return std::nullopt;
+    }
+    const std::optional<QSqlRecord> card = FindCard(dm, typed);
+    if (!card) {
+        ShowHint(dm, QStringLiteral("The member card number input is wrong!"));
+        return std::nullopt;
+    }
+    switch (CheckCardUsable(dm, *card, clock)) {
+    case CardRefusal::Stopped:
+        ShowHint(dm, QStringLiteral("The number of the member card input can not be used now!"));
+        return std::nullopt;
+    case CardRefusal::Expired:
+        ShowHint(dm, QStringLiteral("The number of the member card input has expired!"));
+        return std::nullopt;
+    case CardRefusal::None:
+        break;
+    }
+    if (!text(*card, "Password").isEmpty() && !passwordOk(text(*card, "CardsCode"))) return std::nullopt;
+    ApplyCardToSession(dm, *card);
+    return card;
 }
 
 } // namespace zarel

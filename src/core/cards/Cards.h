@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zarel {
@@ -66,6 +67,17 @@ int CardKindOf(const QSqlRecord& card);
 // CardDiscount (CardDiscountFor) and BillDiscountMode (2 for "Consume at member price", else 1). Other session
 // fields are left alone.
 void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card);
+
+// The member card window's lookup of what the cashier typed (card code or
+// telephone): a text, a card found, usable, its password (when it has one)
+// confirmed through `passwordOk`, then put on the bill (ApplyCardToSession).
+// Each refusal shows its hint: "You have not input the number of the member
+// card!", "The member card number input is wrong!", "The number of the member
+// card input can not be used now!", "The number of the member card input has
+// expired!"; a password not confirmed ends it without one. The card row when
+// taken, else nullopt.
+std::optional<QSqlRecord> TakeMemberCard(TDMFM& dm, const Clock& clock, const QString& typed,
+                                         const std::function<bool(const QString& cardCode)>& passwordOk);
 
 // A date-time column of a card row as the engines return it (a timestamp
 // online, "yyyy-MM-dd[ HH:mm:ss]" text in the local file); an invalid

@@ -149,7 +149,7 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
     if (shiftFlag && onServer) {
         // The bill is on the server now: its tenders reach the shift record
         // all together or not at all, and the bill stays committed either way.
-        Connection& local = dm.conClient;
+        Connection& local = dm.conClient();
         try {
             Transaction t(local);
             addTenders(dm, head);

@@ -1,5 +1,7 @@
 #include "checkout/TenderRules.h"
 
+#include "data/DataHelpers.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -49,6 +51,74 @@ double BoxAmount(const QString& text)
 bool AmountAbove(double value, double limit)
 {
     return cents(value) > cents(limit);
+}
+
+double PayAmount(double amount)
+{
+    return PayAmountText(amount).trimmed().toDouble();
+}
+
+bool SavingCardPartAcceptable(Prompter& prompter, double card, double balance)
+{
+    if (AmountAbove(card, balance))
+        ShowHint(prompter, QStringLiteral("The balance in the card is not enough!"));
+    else if (AmountAbove(0, card))
+        ShowHint(prompter, QStringLiteral("The card payment can not be negative!"));
+    else
+        return true;
+    return false;
+}
+
+bool SavingCardTotalAcceptable(Prompter& prompter, double amountDue, double card, double cash)
+{
+    switch (CheckTenderTotal(amountDue, card + cash)) {
+    case TenderTotal::Within:
+        return true;
+    case TenderTotal::TooLittle:
+        ShowHint(prompter, QStringLiteral("You input too little amount!"));
+        break;
+    case TenderTotal::TooBig:
+        ShowHint(prompter, QStringLiteral("You input too big a amount!"));
+        break;
+    }
+    return false;
+}
+
+bool VoucherPartAcceptable(Prompter& prompter, double voucher, double amountDue)
+{
+    if (!AmountAbove(voucher, amountDue)) return true;
+    ShowHint(prompter, QStringLiteral("The Voucher  amount can not be greater than Account receivable!"));
+    return false;
+}
+
+bool BankCardPartAcceptable(Prompter& prompter, double bankCard, double amountDue)
+{
+    if (!AmountAbove(bankCard, amountDue)) return true;
+    ShowHint(prompter, QStringLiteral("The banck card  amount can not be greater than Account receivable!"));
+    return false;
+}
+
+bool BankCardTotalAcceptable(Prompter& prompter, double amountDue, double total)
+{
+    switch (CheckTenderTotal(amountDue, total)) {
+    case TenderTotal::Within:
+        return true;
+    case TenderTotal::TooLittle:
+        ShowHint(prompter, QStringLiteral("Payment is not enough! The account receivable minus total received can "
+                                          "not be greater than 100!"));
+        break;
+    case TenderTotal::TooBig:
+        ShowHint(prompter, QStringLiteral("Payment is too big!  The total received  minus account receivable can "
+                                          "not be greater than 100!"));
+        break;
+    }
+    return false;
+}
+
+SavingCardSplit ProposeSavingCardSplit(double amountDue, double balance)
+{
+    if (!AmountAbove(amountDue, balance)) return {PayAmount(amountDue), 0};
+    return {PayAmount(balance), PayAmount(amountDue - balance)};
 }
 
 TenderTotal CheckTenderTotal(double amount, double total)

@@ -6,6 +6,8 @@
 
 namespace zarel {
 
+class Prompter;
+
 // Figures shared by the tender windows: how amounts are written into and read
 // from their boxes, and how far a split payment may stray from the amount due.
 // Amounts are compared to the cent, so that sums of decimal fractions that
@@ -36,5 +38,31 @@ enum class TenderTotal {
 // The tolerance check of a split payment: a total that differs from `amount`
 // by 100 or more is refused in that direction.
 TenderTotal CheckTenderTotal(double amount, double total);
+
+// The number an amount shows as in a payment window's box: `amount` to the
+// cent, rounded as PayAmountText writes it.
+double PayAmount(double amount);
+
+// The tender checks of the payment windows. Each shows its refusal as a hint
+// through `prompter` and gives false; true when the figures are acceptable.
+
+// A saving card part: not above the card's balance, not negative.
+bool SavingCardPartAcceptable(Prompter& prompter, double card, double balance);
+// A saving card part plus make-up cash against the amount due.
+bool SavingCardTotalAcceptable(Prompter& prompter, double amountDue, double card, double cash);
+// A voucher part and a bank card part: neither above the amount due.
+bool VoucherPartAcceptable(Prompter& prompter, double voucher, double amountDue);
+bool BankCardPartAcceptable(Prompter& prompter, double bankCard, double amountDue);
+// Bank card, voucher and cash together against the amount due.
+bool BankCardTotalAcceptable(Prompter& prompter, double amountDue, double total);
+
+// How the saving card window first splits `amountDue`: all from the card
+// when its balance covers it, else the whole balance and the rest in cash;
+// both to the cent as the window's boxes show them.
+struct SavingCardSplit {
+    double card = 0;
+    double cash = 0;
+};
+SavingCardSplit ProposeSavingCardSplit(double amountDue, double balance);
 
 } // namespace zarel

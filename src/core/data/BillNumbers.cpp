@@ -32,7 +32,7 @@ QDate storedDay(const QVariant& v)
 
 QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
 {
-    const Connection& c = dm.conClient;
+    const Connection& c = dm.conClient();
     const QVariantMap key{{QStringLiteral("BillName"), billName}};
     QSqlQuery q = c.exec(QStringLiteral("select PreNo,BillDate,BillLine from QTBill Where BillName=:BillName"), key);
     if (!q.next()) return QString();

@@ -1,22 +1,17 @@
 #pragma once
 
+#include "app/PosError.h"
+
 #include <QSqlError>
 #include <QString>
-
-#include <stdexcept>
 
 namespace zarel {
 
 // A failed database operation. what() and text() carry the database's own
 // error text, which callers append to their fixed failure message.
-class DbError : public std::runtime_error {
+class DbError : public PosError {
 public:
-    explicit DbError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using PosError::PosError;
 };
 
 // The database's own text of `e` (its driver's text when the database gave

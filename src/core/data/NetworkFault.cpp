@@ -14,7 +14,7 @@ constexpr int kReopenTimeoutSeconds = 15;
 bool HandleNetworkFault(TDMFM& dm)
 {
     if (!dm.session.IsOnline) return false;
-    if (dm.ProbeConnection(dm.conServer)) return false;
+    if (dm.ProbeConnection(dm.conServer())) return false;
 
     bool reconnected = false;
     try {

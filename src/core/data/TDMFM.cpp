@@ -47,7 +47,7 @@ TDMFM::TDMFM(PosSession& s, Prompter& p) : session(s), prompter(p) {}
 
 Connection& TDMFM::current()
 {
-    return session.IsOnline ? conServer : conClient;
+    return session.IsOnline ? conServer_ : conClient_;
 }
 
 bool TDMFM::OpenLocalDatabase(const QString& path)
@@ -56,9 +56,9 @@ bool TDMFM::OpenLocalDatabase(const QString& path)
         prompter.hint(QStringLiteral("Can not find the local database file!"));
         return false;
     }
-    conClient.close();
-    conClient.setEngine(SqlEngine::Local);
-    QSqlDatabase d = conClient.db();
+    conClient_.close();
+    conClient_.setEngine(SqlEngine::Local);
+    QSqlDatabase d = conClient_.db();
     d.setDatabaseName(path);
     d.setConnectOptions();
     bool ok = d.open();
@@ -66,18 +66,18 @@ bool TDMFM::OpenLocalDatabase(const QString& path)
         try {
             // SQLite opens any file lazily: only a real read shows whether the
             // file is a database at all.
-            conClient.execDirect(QStringLiteral("select count(*) from sqlite_master"));
-            conClient.execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
-            conClient.execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
-            conClient.execDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
-            conClient.execDirect(QStringLiteral("PRAGMA busy_timeout=5000"));
+            conClient_.execDirect(QStringLiteral("select count(*) from sqlite_master"));
+            conClient_.execDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
+            conClient_.execDirect(QStringLiteral("PRAGMA synchronous=FULL"));
+            conClient_.execDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
+            conClient_.execDirect(QStringLiteral("PRAGMA busy_timeout=5000"));
             registerLocalFunctions(d);
         } catch (const DbError&) {
             ok = false;
         }
     }
     if (!ok) {
-        conClient.close();
+        conClient_.close();
         prompter.message(QStringLiteral("Error"), PromptIcon::Error, QStringLiteral("Can not connect with local server!"));
         return false;
     }
@@ -86,31 +86,31 @@ bool TDMFM::OpenLocalDatabase(const QString& path)
 
 void TDMFM::fail(const QString& text, bool raised)
 {
-    lastError = text;
+    lastError_ = text;
     lastErrorRaised_ = raised;
 }
 
 bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, const QString& catalog,
                    const QString& password, int connectTimeoutSeconds, bool withCommandTimeout,
-                   bool showProgress)
+                   bool showProgress, const std::optional<QString>& engine)
 {
     c.close();
-    const QString engineText = engineOverride_ ? *engineOverride_
-                                               : ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Engine"));
-    const std::optional<SqlEngine> engine = headOfficeEngine(engineText);
-    if (!engine) {
+    const QString engineText = engine ? *engine
+                                      : ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Engine"));
+    const std::optional<SqlEngine> sqlEngine = headOfficeEngine(engineText);
+    if (!sqlEngine) {
         fail(QStringLiteral("Unknown database engine \"%1\" in ConnectSet.Engine").arg(engineText), true);
         return false;
     }
-    const std::optional<ServerAddress> address = ServerAddress::parse(server, *engine);
+    const std::optional<ServerAddress> address = ServerAddress::parse(server, *sqlEngine);
     if (!address) {
         fail(QStringLiteral("The server name \"%1\" has no valid port").arg(server), false);
         return false;
     }
 
-    c.setEngine(*engine);
+    c.setEngine(*sqlEngine);
     QSqlDatabase d = c.db();
-    if (*engine == SqlEngine::PostgreSQL) {
+    if (*sqlEngine == SqlEngine::PostgreSQL) {
         QString database = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Database"));
         if (database.isEmpty()) database = QStringLiteral("zarel");
         // The driver quotes these values itself.
@@ -153,7 +153,7 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
         return false;
     }
     // On PostgreSQL the catalog is the schema the connection starts in.
-    if (*engine == SqlEngine::PostgreSQL && !catalog.isEmpty() && !UseDatabase(c, catalog)) {
+    if (*sqlEngine == SqlEngine::PostgreSQL && !catalog.isEmpty() && !UseDatabase(c, catalog)) {
         c.close();
         return false;
     }
@@ -163,7 +163,7 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
 bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QString& admin,
                                  const QString& catalog, const QString& password)
 {
-    lastError.clear();
+    lastError_.clear();
     lastErrorRaised_ = false;
     QString name = server.isEmpty() ? QStringLiteral(".") : server;
     QString resolved, cat = catalog, adm = admin, pw = password;
@@ -173,25 +173,20 @@ bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QSt
         return false;
     }
     if (!openOn(c, resolved, adm, cat, pw, kServerConnectTimeout, true, true)) return false;
-    lastError.clear();
+    lastError_.clear();
     return true;
 }
 
 bool TDMFM::TestServerConnection(const QString& server, const QString& admin, const QString& password,
                                  const QString& catalog, const std::optional<QString>& engine)
 {
-    engineOverride_ = engine;
-    struct Restore {
-        std::optional<QString>& o;
-        ~Restore() { o.reset(); }
-    } restore{engineOverride_};
-    lastError.clear();
+    lastError_.clear();
     lastErrorRaised_ = false;
     QString resolved, cat = catalog, adm = admin, pw = password;
     ResolveHostedServer(server, cat, adm, resolved, pw);
     if (hostedRefused_) return false;
     Connection probe(uniqueName("conTest"));
-    const bool ok = openOn(probe, resolved, adm, cat, pw, kTestConnectTimeout, false, false);
+    const bool ok = openOn(probe, resolved, adm, cat, pw, kTestConnectTimeout, false, false, engine);
     probe.close();
     return ok;
 }
@@ -200,8 +195,8 @@ bool TDMFM::ReopenServerConnection(int connectTimeoutSeconds)
 {
     static const QRegularExpression pgTimeout(QStringLiteral("connect_timeout=\\d+"));
     static const QRegularExpression odbcTimeout(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=\\d+"));
-    conServer.close();
-    QSqlDatabase d = conServer.db();
+    conServer_.close();
+    QSqlDatabase d = conServer_.db();
     QString options = d.connectOptions();
     options.replace(pgTimeout, QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds));
     options.replace(odbcTimeout, QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeoutSeconds));
@@ -241,7 +236,7 @@ bool TDMFM::FindAccountBook(QString& database)
     const bool hosted = !session.HostedDBName.isEmpty();
     QString sql;
     QVariantMap params;
-    if (conServer.engine() == SqlEngine::SqlServer) {
+    if (conServer_.engine() == SqlEngine::SqlServer) {
         sql = hosted ? QStringLiteral("Select AccountNo,DBName From msdb.dbo.AccountInfo Where DBName=:DBName")
                      : QStringLiteral("Select AccountNo,DBName From AccountInfo Where IsNull(PosFlag,0)=1");
     } else {
@@ -255,7 +250,7 @@ bool TDMFM::FindAccountBook(QString& database)
     QString found;
     bool any = false;
     {
-        QSqlQuery q = conServer.exec(sql, params);
+        QSqlQuery q = conServer_.exec(sql, params);
         if (q.next()) {
             any = true;
             found = q.value(1).toString().trimmed();
@@ -266,7 +261,7 @@ bool TDMFM::FindAccountBook(QString& database)
                          QStringLiteral("The POS account book is not found! Set it in the server please!"));
         return false;
     }
-    if (!UseDatabase(conServer, found)) {
+    if (!UseDatabase(conServer_, found)) {
         prompter.message(QStringLiteral("Error"), PromptIcon::Error,
                          QStringLiteral("Can not connect with the POS account book!"));
         return false;
@@ -277,14 +272,14 @@ bool TDMFM::FindAccountBook(QString& database)
 
 bool TDMFM::ConnectServer(const QString& server, const QString& admin, const QString& password)
 {
-    if (!OpenServerConnection(conServer, server, admin, QStringLiteral("msdb"), password)) return false;
+    if (!OpenServerConnection(conServer_, server, admin, QStringLiteral("msdb"), password)) return false;
     QString book;
     if (!FindAccountBook(book)) {
         prompter.message(QStringLiteral("Error"), PromptIcon::Error,
                          QStringLiteral("Can not get the data of account book!"));
         return false;
     }
-    if (UseDatabase(conServer, book)) {
+    if (UseDatabase(conServer_, book)) {
         session.IsOnline = true;
         session.IsDemoData = book.left(4) == QLatin1String("Demo");
         return true;
@@ -302,21 +297,17 @@ bool TDMFM::SwitchWorkMode()
     QString reason;
     bool ok = false;
     try {
-        conServer.close();
+        conServer_.close();
         const QString path = session.SettingsPath;
         const QString server = ReadSetting(path, kConnectSet, QStringLiteral("ServerName"));
         const QString admin = ReadSetting(path, kConnectSet, QStringLiteral("DBAName"));
         const QString password = OpenDbaPassword(path, ReadSetting(path, kConnectSet, QStringLiteral("DBAPSW")));
         ok = ConnectServer(server, admin, password);
         if (!ok)
-            reason = lastErrorRaised_ && !lastError.isEmpty() ? lastError
+            reason = lastErrorRaised_ && !lastError_.isEmpty() ? lastError_
                                                                : QStringLiteral("can not connect with the server!");
-    } catch (const DbError& e) {
-        reason = e.text();
-    } catch (const SettingsError& e) {
-        reason = e.text();
     } catch (const std::exception& e) {
-        reason = QString::fromLocal8Bit(e.what());
+        reason = ErrorText(e);
     }
     if (!ok) {
         session.IsOnline = false;
@@ -388,7 +379,7 @@ void TDMFM::ResolveHostedServer(const QString& name, QString& catalog, QString& 
     {
         Connection directory(uniqueName("conDirectory"));
         if (!openOn(directory, chosen, doc->sa, doc->dbname, doc->password, kTestConnectTimeout, false, false)) {
-            refuse(QStringLiteral("Can not connect with the hosted directory: ") + lastError, true);
+            refuse(QStringLiteral("Can not connect with the hosted directory: ") + lastError_, true);
             return;
         }
         try {

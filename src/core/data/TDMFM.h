@@ -46,15 +46,17 @@ class TDMFM {
 public:
     TDMFM(PosSession& session, Prompter& prompter);
 
-    Connection conServer{QStringLiteral("conServer")};
-    Connection conClient{QStringLiteral("conClient")};
+    // The head office's account book, open while online.
+    Connection& conServer() { return conServer_; }
+    // The local file, open for the life of the process.
+    Connection& conClient() { return conClient_; }
     PosSession& session;
     Prompter& prompter;
     ProgressHook progress;
 
     // The connection of the current work mode: conServer when online.
     Connection& current();
-    Connection& connection(bool onServer) { return onServer ? conServer : conClient; }
+    Connection& connection(bool onServer) { return onServer ? conServer_ : conClient_; }
 
     // Opens conClient on the SQLite file at `path`; shows the messages of a
     // missing or unopenable file and returns false.
@@ -97,19 +99,22 @@ public:
 
     // Why the last server open, account book selection or hosted name
     // resolution failed: the database's or the directory's own text.
-    QString lastError;
+    const QString& lastError() const { return lastError_; }
 
 private:
-    // Opens `c` on `server` with the engine of the settings file; `catalog`
-    // (may be empty) is the account book to start in. Sets lastError.
-    std::optional<QString> engineOverride_;
+    // Opens `c` on `server` with `engine` (a ConnectSet.Engine value; the
+    // settings file's when not given); `catalog` (may be empty) is the account
+    // book to start in. Sets lastError.
     bool openOn(Connection& c, const QString& server, const QString& admin, const QString& catalog,
                 const QString& password, int connectTimeoutSeconds, bool withCommandTimeout,
-                bool showProgress);
+                bool showProgress, const std::optional<QString>& engine = std::nullopt);
     // Records a failure; `raised` marks errors of their own (directory,
     // settings) whose text a failed switch reports as its reason.
     void fail(const QString& text, bool raised);
 
+    Connection conServer_{QStringLiteral("conServer")};
+    Connection conClient_{QStringLiteral("conClient")};
+    QString lastError_;
     bool lastErrorRaised_ = false;
     bool hostedRefused_ = false;
 };

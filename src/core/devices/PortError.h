@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "app/PosError.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace zarel {
 
 // A device port that could not be opened or written. text() names the port,
 // its device path and the system's reason.
-class PortError : public std::runtime_error {
+class PortError : public PosError {
 public:
-    explicit PortError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using PosError::PosError;
 };
 
 } // namespace zarel

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "app/PosError.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace zarel {
 
 // A report template that could not be read or filled: text() names the
 // template and says why (a missing file, a tag that is not closed, ...).
-class ReportTemplateError : public std::runtime_error {
+class ReportTemplateError : public PosError {
 public:
-    explicit ReportTemplateError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using PosError::PosError;
 };
 
 } // namespace zarel

@@ -1,6 +1,7 @@
 #include "operators/Operators.h"
 
 #include "app/PosSession.h"
+#include "app/Prompter.h"
 #include "data/Connection.h"
 #include "data/TDMFM.h"
 
@@ -63,6 +64,14 @@ bool CheckRight(TDMFM& dm, const QString& cashierNo, Right right)
 bool CheckRight(TDMFM& dm, Right right)
 {
     return CheckRight(dm, dm.session.CashierNo, static_cast<int>(right));
+}
+
+bool CashierLogIn(TDMFM& dm, const QString& cashierCode, const QString& password)
+{
+    if (CheckCashierLogin(dm, cashierCode, password) && LoadCashier(dm, cashierCode)) return true;
+    dm.prompter.hint(QStringLiteral("The Carshier code or Cashier password imported  is wrong,or the cashier "
+                                    "is not in this shop!"));
+    return false;
 }
 
 } // namespace zarel

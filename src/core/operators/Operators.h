@@ -36,6 +36,12 @@ bool CheckCashierLogin(TDMFM& dm, const QString& cashierCode, const QString& pas
 // (current-mode connection) with this CashierCode; false when there is none.
 bool LoadCashier(TDMFM& dm, const QString& cashierCode);
 
+// The cashier login: the code and password checked (CheckCashierLogin) and
+// the cashier loaded into the session (LoadCashier). A refusal shows "The
+// Carshier code or Cashier password imported  is wrong,or the cashier is not
+// in this shop!" and gives false. Database errors throw DbError.
+bool CashierLogIn(TDMFM& dm, const QString& cashierCode, const QString& password);
+
 // True when QTCashierRight (current-mode connection) holds `right` for the
 // cashier. One query per call, nothing cached. Database errors throw DbError.
 bool CheckRight(TDMFM& dm, const QString& cashierNo, int right);

@@ -51,13 +51,13 @@ void ShowBillTotalOnPoleDisplay(TDMFM& dm, double realAmount)
 void OpenBillBuffers(TDMFM& dm, SaleBill& bill)
 {
     if (bill.dtsMain.columns().isEmpty())
-        bill.dtsMain = BillBuffer::fromQuery(dm.conClient, QStringLiteral("Select * From QTSaleOrder Where 1=2"));
+        bill.dtsMain = BillBuffer::fromQuery(dm.conClient(), QStringLiteral("Select * From QTSaleOrder Where 1=2"));
     else
         bill.dtsMain.clear();
 
     if (bill.dtsDetail.columns().isEmpty())
         bill.dtsDetail = BillBuffer::fromQuery(
-            dm.conClient,
+            dm.conClient(),
             QStringLiteral(" Select a.*, GoodsCode,BarCode,ProduceArea,GoodsNAme,Model,BaseUnit,b.MinSPrice,"
                            "  c.ColorCode,c.ColorName,d.SizeCode,d.SizeName "
                            " From ((QTSaleOrderDetail a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo)"

@@ -100,7 +100,7 @@ QString cutBarCode(const QString& text, int first, int last)
 QList<QSqlRecord> QueryLocalGoods(TDMFM& dm, const QString& text)
 {
     if (text.isEmpty()) return {};
-    const Connection& c = dm.conClient;
+    const Connection& c = dm.conClient();
     const Dialect& d = c.dialect();
     const QString live = d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")) + QStringLiteral("<>1");
     const QString goodsColumns = goodsColumnsAfterBarCode();
@@ -158,7 +158,7 @@ QList<QSqlRecord> QueryLocalGoods(TDMFM& dm, const QString& text)
 
 QList<QSqlRecord> QueryServerGoods(TDMFM& dm, const QString& text)
 {
-    const Connection& c = dm.conServer;
+    const Connection& c = dm.conServer();
     QSqlQuery q = c.exec(c.dialect().selectGoodsCall(),
                          {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
     return foundRows(q);

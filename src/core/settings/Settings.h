@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "app/PosError.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace zarel {
 
 // A settings write that failed; text is "Unable to write to " + path.
-class SettingsError : public std::runtime_error {
+class SettingsError : public PosError {
 public:
-    explicit SettingsError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using PosError::PosError;
 };
 
 // The value of [section] key in the settings file at `path`, at most 2047

@@ -55,7 +55,7 @@ bool OpenShift(TDMFM& dm, double openingCash, const Clock& clock)
     QDateTime now = clock.now();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
 
-    dm.conClient.exec(
+    dm.conClient().exec(
         QStringLiteral("Insert Into QTOnOverOrder (OrderNo,ShopNo,CashierNo,OnTime,OnBoxAmount,SaleAmount,GetAmount,"
                        "OverFlag,OverAmount) Values (:OrderNo,:ShopNo,:CashierNo,:OnTime,:OnBoxAmount,0,0,0,"
                        ":OverAmount)"),
@@ -82,7 +82,7 @@ bool OpenShift(TDMFM& dm, double openingCash, const Clock& clock)
 void AddShiftAmount(TDMFM& dm, const QString& shiftNo, const QString& column, double amount, bool salesFlag)
 {
     const QString c = amountColumn(column);
-    const Connection& con = dm.conClient;
+    const Connection& con = dm.conClient();
     const Dialect& d = con.dialect();
     const QString zero = QStringLiteral("0");
     const QVariantMap amountAndNo{{QStringLiteral("Amount"), amount}, {QStringLiteral("OrderNo"), shiftNo}};
@@ -104,7 +104,7 @@ void AddShiftAmount(TDMFM& dm, const QString& shiftNo, const QString& column, do
 ClosedShift CloseShift(TDMFM& dm, const Clock& clock)
 {
     PosSession& s = dm.session;
-    const Connection& con = dm.conClient;
+    const Connection& con = dm.conClient();
     QDateTime now = clock.now();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     const QVariantMap key{{QStringLiteral("OrderNo"), s.OnOverOrderNo}};
@@ -161,16 +161,16 @@ void WriteHandOverAmount(TDMFM& dm, const QString& overAmountText)
 
 bool HeldBillsExist(TDMFM& dm)
 {
-    QSqlQuery q = dm.conClient.exec(QStringLiteral("Select OrderNo From QTHalSaleORder"));
+    QSqlQuery q = dm.conClient().exec(QStringLiteral("Select OrderNo From QTHalSaleORder"));
     return q.next();
 }
 
 bool ClearHeldBills(TDMFM& dm)
 {
     try {
-        Transaction t(dm.conClient);
-        dm.conClient.exec(QStringLiteral("Delete From QTHalSaleOrderDetail"));
-        dm.conClient.exec(QStringLiteral("Delete From QTHalSaleOrder "));
+        Transaction t(dm.conClient());
+        dm.conClient().exec(QStringLiteral("Delete From QTHalSaleOrderDetail"));
+        dm.conClient().exec(QStringLiteral("Delete From QTHalSaleOrder "));
         t.commit();
         return true;
     } catch (const DbError& e) {

@@ -33,7 +33,7 @@ QStringList orderNumbers(Connection& c, const QString& sql)
 QList<QSqlRecord> localRows(TDMFM& dm, const QString& table, const QString& orderNo)
 {
     QList<QSqlRecord> rows;
-    QSqlQuery q = dm.conClient.exec(QStringLiteral("Select * From %1 Where OrderNo=:ORderNo").arg(table),
+    QSqlQuery q = dm.conClient().exec(QStringLiteral("Select * From %1 Where OrderNo=:ORderNo").arg(table),
                                     {{QStringLiteral("ORderNo"), orderNo}});
     while (q.next()) rows << q.record();
     return rows;
@@ -69,7 +69,7 @@ bool sendBill(TDMFM& dm, const QString& orderNo, UploadCounts& counts)
 void deleteLocalBill(TDMFM& dm, const QString& orderNo)
 {
     try {
-        Transaction t(dm.conClient);
+        Transaction t(dm.conClient());
         DeleteRows(dm, kBillLines, kOrderNo, orderNo, false);
         DeleteRows(dm, kBills, kOrderNo, orderNo, false);
         t.commit();
@@ -122,8 +122,8 @@ UploadCounts UploadData(TDMFM& dm)
 
     QStringList bills, shifts;
     try {
-        bills = orderNumbers(dm.conClient, QStringLiteral("Select OrderNo From QTSaleORder"));
-        shifts = orderNumbers(dm.conClient, QStringLiteral("Select OrderNo From QTOnOverOrder Where OverFlag=1"));
+        bills = orderNumbers(dm.conClient(), QStringLiteral("Select OrderNo From QTSaleORder"));
+        shifts = orderNumbers(dm.conClient(), QStringLiteral("Select OrderNo From QTOnOverOrder Where OverFlag=1"));
     } catch (const DbError& e) {
         ShowError(dm, e.text());
         return counts;

@@ -30,12 +30,6 @@ Prompter& defaultPrompter()
     return prompter;
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->text();
-    return QString::fromUtf8(e.what());
-}
-
 // An error thrown by something that is not a std::exception has no text of
 // its own.
 QString unknownErrorText()
@@ -67,7 +61,7 @@ bool PosApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        reportError(errorText(e));
+        reportError(ErrorText(e));
     } catch (...) {
         reportError(unknownErrorText());
     }
@@ -111,7 +105,7 @@ void PosApplication::reportError(const QString& text)
     try {
         hook(text);
     } catch (const std::exception& e) {
-        showStandardError(errorText(e));
+        showStandardError(ErrorText(e));
     } catch (...) {
         showStandardError(unknownErrorText());
     }

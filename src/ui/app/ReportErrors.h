@@ -1,9 +1,7 @@
 #pragma once
 
 #include "app/PosApplication.h"
-#include "app/SettingsValueError.h"
-#include "data/DbError.h"
-#include "settings/Settings.h"
+#include "app/PosError.h"
 
 #include <exception>
 
@@ -17,14 +15,8 @@ void ReportErrors(Action&& action)
 {
     try {
         action();
-    } catch (const DbError& e) {
-        PosApplication::reportError(e.text());
-    } catch (const SettingsError& e) {
-        PosApplication::reportError(e.text());
-    } catch (const SettingsValueError& e) {
-        PosApplication::reportError(e.text());
     } catch (const std::exception& e) {
-        PosApplication::reportError(QString::fromUtf8(e.what()));
+        PosApplication::reportError(ErrorText(e));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/ReportErrors.h"
 #include "app/Startup.h"
+#include "app/StartupSequence.h"
 #include "data/TDMFM.h"
 
 #include <QComboBox>
@@ -78,12 +79,7 @@ void TfrmSelectShop::choose()
         cmbShop_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString shopNo = cmbShop_->currentData().toString();
-    const ShopDetail shop = ShopDetails(dm_, shopNo).value_or(ShopDetail{});
-    const QString question = QStringLiteral("You are choosing the shop[") + shop.ShopName + QStringLiteral("],")
-        + QStringLiteral(" it's warehouse is[") + shop.StoreName + QStringLiteral("]\r Do you confirm it?");
-    if (!dm_.prompter.ask(QStringLiteral("Hint"), PromptIcon::Question, question)) return;
-    RegisterShop(dm_, shopNo, shop.StoreNo);
+    if (!TakeShop(dm_, cmbShop_->currentData().toString())) return;
     blnSelect_ = true;
     accept();
 }

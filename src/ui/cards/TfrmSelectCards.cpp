@@ -210,38 +210,19 @@ void TfrmSelectCards::lookup()
 void TfrmSelectCards::lookupSteps()
 {
     const QString typed = suiEdtCardCode->text().trimmed();
-    if (typed.isEmpty()) {
-        ShowHint(dm_, QStringLiteral("You have not input the number of the member card!"));
-        suiEdtCardCode->setFocus();
-        return;
-    }
-    const std::optional<QSqlRecord> card = FindCard(dm_, typed);
-    if (!card) {
-        ShowHint(dm_, QStringLiteral("The member card number input is wrong!"));
-        selectCode();
-        return;
-    }
-    switch (CheckCardUsable(dm_, *card, clock_)) {
-    case CardRefusal::Stopped:
-        ShowHint(dm_, QStringLiteral("The number of the member card input can not be used now!"));
-        selectCode();
-        return;
-    case CardRefusal::Expired:
-        ShowHint(dm_, QStringLiteral("The number of the member card input has expired!"));
-        selectCode();
-        return;
-    case CardRefusal::None:
-        break;
-    }
-    if (!text(*card, "Password").isEmpty()) {
-        TfrmCardPSWInput password(dm_, text(*card, "CardsCode"), this);
+    const auto passwordOk = [this](const QString& cardCode) {
+        TfrmCardPSWInput password(dm_, cardCode, this);
         password.exec();
-        if (!password.blnSave) {
+        return password.blnSave;
+    };
+    const std::optional<QSqlRecord> card = TakeMemberCard(dm_, clock_, typed, passwordOk);
+    if (!card) {
+        if (typed.isEmpty())
+            suiEdtCardCode->setFocus();
+        else
             selectCode();
-            return;
-        }
+        return;
     }
-    ApplyCardToSession(dm_, *card);
     showCard(*card);
     blnSave = true;
     suiBtOK->setFocus();

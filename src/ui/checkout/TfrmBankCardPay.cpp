@@ -123,13 +123,8 @@ void TfrmBankCardPay::splitEntered(QLineEdit* box)
     fillEmptyBoxes();
     const double voucher = BoxAmount(suiEdtVoucher->text());
     const double bank = BoxAmount(suiEdtBankCard->text());
-    if (box == suiEdtVoucher && AmountAbove(voucher, fltRealAmount)) {
-        ShowHint(dm_, QStringLiteral("The Voucher  amount can not be greater than Account receivable!"));
-        SelectBox(box);
-        return;
-    }
-    if (box == suiEdtBankCard && AmountAbove(bank, fltRealAmount)) {
-        ShowHint(dm_, QStringLiteral("The banck card  amount can not be greater than Account receivable!"));
+    if ((box == suiEdtVoucher && !VoucherPartAcceptable(dm_.prompter, voucher, fltRealAmount))
+        || (box == suiEdtBankCard && !BankCardPartAcceptable(dm_.prompter, bank, fltRealAmount))) {
         SelectBox(box);
         return;
     }
@@ -142,20 +137,10 @@ void TfrmBankCardPay::cashEntered()
     fillEmptyBoxes();
     const double total = BoxAmount(suiEdtVoucher->text()) + BoxAmount(suiEdtBankCard->text())
         + BoxAmount(suiEdtCash->text());
-    switch (CheckTenderTotal(fltRealAmount, total)) {
-    case TenderTotal::Within:
+    if (BankCardTotalAcceptable(dm_.prompter, fltRealAmount, total))
         suiBtOk->setFocus();
-        return;
-    case TenderTotal::TooLittle:
-        ShowHint(dm_, QStringLiteral("Payment is not enough! The account receivable minus total received can "
-                                     "not be greater than 100!"));
-        break;
-    case TenderTotal::TooBig:
-        ShowHint(dm_, QStringLiteral("Payment is too big!  The total received  minus account receivable can "
-                                     "not be greater than 100!"));
-        break;
-    }
-    SelectBox(suiEdtCash);
+    else
+        SelectBox(suiEdtCash);
 }
 
 void TfrmBankCardPay::findVoucher()

@@ -4,6 +4,7 @@
 #include "app/ReportErrors.h"
 #include "cards/Cards.h"
 #include "checkout/TenderBoxes.h"
+#include "checkout/PaymentSession.h"
 #include "checkout/TenderRules.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
@@ -89,18 +90,11 @@ void TfrmCardPay::initPayment()
     lblBalance->setText(QString::number(balance_));
     suiEdtCardAmount->clear();
     suiEdtCashAmount->clear();
-    // The balance as it is now, not as it was when the card was put on the
-    // bill: another till may have spent from the card since.
-    const std::optional<QSqlRecord> card = FindCard(dm_, s.CardCode);
-    if (card) balance_ = card->value(QStringLiteral("Amount")).toDouble();
+    balance_ = SavingCardBalance(dm_);
     lblBalance->setText(QString::number(balance_));
-    if (!AmountAbove(fltRealAmount, balance_)) {
-        suiEdtCardAmount->setText(PayAmountText(fltRealAmount));
-        suiEdtCashAmount->setText(QStringLiteral("0.00"));
-    } else {
-        suiEdtCardAmount->setText(PayAmountText(balance_));
-        suiEdtCashAmount->setText(PayAmountText(fltRealAmount - balance_));
-    }
+    const SavingCardSplit split = ProposeSavingCardSplit(fltRealAmount, balance_);
+    suiEdtCardAmount->setText(PayAmountText(split.card));
+    suiEdtCashAmount->setText(split.cash == 0 ? QStringLiteral("0.00") : PayAmountText(split.cash));
     SelectBox(suiEdtCardAmount);
 }
 
@@ -162,29 +156,14 @@ void TfrmCardPay::confirm()
 
 bool TfrmCardPay::cardPartAcceptable(double card)
 {
-    QString refusal;
-    if (AmountAbove(card, balance_))
-        refusal = QStringLiteral("The balance in the card is not enough!");
-    else if (AmountAbove(0, card))
-        refusal = QStringLiteral("The card payment can not be negative!");
-    if (refusal.isEmpty()) return true;
-    ShowHint(dm_, refusal);
+    if (SavingCardPartAcceptable(dm_.prompter, card, balance_)) return true;
     SelectBox(suiEdtCardAmount);
     return false;
 }
 
 bool TfrmCardPay::totalAcceptable(double card, double cash)
 {
-    switch (CheckTenderTotal(fltRealAmount, card + cash)) {
-    case TenderTotal::Within:
-        return true;
-    case TenderTotal::TooLittle:
-        ShowHint(dm_, QStringLiteral("You input too little amount!"));
-        break;
-    case TenderTotal::TooBig:
-        ShowHint(dm_, QStringLiteral("You input too big a amount!"));
-        break;
-    }
+    if (SavingCardTotalAcceptable(dm_.prompter, fltRealAmount, card, cash)) return true;
     SelectBox(suiEdtCashAmount);
     return false;
 }

@@ -2,19 +2,14 @@
 
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
-#include "app/Startup.h"
-#include "checkout/BillCommit.h"
-#include "checkout/PaymentFields.h"
+#include "checkout/PaymentSession.h"
 #include "checkout/TenderRules.h"
 #include "checkout/TfrmBankCardPay.h"
 #include "checkout/TfrmCardPay.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
-#include "devices/CashDrawer.h"
-#include "devices/PoleDisplay.h"
 #include "devices/ReceiptPrinting.h"
 #include "devices/SerialDisplay.h"
-#include "operators/Operators.h"
 #include "sales/BillBuffer.h"
 #include "sales/SaleCommandLabel.h"
 #include "sales/TfrmRootInput.h"
@@ -26,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace zarel {
@@ -47,21 +43,14 @@ QLineEdit* amountBox(const char* name, bool readOnly, QWidget* parent)
     return e;
 }
 
-// The value of an amount box; an empty box counts as 0.
-double boxValue(const QLineEdit* box)
-{
-    return BoxAmount(box->text());
-}
-
 } // namespace
 
 TfrmQTXSPay::TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, BillBuffer& lines, QWidget* parent)
     : TfrmRootDialog(parent)
-    , dtsMain(header)
-    , dtsDetail(lines)
     , poleLine(&SerialDisplay::process())
     , dm_(dm)
     , clock_(clock)
+    , payment_(std::make_unique<PaymentSession>(dm, clock, header, lines))
 {
     setObjectName(QStringLiteral("frmQTXSPay"));
     setWindowTitle(QStringLiteral("Gathering"));
@@ -90,10 +79,12 @@ TfrmQTXSPay::TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, Bill
 
     lblCardPay = new QLabel(QStringLiteral("Saving Card Payment   [F2]"), this);
     lblCardPay->setObjectName(QStringLiteral("lblCardPay"));
-    Label6 = new SaleCommandLabel(QStringLiteral("Bank Card Payment/Voucher      [F4]"), QStringLiteral("Label6"), this);
-    Label4 = new SaleCommandLabel(QStringLiteral("Decimal Deduction       [F5]"), QStringLiteral("Label4"), this);
-    Label5 = new QLabel(kPrintOn, this);
-    Label5->setObjectName(QStringLiteral("Label5"));
+    lblBankCardPay =
+        new SaleCommandLabel(QStringLiteral("Bank Card Payment/Voucher      [F4]"), QStringLiteral("Label6"), this);
+    lblDecimalDeduction =
+        new SaleCommandLabel(QStringLiteral("Decimal Deduction       [F5]"), QStringLiteral("Label4"), this);
+    lblPrintReceipt = new QLabel(kPrintOn, this);
+    lblPrintReceipt->setObjectName(QStringLiteral("Label5"));
 
     suiBtSave = new QPushButton(QStringLiteral("OK [F12]"), this);
     suiBtSave->setObjectName(QStringLiteral("suiBtSave"));
@@ -106,7 +97,8 @@ TfrmQTXSPay::TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, Bill
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
-    for (QLabel* l : {lblCardPay, static_cast<QLabel*>(Label6), static_cast<QLabel*>(Label4), Label5})
+    for (QLabel* l : {lblCardPay, static_cast<QLabel*>(lblBankCardPay), static_cast<QLabel*>(lblDecimalDeduction),
+                      lblPrintReceipt})
         layout->addWidget(l);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -114,11 +106,25 @@ TfrmQTXSPay::TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, Bill
     buttons->addWidget(suiBtCancel);
     layout->addLayout(buttons);
 
-    connect(suiEdtReciveAmount, &QLineEdit::textChanged, this, [this] { ReportErrors([this] { paymentChanged(); }); });
-    connect(Label6, &SaleCommandLabel::clicked, this, [this] { ReportErrors([this] { bankCardPayment(); }); });
-    connect(Label4, &SaleCommandLabel::clicked, this, [this] { ReportErrors([this] { decimalDeduction(); }); });
+    connect(suiEdtReciveAmount, &QLineEdit::textChanged, this, [this] { ReportErrors([this] { paymentTyped(); }); });
+    connect(lblBankCardPay, &SaleCommandLabel::clicked, this, [this] { ReportErrors([this] { bankCardPayment(); }); });
+    connect(lblDecimalDeduction, &SaleCommandLabel::clicked, this,
+            [this] { ReportErrors([this] { decimalDeduction(); }); });
     connect(suiBtSave, &QPushButton::clicked, this, [this] { save(); });
     connect(suiBtCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+TfrmQTXSPay::~TfrmQTXSPay() = default;
+
+void TfrmQTXSPay::setSavingCardPart(double cardPayAmount, double cashAmount)
+{
+    openingCardPay_ = cardPayAmount;
+    openingCash_ = cashAmount;
+}
+
+bool TfrmQTXSPay::blnFinish() const
+{
+    return payment_->finished();
 }
 
 void TfrmQTXSPay::showEvent(QShowEvent* event)
@@ -131,55 +137,57 @@ void TfrmQTXSPay::showEvent(QShowEvent* event)
 
 void TfrmQTXSPay::FormShow()
 {
-    blnFinish = false;
-    blnPrint = true;
-    VoucherCode.clear();
-    Label5->setText(kPrintOn);
-    suiEdtAmount->setText(PayAmountText(dtsMain.value(0, QStringLiteral("RealAmount")).toDouble()));
-    const bool savingCard = dm_.session.CardKind == 2;
+    payment_->open(openingCardPay_, openingCash_);
+    lblPrintReceipt->setText(kPrintOn);
+    const bool savingCard = payment_->savingCard();
     suiEdtReciveAmount->setReadOnly(savingCard);
     lblCardPay->setVisible(savingCard);
-    if (savingCard)
-        showPayment(CardPayAmount + CashAmount);
-    else
-        suiEdtReciveAmount->clear();
+    showFigures();
     suiEdtReciveAmount->setFocus();
 }
 
-void TfrmQTXSPay::paymentChanged()
+void TfrmQTXSPay::showFigures()
 {
-    const QString text = suiEdtReciveAmount->text();
-    if (text.trimmed().isEmpty()) {
+    const QSignalBlocker quiet(suiEdtReciveAmount);
+    suiEdtAmount->setText(PayAmountText(payment_->amountDue()));
+    const std::optional<double>& paid = payment_->payment();
+    if (!paid) {
+        suiEdtReciveAmount->clear();
         suiEdtBackAmount->clear();
         return;
     }
-    const std::optional<double> payment = ParseBoxAmount(text);
-    if (!payment) {
+    // What the cashier typed stays as typed; a payment set by a tender
+    // window or by OK is shown as an amount.
+    const std::optional<double> typed = ParseBoxAmount(suiEdtReciveAmount->text());
+    if (suiEdtReciveAmount->text().trimmed().isEmpty() || !typed || *typed != *paid)
+        suiEdtReciveAmount->setText(PayAmountText(*paid));
+    suiEdtBackAmount->setText(PayAmountText(payment_->change()));
+}
+
+void TfrmQTXSPay::paymentTyped()
+{
+    const QString text = suiEdtReciveAmount->text();
+    if (text.trimmed().isEmpty()) {
+        payment_->setPayment(std::nullopt);
+        suiEdtBackAmount->clear();
+        return;
+    }
+    const std::optional<double> paid = ParseBoxAmount(text);
+    if (!paid) {
         ShowHint(dm_, QStringLiteral("The client's payment: of you input is not a figure!"));
         suiEdtReciveAmount->clear();
         suiEdtReciveAmount->setFocus();
         return;
     }
-    const double change = *payment - boxValue(suiEdtAmount);
-    dm_.session.ReceivedAmount = *payment;
-    dm_.session.ChangeAmount = change;
-    suiEdtBackAmount->setText(PayAmountText(change));
-}
-
-void TfrmQTXSPay::showPayment(double amount)
-{
-    const QString text = PayAmountText(amount);
-    if (suiEdtReciveAmount->text() == text)
-        paymentChanged(); // the receivable may have moved since
-    else
-        suiEdtReciveAmount->setText(text);
+    payment_->setPayment(*paid);
+    suiEdtBackAmount->setText(PayAmountText(payment_->change()));
 }
 
 bool TfrmQTXSPay::formKeyDown(QKeyEvent* event)
 {
     bool used = false;
     ReportErrors([&] {
-        if (blnFinish) {
+        if (payment_->finished()) {
             used = true;
             accept();
             return;
@@ -229,51 +237,41 @@ bool TfrmQTXSPay::formKeyDown(QKeyEvent* event)
 void TfrmQTXSPay::savingCardPayment()
 {
     TfrmCardPay w(dm_, this);
-    w.fltRealAmount = dtsMain.value(0, QStringLiteral("Amount")).toDouble();
+    w.fltRealAmount = payment_->billAmount();
     w.exec();
     if (!w.blnOK) return;
-    CardPayAmount = w.fltCardAmount;
-    CashAmount = w.fltCashAmount;
-    showPayment(CardPayAmount + CashAmount);
+    payment_->setSavingCard(w.fltCardAmount, w.fltCashAmount);
+    showFigures();
 }
 
 void TfrmQTXSPay::bankCardPayment()
 {
     TfrmBankCardPay w(dm_, clock_, this);
-    w.fltRealAmount = boxValue(suiEdtAmount);
+    w.fltRealAmount = payment_->amountDue();
     w.exec();
     if (!w.blnOK) return;
-    BankCardNo = w.strBankNo;
-    VoucherCode = w.VoucherNo;
-    CashCardAmount = w.fltCardCashAmount;
-    BankCardAmount = w.fltBankCardAmount;
-    CashAmount = w.fltCashAmount;
-    showPayment(BankCardAmount + CashAmount + CashCardAmount);
+    payment_->setBankCardAndVoucher(w.strBankNo, w.fltBankCardAmount, w.VoucherNo, w.fltCardCashAmount,
+                                    w.fltCashAmount);
+    showFigures();
 }
 
 void TfrmQTXSPay::decimalDeduction()
 {
-    if (!CheckRight(dm_, Right::DecimalDeduction)) {
-        ShowHint(dm_, QStringLiteral("Sorry, You are not authorized to decimal deduction!"));
-        return;
-    }
+    if (!payment_->mayDeduct()) return;
     TfrmRootInput input(dm_.prompter, this);
     input.setWindowTitle(QStringLiteral("decimal deduction"));
     input.lblMsg->setText(QStringLiteral("Amount"));
     input.intDataType = 3;
     input.exec();
     if (!input.blnSave) return;
-    const double deduction = BoxAmount(input.strResult);
-    if (deduction == 0) return;
-    // Each deduction starts again from the bill's amount.
-    suiEdtAmount->setText(PayAmountText(dtsMain.value(0, QStringLiteral("Amount")).toDouble() - deduction));
-    paymentChanged();
+    payment_->deduct(BoxAmount(input.strResult));
+    showFigures();
 }
 
 void TfrmQTXSPay::togglePrint()
 {
-    blnPrint = !blnPrint;
-    Label5->setText(blnPrint ? kPrintOn : kPrintOff);
+    payment_->togglePrint();
+    lblPrintReceipt->setText(payment_->printReceipt() ? kPrintOn : kPrintOff);
 }
 
 void TfrmQTXSPay::save()
@@ -283,64 +281,38 @@ void TfrmQTXSPay::save()
 
 void TfrmQTXSPay::saveBill()
 {
-    if (blnFinish) {
+    if (payment_->finished()) {
         accept();
         return;
     }
-    if (suiEdtReciveAmount->text().trimmed().isEmpty()) {
-        // The first OK proposes the exact amount; the next one saves.
-        suiEdtReciveAmount->setText(suiEdtAmount->text());
+    switch (payment_->ok()) {
+    case PaymentSession::OkResult::ProposedExact:
+        showFigures();
         suiEdtReciveAmount->selectAll();
         return;
-    }
-    const double receivable = boxValue(suiEdtAmount);
-    const double change = boxValue(suiEdtBackAmount);
-    if (change < 0) {
-        ShowHint(dm_, QStringLiteral("The amount of client payment input can not be less than the account receivable!"));
+    case PaymentSession::OkResult::Refused:
         suiEdtReciveAmount->setFocus();
         suiEdtReciveAmount->selectAll();
         return;
-    }
-
-    PosSession& session = dm_.session;
-    PaymentTenders tenders;
-    tenders.cardKind = session.CardKind;
-    tenders.cardPayAmount = CardPayAmount;
-    tenders.bankCardNo = BankCardNo;
-    tenders.voucherCode = VoucherCode;
-    tenders.bankCardAmount = BankCardAmount;
-    tenders.voucherAmount = CashCardAmount;
-    WritePaymentFields(dtsMain, receivable, change, tenders, ServerNow(dm_, clock_));
-    CashAmount = dtsMain.value(0, QStringLiteral("CashAmount")).toDouble();
-
-    if (!SavePosBill(dm_, dtsMain, dtsDetail, true)) {
-        ShowError(dm_, QStringLiteral("Saving the bill has failed!"));
+    case PaymentSession::OkResult::Failed:
         return;
+    case PaymentSession::OkResult::Committed:
+        break;
     }
-    session.ReceivedAmount = change + receivable;
-    session.ChangeAmount = change;
-    blnFinish = true;
-
     // The bill is stored whatever the devices do. A device that fails stops
     // the ones after it; its error goes to the program's error display and
     // the next key closes the screen.
     bool devicesDone = false;
     ReportErrors([&] {
-        driveDevices();
+        PaymentSession::Devices devices;
+        devices.poleLine = poleLine;
+        devices.printReceipt = [](TDMFM& dm, const BillBuffer& header, const BillBuffer& lines) {
+            PrintReceipt(dm, header, lines);
+        };
+        payment_->driveDevices(devices);
         devicesDone = true;
     });
     if (devicesDone) accept();
-}
-
-void TfrmQTXSPay::driveDevices()
-{
-    // Each device call reads its own "present" key (HaveScreen, HaveCashBox,
-    // HavePrinter) and does nothing without it.
-    const QString& settings = dm_.session.SettingsPath;
-    ShowOnPoleDisplay(settings, PoleAmountReceived, boxValue(suiEdtReciveAmount), *poleLine);
-    OpenCashDrawer(dm_.session, dm_.prompter);
-    if (blnPrint) PrintReceipt(dm_, dtsMain, dtsDetail);
-    ShowOnPoleDisplay(settings, PoleChange, dm_.session.ChangeAmount, *poleLine);
 }
 
 } // namespace zarel

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,6 +15,7 @@ namespace zarel {
 
 class BillBuffer;
 class Clock;
+class PaymentSession;
 class SaleCommandLabel;
 class SerialDisplay;
 class TDMFM;
@@ -31,19 +34,17 @@ public:
     // `dm`, `clock` and both buffers must outlive the screen; the header gets
     // the payment columns written into its first row.
     TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, BillBuffer& lines, QWidget* parent = nullptr);
+    ~TfrmQTXSPay() override;
 
-    // Set by the caller before exec().
-    BillBuffer& dtsMain;
-    BillBuffer& dtsDetail;
-    double CardPayAmount = 0; // part paid from the saving card
-    double CashAmount = 0;    // cash part known before saving; recomputed when saving
+    // With a saving card on the bill: the card part and make-up cash agreed
+    // in the saving card window before the screen opens.
+    void setSavingCardPart(double cardPayAmount, double cashAmount);
 
-    QString BankCardNo;         // stored on the bill; the tenders leave it empty
-    QString VoucherCode;        // the voucher tendered; emptied when the screen opens
-    double BankCardAmount = 0;  // part paid by bank card
-    double CashCardAmount = 0;  // part paid by voucher
-    bool blnPrint = true;       // print the receipt; set on opening, F9 toggles it
-    bool blnFinish = false;     // set once the bill is committed
+    // The payment's steps and figures.
+    PaymentSession& payment() { return *payment_; }
+    const PaymentSession& payment() const { return *payment_; }
+    // Set once the bill is committed.
+    bool blnFinish() const;
 
     // The display line the amounts received and the change are sent to: the
     // process's line unless the caller names another before exec().
@@ -53,9 +54,9 @@ public:
     QLineEdit* suiEdtReciveAmount;
     QLineEdit* suiEdtBackAmount;
     QLabel* lblCardPay;
-    SaleCommandLabel* Label6;
-    SaleCommandLabel* Label4;
-    QLabel* Label5;
+    SaleCommandLabel* lblBankCardPay;      // "Label6"
+    SaleCommandLabel* lblDecimalDeduction; // "Label4"
+    QLabel* lblPrintReceipt;               // "Label5"
     QPushButton* suiBtSave;
     QPushButton* suiBtCancel;
 
@@ -68,18 +69,21 @@ protected:
 
 private:
     void FormShow();
-    void paymentChanged();
+    void paymentTyped();
+    void showFigures();
     void savingCardPayment();   // F2
     void bankCardPayment();     // F4
     void decimalDeduction();    // F5
     void togglePrint();         // F9
     void saveBill();
-    void driveDevices();
-    void showPayment(double amount);
 
     TDMFM& dm_;
     const Clock& clock_;
+    std::unique_ptr<PaymentSession> payment_;
+    double openingCardPay_ = 0;
+    double openingCash_ = 0;
     bool shown_ = false;
+    bool showing_ = false; // the boxes are being filled from the figures
 };
 
 } // namespace zarel

@@ -214,13 +214,10 @@ void TfrmConnectToServer::login()
 {
     const QString code = edtCashierCode_->text();
     const QString password = edtCashierPassword_->text();
-    if (!CheckCashierLogin(dm_, code, password)) {
-        dm_.prompter.hint(QStringLiteral("The Carshier code or Cashier password imported  is wrong,or the cashier "
-                                         "is not in this shop!"));
+    if (!CashierLogIn(dm_, code, password)) {
         edtCashierCode_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    LoadCashier(dm_, code);
     blnIsLogin_ = true;
     accept();
 }

@@ -1,34 +1,35 @@
 #pragma once
 
-#include <QSqlRecord>
-#include <QString>
+#include "sales/GoodsChooser.h"
+#include "sales/SaleEntry.h"
 
-#include <functional>
+#include <QString>
 
 class QWidget;
 
 namespace zarel {
 
-class Clock;
 class TDMFM;
-struct SaleBill;
 
-// The step that turns the settled goods row into a bill line: AddBillLine of
-// line pricing. Tests may put their own in its place.
-using GoodsHandOver = std::function<void(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount,
-                                         double price, double quantity, const Clock& clock)>;
+// The sale screen's answers to the goods lookup's questions: the goods choice
+// window when several goods were found, the colour/size window. Windows open
+// over `parent`.
+class DialogGoodsChooser : public GoodsChooser {
+public:
+    DialogGoodsChooser(TDMFM& dm, QWidget* parent) : dm_(dm), parent_(parent) {}
+    int chooseGoods(const QList<QSqlRecord>& rows) override;
+    ColorSizeChoice chooseColorSize(int intType, const QString& groupNo, const QString& goodsName) override;
 
-// The goods lookup of "Linked-Net Sale" for the goods entry's text: the head
-// office's goods search, then the goods choice when several rows were found,
-// the message when none, the colour/size step, and the chosen row handed to
-// line pricing with `discount`, `price` (0: no price typed) and `quantity`.
-// Success shows as a new or grown line of `bill`. Dialogs open over `parent`.
-// `handOver` empty means AddBillLine. Database errors are thrown (DbError).
-void FindGoodsOnline(TDMFM& dm, SaleBill& bill, const QString& text, double discount, double price,
-                     double quantity, const Clock& clock, QWidget* parent, const GoodsHandOver& handOver = {});
+private:
+    TDMFM& dm_;
+    QWidget* parent_;
+};
 
-// The same lookup for "Off-net sale" on the local file (QueryLocalGoods).
-void FindGoodsOffline(TDMFM& dm, SaleBill& bill, const QString& text, double discount, double price,
-                      double quantity, const Clock& clock, QWidget* parent, const GoodsHandOver& handOver = {});
+// The goods entry's lookup (SaleEntry::addGoods) in the work mode, asking
+// through the choice windows over `parent`. `handOver` empty means
+// AddBillLine. True when a line was added or grew. Database errors are thrown
+// (DbError).
+bool FindGoods(SaleEntry& entry, const QString& text, double discount, double price, double quantity,
+               QWidget* parent, const GoodsHandOver& handOver = {});
 
 } // namespace zarel

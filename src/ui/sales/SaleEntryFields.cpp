@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTableView>
 
 #include <cmath>
@@ -35,11 +36,7 @@ std::optional<double> numberIn(const QLineEdit* entry)
 template <class F>
 void flagged(bool& flag, F&& f)
 {
-    struct Restore {
-        bool& flag;
-        bool old;
-        ~Restore() { flag = old; }
-    } restore{flag, flag};
+    const auto restore = qScopeGuard([&flag, old = flag] { flag = old; });
     flag = true;
     f();
 }
@@ -121,55 +118,30 @@ void SaleEntryFields::refuse(QLineEdit* entry, const QString& reset)
 
 bool SaleEntryFields::checkQuantity()
 {
-    TDMFM& dm = s_.dm;
-    const std::optional<double> q = numberIn(s_.suiEdtQuntity);
-    QString refusal;
-    if (!q)
-        refusal = QStringLiteral("The quantity you input is not figure!");
-    else if (*q == 0)
-        refusal = QStringLiteral("The quantity can not be 0!");
-    else if (*q < 0 && !CheckRight(dm, Right::ReturnGoods))
-        refusal = QStringLiteral("You do not have the right of return! ");
-    if (refusal.isEmpty()) return true;
-    ShowHint(dm, refusal);
+    if (s_.entry.acceptQuantity(numberIn(s_.suiEdtQuntity))) return true;
     refuse(s_.suiEdtQuntity, QStringLiteral("1"));
     return false;
 }
 
 bool SaleEntryFields::checkPrice()
 {
-    if (s_.suiEdtPrice->text().trimmed().isEmpty() || numberIn(s_.suiEdtPrice)) return true;
-    s_.dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Question,
-                           QStringLiteral("The unit price you input is not figure!"));
+    const bool typed = !s_.suiEdtPrice->text().trimmed().isEmpty();
+    if (s_.entry.acceptPrice(typed, numberIn(s_.suiEdtPrice))) return true;
     refuse(s_.suiEdtPrice, QString());
     return false;
 }
 
 bool SaleEntryFields::checkDiscount()
 {
-    TDMFM& dm = s_.dm;
-    const std::optional<double> d = numberIn(s_.suiEdtDiscount);
-    QString refusal;
-    if (!d)
-        refusal = QStringLiteral("The discount you input is not integer!");
-    else if (*d > 100 || *d < 1)
-        refusal = QStringLiteral("Discount rate must between 1-100!");
-    if (!refusal.isEmpty()) {
-        dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Question, refusal);
+    switch (s_.entry.acceptDiscount(numberIn(s_.suiEdtDiscount))) {
+    case SaleEntry::DiscountResult::Refused:
         refuse(s_.suiEdtDiscount, QStringLiteral("100"));
         return false;
-    }
-    PosSession& session = dm.session;
-    if (*d < 100 && session.BillDiscountMode == 0) {
-        if (s_.discountEntryMode == 2) {
-            // Given to the next line only: the goods entry resets the discount
-            // entry after each line while no whole-bill discount is in force.
-            session.BillDiscountMode = 2;
-        } else if (s_.discountEntryMode == 1) {
-            ApplyBillDiscount(dm, s_.bill, *d);
-            s_.showTotals();
-            session.BillDiscountMode = 1;
-        }
+    case SaleEntry::DiscountResult::BillDiscounted:
+        s_.showTotals();
+        return true;
+    case SaleEntry::DiscountResult::Accepted:
+        return true;
     }
     return true;
 }
@@ -182,10 +154,7 @@ void SaleEntryFields::goodsEnter()
     const double quantity = numberIn(s_.suiEdtQuntity).value_or(0);
     const double discount = numberIn(s_.suiEdtDiscount).value_or(100);
     const double price = numberIn(s_.suiEdtPrice).value_or(0);
-    if (dm.session.IsOnline)
-        FindGoodsOnline(dm, s_.bill, text, discount, price, quantity, s_.clock, &s_);
-    else
-        FindGoodsOffline(dm, s_.bill, text, discount, price, quantity, s_.clock, &s_);
+    FindGoods(s_.entry, text, discount, price, quantity, &s_);
 
     // Whatever the lookup did, the next scan replaces the text.
     flagged(busy_, [this] { s_.focusEntry(s_.suiEdtGoods); });

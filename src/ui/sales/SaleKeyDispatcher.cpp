@@ -34,7 +34,6 @@ namespace zarel {
 namespace {
 
 const QString kHelpFile = QStringLiteral("Zarel Software's Instruction(Front).chm");
-const QString kPresent = QStringLiteral("[Present]");
 
 } // namespace
 
@@ -58,7 +57,7 @@ void SaleKeyDispatcher::sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 bool SaleKeyDispatcher::hasLines() const
 {
-    return !s_.bill.dtsDetail.isEmpty();
+    return s_.entry.hasLines();
 }
 
 bool SaleKeyDispatcher::dispatch(QKeyEvent* event)
@@ -145,7 +144,6 @@ bool SaleKeyDispatcher::dispatch(QKeyEvent* event)
 
 bool SaleKeyDispatcher::gridKeyDown(QKeyEvent* event)
 {
-    TDMFM& dm = s_.dm;
     BillLinesModel& model = s_.linesModel();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
@@ -155,20 +153,10 @@ bool SaleKeyDispatcher::gridKeyDown(QKeyEvent* event)
         deleteLine();
         return true;
     case Qt::Key_F7:
-        if (CheckRight(dm, Right::ChangePrice)) {
-            model.setColumnEditable(QStringLiteral("Price"), true);
-        } else {
-            ShowHint(dm, QStringLiteral("Sorry,You are not authorized to modify selling price!"));
-            model.setColumnEditable(QStringLiteral("Price"), false);
-        }
+        model.setColumnEditable(QStringLiteral("Price"), s_.entry.mayChangePrice());
         return true;
     case Qt::Key_F8:
-        if (CheckRight(dm, Right::Discount)) {
-            model.setColumnEditable(QStringLiteral("Discount"), true);
-        } else {
-            ShowHint(dm, QStringLiteral("Sorry,You are not authorized to discount!"));
-            model.setColumnEditable(QStringLiteral("Discount"), false);
-        }
+        model.setColumnEditable(QStringLiteral("Discount"), s_.entry.mayDiscountLines());
         return true;
     case Qt::Key_Tab: {
         const QString field = BillLinesModel::fieldAt(s_.dbgDetail->currentIndex().column());
@@ -213,37 +201,22 @@ void SaleKeyDispatcher::shoppingGuide()
 
 void SaleKeyDispatcher::billDiscount()
 {
-    if (s_.dm.session.BillDiscountMode != 0) {
-        ShowHint(s_.dm, QStringLiteral("Tt is abating all goods of the bill, single goods can not be abated !"));
-        return;
-    }
-    if (!CheckRight(s_.dm, Right::Discount)) {
-        ShowHint(s_.dm, QStringLiteral("You are not authorized to discount!"));
-        return;
-    }
-    s_.discountEntryMode = 1;
+    if (!s_.entry.mayGiveBillDiscount()) return;
     s_.blnGoodsFocus = false;
     s_.focusEntry(s_.suiEdtDiscount);
 }
 
 void SaleKeyDispatcher::memberCard()
 {
-    if (hasLines()) {
-        ShowHint(s_.dm, QStringLiteral("Input the member card code before billing!"));
-        return;
-    }
+    if (!s_.entry.mayTakeCard()) return;
     TfrmSelectCards dialog(s_.dm, s_.clock, &s_);
     dialog.exec();
     const PosSession& session = s_.dm.session;
     if (!dialog.blnSave || session.CardCode.isEmpty()) return;
-    if (!s_.bill.dtsMain.isEmpty()) s_.bill.dtsMain.setValue(0, QStringLiteral("CardCode"), session.CardCode);
+    const std::optional<double> discount = s_.entry.putCardOnBill();
     s_.lblCardCode->setText(session.CardCode);
     s_.lblPriceType->setText(session.CardPriceType);
-    if (session.CardPriceType == QLatin1String("Total consumption discount")
-        || session.CardPriceType == QLatin1String("User-define discount")) {
-        s_.suiEdtDiscount->setText(ShortestDecimal(session.CardDiscount));
-        s_.discountEntryMode = 1;
-    }
+    if (discount) s_.suiEdtDiscount->setText(ShortestDecimal(*discount));
 }
 
 void SaleKeyDispatcher::goodsEntry()
@@ -267,60 +240,33 @@ void SaleKeyDispatcher::help()
 
 void SaleKeyDispatcher::priceEntry()
 {
-    if (!CheckRight(s_.dm, Right::ChangePrice)) {
-        ShowHint(s_.dm, QStringLiteral("Sorry,You are not authorized to modify selling price!"));
-        return;
-    }
+    if (!s_.entry.mayChangePrice()) return;
     s_.blnGoodsFocus = false;
     s_.focusEntry(s_.suiEdtPrice);
 }
 
 void SaleKeyDispatcher::lineDiscount()
 {
-    if (s_.dm.session.BillDiscountMode == 1) {
-        ShowHint(s_.dm, QStringLiteral("It is abating all goods of the bill, single goods can not be abated !"));
-        return;
-    }
-    if (!CheckRight(s_.dm, Right::Discount)) {
-        ShowHint(s_.dm, QStringLiteral("Sorry,You are not authorized to discount!"));
-        return;
-    }
-    s_.discountEntryMode = 2;
+    if (!s_.entry.mayGiveLineDiscount()) return;
     s_.blnGoodsFocus = false;
     s_.focusEntry(s_.suiEdtDiscount);
 }
 
 void SaleKeyDispatcher::present()
 {
-    if (!hasLines()) return;
-    if (!CheckRight(s_.dm, Right::Present)) {
-        ShowHint(s_.dm, QStringLiteral("Sorry,You are not authorized to present!"));
-        return;
-    }
-    BillBuffer& lines = s_.bill.dtsDetail;
-    const int row = lines.current() >= 0 ? lines.current() : lines.size() - 1;
-    lines.setValue(row, QStringLiteral("GoodsNAme"), lines.value(row, QStringLiteral("GoodsNAme")).toString() + kPresent);
-    lines.setValue(row, QStringLiteral("Memo"), kPresent);
-    lines.setValue(row, QStringLiteral("Price"), 0.0);
     // The bill's totals follow the line at once.
-    s_.showTotals();
+    if (s_.entry.present()) s_.showTotals();
 }
 
 void SaleKeyDispatcher::recallHeldBill()
 {
-    if (hasLines()) {
-        ShowHint(s_.dm, QStringLiteral("It is selling, you can not get the halt bill!"));
-        return;
-    }
+    if (!s_.entry.mayRecallHeldBill()) return;
     // Recalling a held bill is wired when held bills exist.
 }
 
 void SaleKeyDispatcher::payment()
 {
-    if (!hasLines()) {
-        ShowHint(s_.dm, QStringLiteral("The empty list can't accept the payment! "));
-        return;
-    }
+    if (!s_.entry.mayPay()) return;
     s_.blnGoodsFocus = true;
     s_.suiEdtGoods->setFocus();
     s_.showTotals();
@@ -339,10 +285,9 @@ void SaleKeyDispatcher::payment()
     }
 
     TfrmQTXSPay pay(s_.dm, s_.clock, header, s_.bill.dtsDetail, &s_);
-    pay.CardPayAmount = cardPay;
-    pay.CashAmount = cash;
+    pay.setSavingCardPart(cardPay, cash);
     pay.exec();
-    if (!pay.blnFinish) return;
+    if (!pay.blnFinish()) return;
     s_.newBill();
     s_.lblPRealAmount->setText(pay.suiEdtAmount->text().trimmed());
     s_.lblPClientAmount->setText(pay.suiEdtReciveAmount->text().trimmed());
@@ -351,15 +296,12 @@ void SaleKeyDispatcher::payment()
 
 void SaleKeyDispatcher::takeCash()
 {
-    TakeCash(s_.dm, &s_);
+    TakeCash(s_.dm, s_.clock, &s_);
 }
 
 void SaleKeyDispatcher::returnGoods()
 {
-    if (!CheckRight(s_.dm, Right::ReturnGoods)) {
-        ShowHint(s_.dm, QStringLiteral("对不起，您没有退货的权限！"));
-        return;
-    }
+    if (!s_.entry.mayReturnGoods()) return;
     // Returns from an earlier bill are wired when they exist.
 }
 
@@ -399,9 +341,8 @@ void SaleKeyDispatcher::switchWorkMode()
 void SaleKeyDispatcher::deleteLine()
 {
     ReportErrors([this] {
-        BillBuffer& lines = s_.bill.dtsDetail;
-        if (lines.current() < 0) return;
-        lines.removeAt(lines.current());
+        if (s_.bill.dtsDetail.current() < 0) return;
+        s_.entry.deleteLine();
         s_.showTotals();
     });
 }

@@ -13,6 +13,7 @@
 #include "sales/SaleEntryFields.h"
 #include "sales/SaleErrorHook.h"
 #include "sales/SaleKeyDispatcher.h"
+#include "shifts/ShiftDesk.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -46,7 +47,7 @@ QLabel* valueLabel(const char* name, QWidget* parent)
     return l;
 }
 
-QLineEdit* entry(const char* name, const QString& hint, QWidget* parent)
+QLineEdit* entryField(const char* name, const QString& hint, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -71,6 +72,8 @@ TfrmQTSale::TfrmQTSale(TDMFM& dmfm, const Clock& c, QWidget* parent)
     : TfrmRootFullSreen(parent)
     , dm(dmfm)
     , clock(c)
+    , entry(dmfm, c)
+    , bill(entry.bill)
 {
     setObjectName(QStringLiteral("frmQTSale"));
     setWindowTitle(QStringLiteral("Sales"));
@@ -224,7 +227,7 @@ void TfrmQTSale::buildLayout()
     for (const EntryRow& e : rows) {
         bottom->addWidget(caption(QString::fromUtf8(e.caption), this), r, 0);
         bottom->addWidget(caption(QString::fromUtf8(e.key), this), r, 1);
-        *e.edit = entry(e.name, QString::fromUtf8(e.hint), this);
+        *e.edit = entryField(e.name, QString::fromUtf8(e.hint), this);
         bottom->addWidget(*e.edit, r, 2);
         ++r;
     }
@@ -307,15 +310,14 @@ void TfrmQTSale::FormShow()
 {
     hook_->install();
     ReportErrors([this] {
-        if (!CheckRight(dm, Right::Sell)) {
-            ShowHint(dm, QStringLiteral("You are not authorized to use this operation!"));
+        if (!ShiftDesk(dm, clock).maySell()) {
             // Not from inside the show: exec() has not started its loop yet.
             QMetaObject::invokeMethod(this, [this] { closeScreen(); }, Qt::QueuedConnection);
             return;
         }
-        OpenBillBuffers(dm, bill);
+        const bool started = entry.open();
         model_->watch(); // the buffers were opened anew
-        startBill();
+        if (started) showBillLabels();
         InitForm();
     });
 }
@@ -323,11 +325,10 @@ void TfrmQTSale::FormShow()
 void TfrmQTSale::InitForm()
 {
     showWorkMode();
-    bill.intSerialNo = 1;
+    entry.resetEntry();
     blnGoodsFocus = true;
     suiEdtQuntity->setText(QStringLiteral("1"));
     suiEdtDiscount->setText(QStringLiteral("100"));
-    dm.session.BillDiscountMode = 0;
     lblCardCode->clear();
     lblPriceType->clear();
     focusEntry(suiEdtGoods);
@@ -348,7 +349,13 @@ void TfrmQTSale::ClearLblEdtValue()
 
 bool TfrmQTSale::startBill()
 {
-    if (!SetdtsMainValue(dm, bill, clock)) return false;
+    if (!entry.startBill()) return false;
+    showBillLabels();
+    return true;
+}
+
+void TfrmQTSale::showBillLabels()
+{
     const PosSession& s = dm.session;
     lblOrderNo->setText(bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString());
     lblShopCode->setText(s.ShopCode);
@@ -356,19 +363,17 @@ bool TfrmQTSale::startBill()
     lblStoreNAme->setText(s.StoreName);
     lblCarshier->setText(s.CashierName);
     lblEmployee->clear();
-    return true;
 }
 
 void TfrmQTSale::newBill()
 {
-    bill.dtsDetail.clear();
-    startBill();
+    if (entry.newBill()) showBillLabels();
     ClearLblEdtValue();
 }
 
 void TfrmQTSale::showTotals()
 {
-    const BillTotals t = SumBill(dm, bill);
+    const BillTotals t = entry.totals();
     lblTotalQty->setText(ShortestDecimal(t.quantity));
     lblAmount->setText(ShortestDecimal(t.amount));
 }
@@ -380,11 +385,7 @@ void TfrmQTSale::showWorkMode(const QString& offlineText)
 
 void TfrmQTSale::showGuide(const Guide& guide)
 {
-    if (!bill.dtsMain.isEmpty()) bill.dtsMain.setValue(0, QStringLiteral("EmployeeNo"), guide.EmployeeNo);
-    PosSession& s = dm.session;
-    s.EmployeeNo = guide.EmployeeNo;
-    s.EmployeeCode = guide.EmployeeCode;
-    s.EmployeeName = guide.EmployeeName;
+    entry.setGuide(guide);
     lblEmployee->setText(guide.EmployeeName);
 }
 

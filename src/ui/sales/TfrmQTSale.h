@@ -2,6 +2,7 @@
 
 #include "app/TfrmRootFullSreen.h"
 #include "sales/BillBuffer.h"
+#include "sales/SaleEntry.h"
 
 #include <QString>
 
@@ -42,15 +43,13 @@ public:
     TDMFM& dm;
     const Clock& clock;
 
+    // The sale's rules and commands, and the bill being rung up.
+    SaleEntry entry;
     // The bill being rung up (header dtsMain, lines dtsDetail, line counter).
-    SaleBill bill;
+    SaleBill& bill;
     // Whether leaving an entry field or the grid takes the focus back to the
     // goods entry.
     bool blnGoodsFocus = true;
-    // What a discount typed into the discount entry is for (the entry's tag):
-    // 1 the whole bill (F3, a discount card), 2 the next line (F8), 0 neither
-    // yet. It is kept across bills.
-    int discountEntryMode = 0;
 
     // Header
     QPushButton* btnShowTaskbar;
@@ -88,6 +87,8 @@ public:
     // Draws a new header (SetdtsMainValue) and shows its labels; false (and
     // labels unchanged) when no bill number could be had.
     bool startBill();
+    // The header's labels: bill number, shop, warehouse, cashier, no guide.
+    void showBillLabels();
     // Starts the next bill: lines emptied, new header, entries cleared.
     void newBill();
     // The totals pass and the total labels.

@@ -27,6 +27,6 @@ bool HandOverShift(TDMFM& dm, const Clock& clock, QWidget* parent);
 // Take cash out of the drawer: refuses without right 13, asks the amount
 // ("Take cash fron cash drawer") and adds it to GetAmount of the shift on
 // duty without raising its sales. True when an amount was recorded.
-bool TakeCash(TDMFM& dm, QWidget* parent);
+bool TakeCash(TDMFM& dm, const Clock& clock, QWidget* parent);
 
 } // namespace zarel

@@ -8,6 +8,7 @@
 #include "devices/CashDrawer.h"
 #include "devices/TemplatePrinting.h"
 #include "devices/TextPortPrinter.h"
+#include "shifts/ShiftDesk.h"
 #include "settings/Settings.h"
 
 #include <QGridLayout>
@@ -102,9 +103,8 @@ void TfrmShowOverMsg::handOver()
     lblCashier_->setText(dm_.session.CashierName);
     lblTime_->setText(clock_.now().toString(QLatin1String(kSettingsDateTimeFormat)));
 
-    dtsOVerMsg_ = CloseShift(dm_, clock_);
+    dtsOVerMsg_ = ShiftDesk(dm_, clock_).handOver();
     for (int i = 0; i < 9; ++i) figureLabels_[i]->setText(dtsOVerMsg_.figures.value(i));
-    WriteHandOverAmount(dm_, figureLabels_[FigOverAmount]->text());
 }
 
 void TfrmShowOverMsg::print()

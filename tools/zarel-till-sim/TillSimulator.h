@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/BillBuffer.h"
+#include "sales/SaleEntry.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -14,6 +14,7 @@
 namespace zarel {
 
 class Clock;
+class StderrPrompter;
 class TDMFM;
 
 // How a simulated till starts.
@@ -47,14 +48,15 @@ struct TillSimSummary {
     QByteArray toJson() const;
 };
 
-// A till without windows: it starts like the program (settings, local file,
-// server when online, shop, options, cashier login), takes over the shift and
-// rings up random bills from a seed the way a cashier would on the sale and
-// payment screens, committing each with SavePosBill. Messages go to the
-// prompter of the data module.
+// A till without windows: it runs the program's own start-up, shift, sale
+// entry and payment objects (StartupSequence, ShiftDesk, SaleEntry,
+// PaymentSession), answering their questions the way a cashier would from
+// its options and a seeded random choice: settings, local file, server when
+// online, shop, options, cashier login, take-over, random bills paid exactly.
+// Messages go to `prompter`, the data module's.
 class TillSimulator {
 public:
-    TillSimulator(TDMFM& dm, const Clock& clock, quint32 seed);
+    TillSimulator(TDMFM& dm, StderrPrompter& prompter, const Clock& clock, quint32 seed);
     // The bill's line rule points at this object: it stays where it is.
     TillSimulator(const TillSimulator&) = delete;
     TillSimulator& operator=(const TillSimulator&) = delete;
@@ -81,9 +83,6 @@ public:
 
     const TillSimSummary& summary() const { return summary_; }
 
-    // An amount as the payment screen shows and reads it back ("%-7.2f").
-    static double ScreenAmount(double value);
-
 private:
     struct GoodsKey {
         QString goodsNo, goodsCode, barCode;
@@ -96,23 +95,28 @@ private:
         bool loaded = false;
     };
 
+    class Chooser;
+    friend class Chooser;
+
     Pool& pool();
     int pick(int size);
     bool chance(int percent);
-    // A found goods row with colour and size settled, for a random goods item.
-    std::optional<QSqlRecord> pickGoodsRow();
+    // Rings up one random goods item through the goods entry; false when
+    // none could be found.
+    bool addRandomGoods(double quantity, double discount);
     // A usable member card put on the bill; false when none was found.
     bool attachCard(double& lineDiscount);
-    // A voucher the voucher window would accept for `receivable`.
-    std::optional<std::pair<QString, double>> pickVoucher(double receivable);
+    // A voucher the voucher window finds; nullopt when none was found.
+    std::optional<std::pair<QString, double>> pickVoucher();
     bool ringUp();
 
     TDMFM& dm_;
+    StderrPrompter& prompter_;
     const Clock& clock_;
     QRandomGenerator rng_;
     Pool online_, offline_;
     TillSimSummary summary_;
-    SaleBill bill_;
+    SaleEntry entry_;
 };
 
 } // namespace zarel

@@ -1,0 +1,176 @@
+#include "checkout/PaymentSession.h"
+
+#include "app/PosSession.h"
+#include "app/Startup.h"
+#include "cards/Cards.h"
+#include "checkout/BillCommit.h"
+#include "checkout/TenderRules.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "devices/CashDrawer.h"
+#include "devices/PoleDisplay.h"
+#include "devices/SerialDisplay.h"
+#include "operators/Operators.h"
+#include "sales/BillBuffer.h"
+
+namespace zarel {
+
+namespace {
+
+double headerAmount(const BillBuffer& header, const char* field)
+{
+    return header.value(0, QLatin1String(field)).toDouble();
+}
+
+} // namespace
+
+PaymentSession::PaymentSession(TDMFM& dm, const Clock& clock, BillBuffer& header, BillBuffer& lines)
+    : dm_(dm)
+    , clock_(clock)
+    , header_(header)
+    , lines_(lines)
+{
+}
+
+void PaymentSession::open(double cardPayAmount, double cashAmount)
+{
+    finished_ = false;
+    printReceipt_ = true;
+    tenders_ = PaymentTenders{};
+    tenders_.cardKind = dm_.session.CardKind;
+    tenders_.cardPayAmount = cardPayAmount;
+    cashAmount_ = cashAmount;
+    amountDue_ = PayAmount(headerAmount(header_, "RealAmount"));
+    if (savingCard())
+        setPayment(PayAmount(cardPayAmount + cashAmount));
+    else
+        setPayment(std::nullopt);
+}
+
+bool PaymentSession::savingCard() const
+{
+    return dm_.session.CardKind == 2;
+}
+
+double PaymentSession::billAmount() const
+{
+    return headerAmount(header_, "Amount");
+}
+
+double PaymentSession::change() const
+{
+    return payment_ ? PayAmount(*payment_ - amountDue_) : 0.0;
+}
+
+void PaymentSession::setPayment(std::optional<double> amount)
+{
+    payment_ = amount;
+    if (!amount) return;
+    dm_.session.ReceivedAmount = *amount;
+    dm_.session.ChangeAmount = *amount - amountDue_;
+}
+
+double SavingCardBalance(TDMFM& dm)
+{
+    // The balance as it is now, not as it was when the card was put on the
+    // bill: another till may have spent from the card since.
+    const std::optional<QSqlRecord> card = FindCard(dm, dm.session.CardCode);
+    return card ? card->value(QStringLiteral("Amount")).toDouble() : 0.0;
+}
+
+double PaymentSession::savingCardBalance()
+{
+    return SavingCardBalance(dm_);
+}
+
+bool PaymentSession::takeSavingCard(double card, double cash)
+{
+    if (!SavingCardPartAcceptable(dm_.prompter, card, savingCardBalance())) return false;
+    if (!SavingCardTotalAcceptable(dm_.prompter, billAmount(), card, cash)) return false;
+    setSavingCard(card, cash);
+    return true;
+}
+
+void PaymentSession::setSavingCard(double card, double cash)
+{
+    tenders_.cardPayAmount = card;
+    cashAmount_ = cash;
+    setPayment(PayAmount(card + cash));
+}
+
+bool PaymentSession::takeBankCardAndVoucher(double bankCard, const QString& voucherCode, double voucher, double cash)
+{
+    if (!VoucherPartAcceptable(dm_.prompter, voucher, amountDue_)) return false;
+    if (!BankCardPartAcceptable(dm_.prompter, bankCard, amountDue_)) return false;
+    if (!BankCardTotalAcceptable(dm_.prompter, amountDue_, bankCard + voucher + cash)) return false;
+    setBankCardAndVoucher(QString(), bankCard, voucherCode, voucher, cash);
+    return true;
+}
+
+void PaymentSession::setBankCardAndVoucher(const QString& bankCardNo, double bankCard, const QString& voucherCode,
+                                           double voucher, double cash)
+{
+    tenders_.bankCardNo = bankCardNo;
+    tenders_.voucherCode = voucherCode;
+    tenders_.voucherAmount = voucher;
+    tenders_.bankCardAmount = bankCard;
+    cashAmount_ = cash;
+    setPayment(PayAmount(bankCard + cash + voucher));
+}
+
+bool PaymentSession::mayDeduct()
+{
+    if (CheckRight(dm_, Right::DecimalDeduction)) return true;
+    ShowHint(dm_, QStringLiteral("Sorry, You are not authorized to decimal deduction!"));
+    return false;
+}
+
+void PaymentSession::deduct(double deduction)
+{
+    if (deduction == 0) return;
+    amountDue_ = PayAmount(billAmount() - deduction);
+    setPayment(payment_);
+}
+
+PaymentSession::OkResult PaymentSession::ok()
+{
+    if (finished_) return OkResult::Committed;
+    if (!payment_) {
+        // The first OK proposes the exact amount; the next one saves.
+        setPayment(amountDue_);
+        return OkResult::ProposedExact;
+    }
+    const double receivable = amountDue_;
+    const double back = change();
+    if (back < 0) {
+        ShowHint(dm_, QStringLiteral("The amount of client payment input can not be less than the account receivable!"));
+        return OkResult::Refused;
+    }
+
+    tenders_.cardKind = dm_.session.CardKind;
+    WritePaymentFields(header_, receivable, back, tenders_, ServerNow(dm_, clock_));
+    cashAmount_ = headerAmount(header_, "CashAmount");
+
+    if (!SavePosBill(dm_, header_, lines_, true)) {
+        ShowError(dm_, QStringLiteral("Saving the bill has failed!"));
+        return OkResult::Failed;
+    }
+    dm_.session.ReceivedAmount = back + receivable;
+    dm_.session.ChangeAmount = back;
+    finished_ = true;
+    return OkResult::Committed;
+}
+
+void PaymentSession::driveDevices(const Devices& devices)
+{
+    // Each device call reads its own "present" key (HaveScreen, HaveCashBox,
+    // HavePrinter) and does nothing without it.
+    SerialDisplay& pole = devices.poleLine ? *devices.poleLine : SerialDisplay::process();
+    const QString& settings = dm_.session.SettingsPath;
+    ShowOnPoleDisplay(settings, PoleAmountReceived, payment_.value_or(0.0), pole);
+    OpenCashDrawer(dm_.session, dm_.prompter);
+    if (printReceipt_ && devices.printReceipt) devices.printReceipt(dm_, header_, lines_);
+    ShowOnPoleDisplay(settings, PoleChange, dm_.session.ChangeAmount, pole);
+}
+
+} // namespace zarel

@@ -1,0 +1,227 @@
+#include "sales/SaleEntry.h"
+
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "operators/Operators.h"
+#include "sales/GoodsChooser.h"
+#include "sales/GoodsLookup.h"
+#include "sales/Guides.h"
+#include "sales/LinePricing.h"
+
+namespace zarel {
+
+namespace {
+
+const QString kPresent = QStringLiteral("[Present]");
+
+} // namespace
+
+SaleEntry::SaleEntry(TDMFM& dmfm, const Clock& c)
+    : dm(dmfm)
+    , clock(c)
+{
+}
+
+bool SaleEntry::refuse(const QString& text)
+{
+    ShowHint(dm, text);
+    return false;
+}
+
+bool SaleEntry::open()
+{
+    OpenBillBuffers(dm, bill);
+    return startBill();
+}
+
+bool SaleEntry::startBill()
+{
+    return SetdtsMainValue(dm, bill, clock);
+}
+
+bool SaleEntry::newBill()
+{
+    bill.dtsDetail.clear();
+    bill.intSerialNo = 1;
+    return startBill();
+}
+
+void SaleEntry::resetEntry()
+{
+    bill.intSerialNo = 1;
+    dm.session.BillDiscountMode = 0;
+}
+
+bool SaleEntry::acceptQuantity(std::optional<double> quantity)
+{
+    if (!quantity) return refuse(QStringLiteral("The quantity you input is not figure!"));
+    if (*quantity == 0) return refuse(QStringLiteral("The quantity can not be 0!"));
+    if (*quantity < 0 && !CheckRight(dm, Right::ReturnGoods))
+        return refuse(QStringLiteral("You do not have the right of return! "));
+    return true;
+}
+
+bool SaleEntry::acceptPrice(bool typed, std::optional<double> price)
+{
+    if (!typed || price) return true;
+    dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Question,
+                        QStringLiteral("The unit price you input is not figure!"));
+    return false;
+}
+
+SaleEntry::DiscountResult SaleEntry::acceptDiscount(std::optional<double> discount)
+{
+    QString refusal;
+    if (!discount)
+        refusal = QStringLiteral("The discount you input is not integer!");
+    else if (*discount > 100 || *discount < 1)
+        refusal = QStringLiteral("Discount rate must between 1-100!");
+    if (!refusal.isEmpty()) {
+        dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Question, refusal);
+        return DiscountResult::Refused;
+    }
+    PosSession& session = dm.session;
+    if (*discount < 100 && session.BillDiscountMode == 0) {
+        if (discountEntryMode == DiscountEntryMode::NextLine) {
+            // Given to the next line only: the goods entry resets the discount
+            // entry after each line while no whole-bill discount is in force.
+            session.BillDiscountMode = 2;
+        } else if (discountEntryMode == DiscountEntryMode::WholeBill) {
+            ApplyBillDiscount(dm, bill, *discount);
+            session.BillDiscountMode = 1;
+            return DiscountResult::BillDiscounted;
+        }
+    }
+    return DiscountResult::Accepted;
+}
+
+bool SaleEntry::addGoods(const QString& text, double quantity, double price, double discount, GoodsChooser& chooser,
+                         const GoodsHandOver& handOver)
+{
+    const bool online = dm.session.IsOnline;
+    const QString wanted = text.trimmed();
+    QList<QSqlRecord> rows = online ? QueryServerGoods(dm, wanted) : QueryLocalGoods(dm, wanted);
+    int chosen = 0;
+    if (rows.size() > 1) {
+        chosen = chooser.chooseGoods(rows);
+        if (chosen < 0 || chosen >= rows.size()) return false;
+    }
+    if (rows.isEmpty()) {
+        dm.prompter.hint(QStringLiteral("The goods can not be found!"));
+        return false;
+    }
+
+    QSqlRecord& found = rows[chosen];
+    const auto choose = [&chooser](int intType, const QString& groupNo, const QString& goodsName) {
+        return chooser.chooseColorSize(intType, groupNo, goodsName);
+    };
+    if (!SettleColorSize(dm, found, online, choose)) return false;
+
+    if (handOver)
+        handOver(dm, bill, found, discount, price, quantity, clock);
+    else
+        AddBillLine(dm, bill, found, discount, price, quantity, clock);
+    return true;
+}
+
+bool SaleEntry::mayGiveBillDiscount()
+{
+    if (dm.session.BillDiscountMode != 0)
+        return refuse(QStringLiteral("Tt is abating all goods of the bill, single goods can not be abated !"));
+    if (!CheckRight(dm, Right::Discount)) return refuse(QStringLiteral("You are not authorized to discount!"));
+    discountEntryMode = DiscountEntryMode::WholeBill;
+    return true;
+}
+
+bool SaleEntry::mayGiveLineDiscount()
+{
+    if (dm.session.BillDiscountMode == 1)
+        return refuse(QStringLiteral("It is abating all goods of the bill, single goods can not be abated !"));
+    if (!mayDiscountLines()) return false;
+    discountEntryMode = DiscountEntryMode::NextLine;
+    return true;
+}
+
+bool SaleEntry::mayDiscountLines()
+{
+    if (CheckRight(dm, Right::Discount)) return true;
+    return refuse(QStringLiteral("Sorry,You are not authorized to discount!"));
+}
+
+bool SaleEntry::mayChangePrice()
+{
+    if (CheckRight(dm, Right::ChangePrice)) return true;
+    return refuse(QStringLiteral("Sorry,You are not authorized to modify selling price!"));
+}
+
+bool SaleEntry::present()
+{
+    if (!hasLines()) return false;
+    if (!CheckRight(dm, Right::Present)) return refuse(QStringLiteral("Sorry,You are not authorized to present!"));
+    BillBuffer& lines = bill.dtsDetail;
+    const int row = lines.current() >= 0 ? lines.current() : lines.size() - 1;
+    lines.setValue(row, QStringLiteral("GoodsNAme"), lines.value(row, QStringLiteral("GoodsNAme")).toString() + kPresent);
+    lines.setValue(row, QStringLiteral("Memo"), kPresent);
+    lines.setValue(row, QStringLiteral("Price"), 0.0);
+    return true;
+}
+
+void SaleEntry::deleteLine()
+{
+    BillBuffer& lines = bill.dtsDetail;
+    if (lines.current() < 0) return;
+    lines.removeAt(lines.current());
+}
+
+bool SaleEntry::mayTakeCard()
+{
+    if (!hasLines()) return true;
+    return refuse(QStringLiteral("Input the member card code before billing!"));
+}
+
+std::optional<double> SaleEntry::putCardOnBill()
+{
+    const PosSession& session = dm.session;
+    if (!bill.dtsMain.isEmpty()) bill.dtsMain.setValue(0, QStringLiteral("CardCode"), session.CardCode);
+    if (session.CardPriceType != QLatin1String("Total consumption discount")
+        && session.CardPriceType != QLatin1String("User-define discount"))
+        return std::nullopt;
+    discountEntryMode = DiscountEntryMode::WholeBill;
+    return session.CardDiscount;
+}
+
+bool SaleEntry::mayRecallHeldBill()
+{
+    if (!hasLines()) return true;
+    return refuse(QStringLiteral("It is selling, you can not get the halt bill!"));
+}
+
+bool SaleEntry::mayReturnGoods()
+{
+    if (CheckRight(dm, Right::ReturnGoods)) return true;
+    return refuse(QStringLiteral("对不起，您没有退货的权限！"));
+}
+
+bool SaleEntry::mayPay()
+{
+    if (hasLines()) return true;
+    return refuse(QStringLiteral("The empty list can't accept the payment! "));
+}
+
+void SaleEntry::setGuide(const Guide& guide)
+{
+    if (!bill.dtsMain.isEmpty()) bill.dtsMain.setValue(0, QStringLiteral("EmployeeNo"), guide.EmployeeNo);
+    PosSession& s = dm.session;
+    s.EmployeeNo = guide.EmployeeNo;
+    s.EmployeeCode = guide.EmployeeCode;
+    s.EmployeeName = guide.EmployeeName;
+}
+
+BillTotals SaleEntry::totals()
+{
+    return SumBill(dm, bill);
+}
+
+} // namespace zarel

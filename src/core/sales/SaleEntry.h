@@ -1,0 +1,119 @@
+#pragma once
+
+#include "sales/BillBuffer.h"
+#include "sales/BillRules.h"
+
+#include <QSqlRecord>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace zarel {
+
+class Clock;
+class GoodsChooser;
+class TDMFM;
+struct Guide;
+
+// What a discount typed into the discount entry is for.
+enum class DiscountEntryMode {
+    None = 0,     // not chosen yet
+    WholeBill = 1, // F3 or a discount card: every line of the bill
+    NextLine = 2,  // F8: the next line rung up
+};
+
+// The step that turns the settled goods row into a bill line: AddBillLine of
+// line pricing. Tests may put their own in its place.
+using GoodsHandOver = std::function<void(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount,
+                                         double price, double quantity, const Clock& clock)>;
+
+// The sale entry: the bill being rung up and the rules and commands of the
+// sale screen, without its widgets. The screen maps its keys and entry fields
+// onto it; the till simulator drives the same object. Each command that can be
+// refused checks its right or state when called, shows the refusal's message
+// through the data module's prompter and returns false. Entry values are
+// numbers parsed where the cashier typed them (nullopt: not a number).
+// Database errors are thrown (DbError).
+class SaleEntry {
+public:
+    // `dm` and `clock` must outlive the entry. The entry stays where it is:
+    // the bill's line rule points at it.
+    SaleEntry(TDMFM& dm, const Clock& clock);
+    SaleEntry(const SaleEntry&) = delete;
+    SaleEntry& operator=(const SaleEntry&) = delete;
+
+    TDMFM& dm;
+    const Clock& clock;
+    // The bill being rung up (header dtsMain, lines dtsDetail, line counter).
+    SaleBill bill;
+    // What the discount entry's value is for; kept across bills.
+    DiscountEntryMode discountEntryMode = DiscountEntryMode::None;
+
+    // Opens the bill buffers afresh and starts a bill; false when no bill
+    // number could be had.
+    bool open();
+    // Draws a new header (SetdtsMainValue); false (header unchanged) without
+    // a bill number.
+    bool startBill();
+    // The next bill: lines emptied, line counter 1, new header.
+    bool newBill();
+    // The screen's first bill: line counter 1, no bill discount.
+    void resetEntry();
+    bool hasLines() const { return !bill.dtsDetail.isEmpty(); }
+
+    // Leaving or confirming an entry. Quantity: a number, not 0, negative only
+    // with right 10. Price: empty (`typed` false) or a number. Discount: a
+    // number from 1 to 100; below 100 it becomes the whole-bill discount or
+    // the next line's, as discountEntryMode says, unless one is in force.
+    bool acceptQuantity(std::optional<double> quantity);
+    bool acceptPrice(bool typed, std::optional<double> price);
+    enum class DiscountResult { Refused, Accepted, BillDiscounted };
+    // BillDiscounted: every line got the discount; the totals are to be
+    // shown again.
+    DiscountResult acceptDiscount(std::optional<double> discount);
+
+    // The goods entry's text looked up in the work mode's database, the goods
+    // and colour/size asked through `chooser`, the row handed to line pricing
+    // with `discount`, `price` (0: none typed) and `quantity`. True when a
+    // line was added or grew; "The goods can not be found!" when nothing was.
+    bool addGoods(const QString& text, double quantity, double price, double discount, GoodsChooser& chooser,
+                  const GoodsHandOver& handOver = {});
+
+    // F3: whole-bill discount entry (refused while a line discount is in
+    // force, or without right 8). Sets discountEntryMode.
+    bool mayGiveBillDiscount();
+    // F8: the next line's discount (refused under a whole-bill discount or
+    // without right 8). Sets discountEntryMode.
+    bool mayGiveLineDiscount();
+    // F7: the price entry or the grid's Price column (right 9).
+    bool mayChangePrice();
+    // F8 in the grid: the Disc. column (right 8).
+    bool mayDiscountLines();
+    // F9: the current line (the last when none) becomes a present at price 0
+    // (right 11). False without lines or right.
+    bool present();
+    // Del in the grid: removes the current line.
+    void deleteLine();
+    // F4: a card only before the first line.
+    bool mayTakeCard();
+    // After the card window put a card in the session: the header's CardCode;
+    // for a whole-bill discount card the discount entry's new value (and
+    // discountEntryMode WholeBill), else nullopt.
+    std::optional<double> putCardOnBill();
+    // F11: a held bill only on an empty bill.
+    bool mayRecallHeldBill();
+    // Ctrl+T: right 10.
+    bool mayReturnGoods();
+    // F12: the bill must have lines.
+    bool mayPay();
+    // F2: the guide on the header and in the session.
+    void setGuide(const Guide& guide);
+    // The totals pass (SumBill).
+    BillTotals totals();
+
+private:
+    bool refuse(const QString& text);
+};
+
+} // namespace zarel

@@ -1,0 +1,106 @@
+#include "shifts/ShiftDesk.h"
+
+#include "app/PosError.h"
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "data/DataHelpers.h"
+#include "data/TDMFM.h"
+#include "devices/CashDrawer.h"
+#include "operators/Operators.h"
+
+namespace zarel {
+
+namespace {
+
+const QString kNotAuthorized = QStringLiteral("You are not authorized to use this operation!");
+
+} // namespace
+
+ShiftDesk::ShiftDesk(TDMFM& dm, const Clock& clock)
+    : dm_(dm)
+    , clock_(clock)
+{
+}
+
+bool ShiftDesk::maySell()
+{
+    if (CheckRight(dm_, Right::Sell)) return true;
+    ShowHint(dm_, kNotAuthorized);
+    return false;
+}
+
+bool ShiftDesk::onDuty() const
+{
+    return dm_.session.OverFlag == 0;
+}
+
+bool ShiftDesk::takeOver(const AmountQuestion& openingCash)
+{
+    PosSession& s = dm_.session;
+    if (!CheckRight(dm_, Right::TakeOverShift)) {
+        ShowHint(dm_, kNotAuthorized);
+        return false;
+    }
+    if (onDuty()) {
+        const QString name = LookupValue(dm_, QStringLiteral("QTCashier"), QStringLiteral("CashierNo"),
+                                         s.OnOperatorNo, false, QStringLiteral("CashierName"));
+        ShowHint(dm_, QStringLiteral("Someone haven't handed over the shift,you can not take over the shift!\r\n "
+                                     "The cashier who is on duty,is: ") +
+                          name + QStringLiteral(" !"));
+        return false;
+    }
+    const std::optional<double> cash = openingCash();
+    if (!cash) return false;
+    if (!OpenShift(dm_, *cash, clock_)) return false;
+    ShowHint(dm_, QStringLiteral("Taking over the shift has finished,you can begin to sell"));
+    return true;
+}
+
+bool ShiftDesk::mayHandOver()
+{
+    if (!CheckRight(dm_, Right::HandOverShift)) {
+        ShowHint(dm_, kNotAuthorized);
+        return false;
+    }
+    if (!onDuty()) {
+        ShowHint(dm_, QStringLiteral("You didn't take over the shift,unable to  hand over the shift!"));
+        return false;
+    }
+    if (!dm_.prompter.ask(QStringLiteral("Hint"), PromptIcon::Question,
+                          QStringLiteral(" Do you want to hand over the shift?")))
+        return false;
+    if (HeldBillsExist(dm_)
+        && dm_.prompter.ask(QStringLiteral("Hint"), PromptIcon::Question,
+                            QStringLiteral("Halt bill exists, do you want to cancel it?")))
+        ClearHeldBills(dm_);
+    return true;
+}
+
+ClosedShift ShiftDesk::handOver()
+{
+    ClosedShift closed = CloseShift(dm_, clock_);
+    WriteHandOverAmount(dm_, closed.figures.value(FigOverAmount));
+    return closed;
+}
+
+bool ShiftDesk::takeCash(const AmountQuestion& amount)
+{
+    if (!CheckRight(dm_, Right::TakeCash)) {
+        ShowHint(dm_, QStringLiteral("Sorry,You are not authorized to open cash drawer !"));
+        return false;
+    }
+    const std::optional<double> taken = amount();
+    if (!taken) return false;
+    AddShiftAmount(dm_, dm_.session.OnOverOrderNo, QStringLiteral("GetAmount"), *taken, false);
+    try {
+        OpenCashDrawer(dm_.session, dm_.prompter);
+    } catch (const PosError& e) {
+        if (reportError)
+            reportError(e.text());
+        else
+            dm_.prompter.message(QStringLiteral("Error"), PromptIcon::Error, e.text());
+    }
+    return true;
+}
+
+} // namespace zarel

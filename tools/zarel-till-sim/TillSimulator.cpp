@@ -1,0 +1,408 @@
+#include "TillSimulator.h"
+
+#include "StderrPrompter.h"
+
+#include "app/Clock.h"
+#include "app/PosError.h"
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "app/SettingsValueError.h"
+#include "app/Startup.h"
+#include "app/StartupSequence.h"
+#include "cards/Cards.h"
+#include "checkout/PaymentSession.h"
+#include "checkout/TenderRules.h"
+#include "checkout/Vouchers.h"
+#include "data/Connection.h"
+#include "data/DataHelpers.h"
+#include "data/NetworkFault.h"
+#include "data/TDMFM.h"
+#include "operators/Operators.h"
+#include "sales/GoodsChooser.h"
+#include "sales/GoodsLookup.h"
+#include "settings/Settings.h"
+#include "shifts/ShiftDesk.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace zarel {
+
+namespace {
+
+const QString kConnectSet = QStringLiteral("ConnectSet");
+
+// Chances (in percent) of the optional parts of a bill.
+constexpr int kCardChance = 35;
+constexpr int kReturnChance = 15;
+constexpr int kDeductionChance = 20;
+constexpr int kVoucherChance = 25;
+constexpr int kBankCardChance = 30;
+constexpr int kMaxGoodsLines = 5;
+constexpr int kMaxQuantity = 3;
+constexpr int kAttempts = 8;
+
+void showError(TDMFM& dm, const QString& text)
+{
+    dm.prompter.message(QString(), PromptIcon::Error, text);
+}
+
+// Runs a step of the till; an error it raises is shown and makes it false.
+template <class Step>
+bool guarded(TDMFM& dm, Step step)
+{
+    try {
+        return step();
+    } catch (const SettingsValueError& e) {
+        dm.prompter.error(e.text());
+    } catch (const std::exception& e) {
+        showError(dm, ErrorText(e));
+    }
+    return false;
+}
+
+// Answers the simulated cashier's questions Yes while it lives.
+class SayingYes {
+public:
+    explicit SayingYes(StderrPrompter& p) : p_(p), old_(p.answer) { p_.answer = true; }
+    ~SayingYes() { p_.answer = old_; }
+    SayingYes(const SayingYes&) = delete;
+    SayingYes& operator=(const SayingYes&) = delete;
+
+private:
+    StderrPrompter& p_;
+    bool old_;
+};
+
+// The start-up's questions answered from the command line.
+class SimStartupChooser : public StartupChooser {
+public:
+    SimStartupChooser(TDMFM& dm, StderrPrompter& prompter, const TillStartOptions& options)
+        : dm_(dm), prompter_(prompter), options_(options)
+    {
+    }
+
+    WorkModeChoice chooseWorkMode() override
+    {
+        const QString& path = dm_.session.SettingsPath;
+        bool online = options_.mode == TillStartOptions::Mode::Online;
+        if (options_.mode == TillStartOptions::Mode::FromSettings)
+            online = !ReadSetting(path, kConnectSet, QStringLiteral("ServerName")).isEmpty()
+                && !ReadSetting(path, kConnectSet, QStringLiteral("DBAName")).isEmpty();
+        return online ? WorkModeChoice::LinkedNet : WorkModeChoice::OffNet;
+    }
+    bool editServerSettings() override
+    {
+        showError(dm_, QStringLiteral("No head office server is set in ") + dm_.session.SettingsPath);
+        return false;
+    }
+    bool chooseShop() override
+    {
+        QString shopNo = options_.shopNo;
+        if (shopNo.isEmpty()) {
+            const QList<ShopChoice> free = FreeShops(dm_);
+            if (!free.isEmpty()) shopNo = free.first().ShopNo;
+        }
+        if (shopNo.isEmpty() || !ShopDetails(dm_, shopNo)) {
+            ShowHint(dm_, QStringLiteral("Please choose shop!"));
+            return false;
+        }
+        const SayingYes yes(prompter_);
+        return TakeShop(dm_, shopNo);
+    }
+    // A cashier named on the command line logs in even on demonstration data.
+    bool acceptsDemoCashier() override { return options_.cashierCode.isEmpty(); }
+    bool logIn() override
+    {
+        if (options_.cashierCode.isEmpty()) {
+            showError(dm_, QStringLiteral("A cashier code and password are needed to log in."));
+            return false;
+        }
+        return CashierLogIn(dm_, options_.cashierCode, options_.password);
+    }
+
+private:
+    TDMFM& dm_;
+    StderrPrompter& prompter_;
+    const TillStartOptions& options_;
+};
+
+// The goods lookup's questions: the goods the simulated cashier means among
+// several found, a random colour and size.
+class SimGoodsChooser : public GoodsChooser {
+public:
+    SimGoodsChooser(TDMFM& dm, const QString& goodsNo, std::function<int(int)> pick)
+        : dm_(dm), goodsNo_(goodsNo), pick_(std::move(pick))
+    {
+    }
+    int chooseGoods(const QList<QSqlRecord>& rows) override
+    {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).value(QStringLiteral("GoodsNo")).toString() == goodsNo_) return i;
+        return -1;
+    }
+    ColorSizeChoice chooseColorSize(int intType, const QString& groupNo, const QString&) override
+    {
+        const QList<ColorSizeChoice> choices = QueryColorSizeChoices(dm_, intType, groupNo);
+        return choices.isEmpty() ? ColorSizeChoice{} : choices.at(pick_(int(choices.size())));
+    }
+
+private:
+    TDMFM& dm_;
+    QString goodsNo_;
+    std::function<int(int)> pick_;
+};
+
+} // namespace
+
+QByteArray TillSimSummary::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("bills"), bills);
+    o.insert(QStringLiteral("failed"), failed);
+    o.insert(QStringLiteral("amount"), amount);
+    o.insert(QStringLiteral("lines"), lines);
+    o.insert(QStringLiteral("cardBills"), cardBills);
+    o.insert(QStringLiteral("cardAmount"), cardAmount);
+    o.insert(QStringLiteral("vouchers"), vouchers);
+    o.insert(QStringLiteral("seconds"), seconds);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+TillSimulator::TillSimulator(TDMFM& dm, StderrPrompter& prompter, const Clock& clock, quint32 seed)
+    : dm_(dm)
+    , prompter_(prompter)
+    , clock_(clock)
+    , rng_(seed)
+    , entry_(dm, clock)
+{
+}
+
+bool TillSimulator::OpenTill(const QString& programDir, const TillStartOptions& options)
+{
+    PosSession& s = dm_.session;
+    s.ProgramDir = programDir;
+    s.SettingsPath = QDir(programDir).filePath(QStringLiteral("SysFile/QTSet.ini"));
+    SimStartupChooser chooser(dm_, prompter_, options);
+    StartupSequence startup(dm_, clock_, chooser);
+    startup.incrementalDownload = false;
+    if (!startup.run()) return false;
+    if (options.billPrefix.isEmpty()) return true;
+    return guarded(dm_, [&] {
+        dm_.conClient().exec(QStringLiteral("Update QTBill Set PreNo=:PreNo"),
+                             {{QStringLiteral("PreNo"), options.billPrefix}});
+        return true;
+    });
+}
+
+bool TillSimulator::PrepareShift()
+{
+    return guarded(dm_, [this] {
+        ShiftDesk desk(dm_, clock_);
+        if (!desk.maySell()) return false;
+        if (desk.onDuty()) return true;
+        return desk.takeOver([] { return std::optional<double>(0.0); });
+    });
+}
+
+bool TillSimulator::HandOver()
+{
+    return guarded(dm_, [this] {
+        ShiftDesk desk(dm_, clock_);
+        {
+            const SayingYes yes(prompter_);
+            if (!desk.mayHandOver()) return false;
+        }
+        desk.handOver();
+        return true;
+    });
+}
+
+void TillSimulator::SellBills(int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) SellOneBill();
+    summary_.seconds += timer.nsecsElapsed() / 1e9;
+}
+
+bool TillSimulator::SellOneBill()
+{
+    bool committed = false;
+    try {
+        committed = ringUp();
+    } catch (const std::exception& e) {
+        showError(dm_, ErrorText(e));
+    }
+    if (!committed) {
+        ++summary_.failed;
+        HandleNetworkFault(dm_);
+    }
+    return committed;
+}
+
+TillSimulator::Pool& TillSimulator::pool()
+{
+    Pool& p = dm_.session.IsOnline ? online_ : offline_;
+    if (p.loaded) return p;
+    Connection& c = dm_.current();
+    const Dialect& d = c.dialect();
+    QSqlQuery goods = c.exec(QStringLiteral("Select GoodsNo, GoodsCode, BarCode From JBGoods Where %1<>1 Order By GoodsNo")
+                                 .arg(d.nullDefault(QStringLiteral("StopFlag"), QStringLiteral("0"))));
+    while (goods.next())
+        p.goods.push_back({goods.value(0).toString(), goods.value(1).toString(), goods.value(2).toString()});
+    QSqlQuery cards = c.exec(QStringLiteral("Select CardsCode From QTCards Order By CardNo"));
+    while (cards.next()) p.cards << cards.value(0).toString();
+    QSqlQuery vouchers = c.exec(
+        QStringLiteral("Select VoucherCode From QTVoucher Where IsBack Is Null Or IsBack=0 Order By VoucherCode"));
+    while (vouchers.next()) p.vouchers << vouchers.value(0).toString();
+    p.loaded = true;
+    return p;
+}
+
+int TillSimulator::pick(int size)
+{
+    return size <= 0 ? 0 : int(rng_.bounded(quint32(size)));
+}
+
+bool TillSimulator::chance(int percent)
+{
+    return pick(100) < percent;
+}
+
+bool TillSimulator::addRandomGoods(double quantity, double discount)
+{
+    Pool& p = pool();
+    if (p.goods.empty()) return false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const GoodsKey& g = p.goods[size_t(pick(int(p.goods.size())))];
+        // What the cashier scans or types: the goods bar code, the goods code
+        // or one of its colour/size bar codes.
+        QString text = g.goodsCode;
+        switch (pick(3)) {
+        case 0:
+            if (!g.barCode.isEmpty()) text = g.barCode;
+            break;
+        case 2: {
+            QSqlQuery q = dm_.current().exec(
+                QStringLiteral("Select BarCode From JBClothBarCode Where GoodsNo=:GoodsNo Order By BarCode"),
+                {{QStringLiteral("GoodsNo"), g.goodsNo}});
+            QStringList codes;
+            while (q.next()) codes << q.value(0).toString();
+            if (!codes.isEmpty()) text = codes.at(pick(int(codes.size())));
+            break;
+        }
+        default:
+            break;
+        }
+        if (text.trimmed().isEmpty()) continue;
+        SimGoodsChooser chooser(dm_, g.goodsNo, [this](int size) { return pick(size); });
+        if (entry_.addGoods(text, quantity, 0, discount, chooser)) return true;
+    }
+    return false;
+}
+
+bool TillSimulator::attachCard(double& lineDiscount)
+{
+    Pool& p = pool();
+    for (int attempt = 0; attempt < kAttempts && !p.cards.isEmpty(); ++attempt) {
+        // The simulated cashier knows each card's password.
+        const auto passwordKnown = [](const QString&) { return true; };
+        if (!TakeMemberCard(dm_, clock_, p.cards.at(pick(int(p.cards.size()))), passwordKnown)) continue;
+        // The sale screen puts a discount card's discount into its discount entry.
+        if (const std::optional<double> discount = entry_.putCardOnBill()) lineDiscount = *discount;
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::pair<QString, double>> TillSimulator::pickVoucher()
+{
+    Pool& p = pool();
+    const QDate today = ServerNow(dm_, clock_).date();
+    for (int attempt = 0; attempt < kAttempts && !p.vouchers.isEmpty(); ++attempt) {
+        const int i = pick(int(p.vouchers.size()));
+        if (const std::optional<FoundVoucher> v = FindVoucher(dm_, p.vouchers.at(i), today))
+            return std::make_pair(v->code, v->amount);
+        p.vouchers.removeAt(i); // used or out of date: no use trying it again
+    }
+    return std::nullopt;
+}
+
+bool TillSimulator::ringUp()
+{
+    if (!entry_.open()) return false;
+    entry_.resetEntry();
+
+    double discount = 100;
+    if (chance(kCardChance)) attachCard(discount);
+
+    const int goodsLines = 1 + pick(kMaxGoodsLines);
+    for (int i = 0; i < goodsLines; ++i) {
+        const double quantity = 1 + pick(kMaxQuantity);
+        if (entry_.acceptQuantity(quantity)) addRandomGoods(quantity, discount);
+    }
+    if (chance(kReturnChance) && entry_.acceptQuantity(-1)) addRandomGoods(-1, discount);
+    entry_.totals();
+    if (!entry_.mayPay()) return false;
+
+    // The payment screen, after the saving card window for a saving card.
+    SaleBill& bill = entry_.bill;
+    PaymentSession payment(dm_, clock_, bill.dtsMain, bill.dtsDetail);
+    payment.open();
+    if (payment.savingCard()) {
+        const SavingCardSplit split = ProposeSavingCardSplit(payment.billAmount(), payment.savingCardBalance());
+        if (!payment.takeSavingCard(split.card, split.cash)) return false;
+    }
+    const double amount = payment.billAmount();
+    if (amount > 0 && chance(kDeductionChance) && payment.mayDeduct()) {
+        const double odd = PayAmount(amount - std::floor(amount));
+        payment.deduct(odd);
+    }
+    if (!payment.savingCard()) {
+        const double due = payment.amountDue();
+        std::optional<std::pair<QString, double>> voucher;
+        if (dm_.session.Voucher && due > 0 && chance(kVoucherChance)) voucher = pickVoucher();
+        const double rest = due - (voucher ? voucher->second : 0.0);
+        double bank = 0;
+        if (rest > 0 && chance(kBankCardChance)) bank = std::min(rest, PayAmount(rest * (10 + pick(91)) / 100.0));
+        if (voucher || bank != 0) {
+            const bool taken = voucher && payment.takeBankCardAndVoucher(bank, voucher->first, voucher->second,
+                                                                         rest - bank);
+            // A voucher worth more than the bill is refused: bank card and cash only.
+            if (!taken && bank != 0) payment.takeBankCardAndVoucher(bank, QString(), 0, due - bank);
+        }
+    }
+    PaymentSession::OkResult result = payment.ok();
+    if (result == PaymentSession::OkResult::ProposedExact) result = payment.ok();
+    if (result != PaymentSession::OkResult::Committed) return false;
+
+    const double real = bill.dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
+    ++summary_.bills;
+    summary_.amount += real;
+    summary_.lines += bill.dtsDetail.size();
+    if (!bill.dtsMain.value(0, QStringLiteral("CardCode")).toString().trimmed().isEmpty()) {
+        ++summary_.cardBills;
+        summary_.cardAmount += real;
+    }
+    const QString voucherCode = payment.tenders().voucherCode;
+    if (!voucherCode.isEmpty()) {
+        ++summary_.vouchers;
+        pool().vouchers.removeAll(voucherCode);
+    }
+    // The bill is stored; a device that fails is reported and selling goes on.
+    guarded(dm_, [&] {
+        payment.driveDevices({});
+        return true;
+    });
+    return true;
+}
+
+} // namespace zarel
