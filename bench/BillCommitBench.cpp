@@ -9,7 +9,7 @@
 // the bare transaction) and with them (as the payment screen commits).
 #include "app/Clock.h"
 #include "app/PosSession.h"
-#include "app/RecordingPrompter.h"
+#include "support/RecordingPrompter.h"
 #include "checkout/BillCommit.h"
 #include "checkout/PaymentFields.h"
 #include "data/Connection.h"
@@ -114,7 +114,7 @@ struct Till {
             l.setValue(row, QStringLiteral("PriceFlag"), 0);
         }
         session.CardCode = QString::fromLatin1(kCardCode);
-        session.CardKind = 1;
+        session.CardKind = CardKind::Common;
         bill.dtsMain.setValue(0, QStringLiteral("CardCode"), session.CardCode);
         SumBill(dm, bill);
         PaymentTenders tenders;

@@ -8,7 +8,7 @@
 // update clears null totals over the whole card table first.
 #include "app/Clock.h"
 #include "app/PosSession.h"
-#include "app/RecordingPrompter.h"
+#include "support/RecordingPrompter.h"
 #include "data/TDMFM.h"
 #include "sales/BillRules.h"
 #include "shifts/Shifts.h"

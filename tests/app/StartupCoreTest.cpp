@@ -8,6 +8,7 @@
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -23,7 +24,6 @@ namespace {
 
 const QDateTime kTill(QDate(2024, 3, 5), QTime(9, 15, 0));
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The till offline on its delivered local file.
 class OfflineStartupTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/TDMFM.h"
+#include "support/TestHelpers.h"
 
 #include <QSqlQuery>
 
@@ -17,7 +18,6 @@ using zarel::test::CardTill;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 using CardsTest = CardTill;
 
@@ -176,10 +176,10 @@ TEST_P(CardsTest, ApplyCardSetsTheTermsByTypeAndConcession)
         const std::string ctx = std::string(c.code) + mode();
         EXPECT_EQ(s(session.CardCode), c.code) << ctx;
         EXPECT_EQ(s(session.CardHolderName), row->holder) << ctx;
-        EXPECT_EQ(session.CardKind, c.kind) << ctx;
+        EXPECT_EQ(int(session.CardKind), c.kind) << ctx;
         EXPECT_EQ(s(session.CardPriceType), row->salesType) << ctx;
         EXPECT_DOUBLE_EQ(session.CardDiscount, c.discount) << ctx;
-        EXPECT_EQ(session.BillDiscountMode, c.mode) << ctx;
+        EXPECT_EQ(int(session.BillDiscountMode), c.mode) << ctx;
         EXPECT_DOUBLE_EQ(session.CardPointTotal, row->points) << ctx;
         EXPECT_DOUBLE_EQ(session.CardTotalSaleAmount, row->points * 10) << ctx;
     }

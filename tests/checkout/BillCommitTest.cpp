@@ -1,6 +1,8 @@
 // The bill commit on both work modes: offline on the local file, online on a
 // copy of the demo head office with the shift record in the local file.
 #include "checkout/BillCommit.h"
+#include "checkout/PaymentSession.h"
+#include "checkout/TenderRules.h"
 
 #include "app/Clock.h"
 #include "data/Connection.h"
@@ -12,6 +14,7 @@
 #include "cards/CardTestRows.h"
 #include "sales/SaleBillKit.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QSqlQuery>
 
@@ -107,15 +110,10 @@ protected:
     void putCard(const char* code, int kind)
     {
         dir.session.CardCode = QString::fromLatin1(code);
-        dir.session.CardKind = kind;
+        dir.session.CardKind = static_cast<CardKind>(kind);
         bill.dtsMain.setValue(0, "CardCode", dir.session.CardCode);
     }
 
-    QVariant scalar(Connection& c, const QString& sql, const QVariantMap& params = {})
-    {
-        QSqlQuery q = c.exec(sql, params);
-        return q.next() ? q.value(0) : QVariant();
-    }
 
     int count(Connection& c, const char* table)
     {
@@ -319,7 +317,7 @@ TEST_P(BillCommitTest, BillWithItsOwnTermsLeavesTheSessionAlone)
     addLine("00000006", 21, 1, 1);
     pay(140, 80);
     dir.session.NoPointAmount = 0;
-    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain.records(), bill.dtsDetail.records(), false, BillCardTerms{2, 21}))
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain.records(), bill.dtsDetail.records(), false, BillCardTerms{CardKind::Saving, 21}))
         << s(dir.prompter.texts().join('|'));
 
     const CardState after = card("8800000004");
@@ -327,7 +325,7 @@ TEST_P(BillCommitTest, BillWithItsOwnTermsLeavesTheSessionAlone)
     EXPECT_EQ(after.pointTotal.toDouble(), before.pointTotal.toDouble() + (220 - 21) / 10.0);
     EXPECT_EQ(after.totalSaleAmount.toDouble(), before.totalSaleAmount.toDouble() + 220);
     EXPECT_EQ(dir.session.CardPointTotal, 310);
-    EXPECT_EQ(dir.session.CardKind, 1);
+    EXPECT_EQ(dir.session.CardKind, CardKind::Common);
     EXPECT_EQ(dir.session.NoPointAmount, 0);
     EXPECT_EQ(shift().sale, 0) << "no shift flag";
 }
@@ -494,6 +492,137 @@ TEST_P(BillCommitTest, HeaderWithTwoRowsIsRefused)
                   .toInt(),
               0);
     EXPECT_EQ(shift().sale, 0);
+}
+
+// ------------------------------------------------- the payment session
+
+// The payment screen's steps without the screen: the amount due to the cent as
+// shown, the two-step OK, the change rule, one commit, the shift totals.
+TEST_P(BillCommitTest, PaymentSessionProposesTheExactAmountThenSavesOnce)
+{
+    addLine("1111000001", 33.335, 3); // 100.005, rounded to 100.01
+    SumBill(dm, bill);
+    PaymentSession pay(dm, clock, bill.dtsMain, bill.dtsDetail);
+    pay.open();
+    EXPECT_DOUBLE_EQ(pay.amountDue(), 100.01);
+    EXPECT_FALSE(pay.payment().has_value());
+
+    EXPECT_EQ(pay.ok(), PaymentSession::OkResult::ProposedExact);
+    EXPECT_DOUBLE_EQ(pay.payment().value_or(-1), 100.01);
+    EXPECT_EQ(count(billDb(), "QTSaleOrder"), 0) << "the first OK only proposes";
+
+    pay.setPayment(50);
+    EXPECT_EQ(pay.ok(), PaymentSession::OkResult::Refused);
+    EXPECT_EQ(s(dir.prompter.texts().join('|')),
+              "The amount of client payment input can not be less than the account receivable!");
+    EXPECT_EQ(count(billDb(), "QTSaleOrder"), 0);
+
+    pay.setPayment(120);
+    EXPECT_DOUBLE_EQ(pay.change(), 19.99);
+    EXPECT_EQ(pay.ok(), PaymentSession::OkResult::Committed);
+    EXPECT_TRUE(pay.finished());
+    EXPECT_EQ(pay.ok(), PaymentSession::OkResult::Committed) << "a finished payment commits nothing more";
+    EXPECT_EQ(count(billDb(), "QTSaleOrder"), 1);
+    QSqlQuery q = billDb().exec("select RealAmount,BackAmount,CashAmount from QTSaleOrder where OrderNo=:No",
+                                {{"No", orderNo()}});
+    ASSERT_TRUE(q.next());
+    EXPECT_NEAR(q.value(0).toDouble(), 100.01, 1e-9);
+    EXPECT_NEAR(q.value(1).toDouble(), 19.99, 1e-9);
+    EXPECT_NEAR(q.value(2).toDouble(), 100.01, 1e-9);
+    EXPECT_NEAR(shift().cash, 100.01, 1e-9);
+    EXPECT_DOUBLE_EQ(dir.session.ReceivedAmount, 120);
+    EXPECT_DOUBLE_EQ(dir.session.ChangeAmount, 19.99);
+}
+
+TEST_P(BillCommitTest, PaymentSessionDeductionStartsFromTheBillAmountEachTime)
+{
+    addLine("1111000001", 10.37, 2);
+    SumBill(dm, bill);
+    PaymentSession pay(dm, clock, bill.dtsMain, bill.dtsDetail);
+    pay.open();
+    pay.setPayment(30);
+    pay.deduct(0.74);
+    EXPECT_DOUBLE_EQ(pay.amountDue(), 20);
+    EXPECT_DOUBLE_EQ(pay.change(), 10);
+    pay.deduct(0.5);
+    EXPECT_DOUBLE_EQ(pay.amountDue(), 20.24) << "not 19.50: each deduction starts from Amount";
+    pay.deduct(0);
+    EXPECT_DOUBLE_EQ(pay.amountDue(), 20.24) << "0 changes nothing";
+    ASSERT_EQ(pay.ok(), PaymentSession::OkResult::Committed);
+    QSqlQuery q = billDb().exec("select RealAmount,AdjustAmount from QTSaleOrder where OrderNo=:No",
+                                {{"No", orderNo()}});
+    ASSERT_TRUE(q.next());
+    EXPECT_NEAR(q.value(0).toDouble(), 20.24, 1e-9);
+    EXPECT_NEAR(q.value(1).toDouble(), 0.5, 1e-9);
+}
+
+// The bank card/voucher window's checks, as the session applies them.
+TEST_P(BillCommitTest, PaymentSessionRefusesSplitsTheBankCardWindowRefuses)
+{
+    addLine("1111000001", 100, 1);
+    SumBill(dm, bill);
+    static const struct {
+        double bank;
+        double voucher;
+        double cash;
+        const char* hint;
+    } refused[] = {
+        {100.01, 0, 0, "The banck card  amount can not be greater than Account receivable!"},
+        {0, 100.01, 0, "The Voucher  amount can not be greater than Account receivable!"},
+        {0, 0, 0, "Payment is not enough! The account receivable minus total received can not be greater than 100!"},
+        {50, 0, 150, "Payment is too big!  The total received  minus account receivable can not be greater than 100!"},
+    };
+    PaymentSession pay(dm, clock, bill.dtsMain, bill.dtsDetail);
+    pay.open();
+    for (const auto& c : refused) {
+        dir.prompter.clear();
+        EXPECT_FALSE(pay.takeBankCardAndVoucher(c.bank, c.voucher != 0 ? "VC000001" : "", c.voucher, c.cash))
+            << c.hint;
+        EXPECT_EQ(s(dir.prompter.texts().join('|')), c.hint);
+        EXPECT_FALSE(pay.payment().has_value()) << c.hint;
+    }
+    ASSERT_TRUE(pay.takeBankCardAndVoucher(30, "VC000001", 50, 20));
+    EXPECT_DOUBLE_EQ(pay.payment().value_or(-1), 100);
+    ASSERT_EQ(pay.ok(), PaymentSession::OkResult::Committed);
+    QSqlQuery q = billDb().exec("select BankCardAmount,Card1Amount,CardNo1,CashAmount from QTSaleOrder where "
+                                "OrderNo=:No",
+                                {{"No", orderNo()}});
+    ASSERT_TRUE(q.next());
+    EXPECT_NEAR(q.value(0).toDouble(), 30, 1e-9);
+    EXPECT_NEAR(q.value(1).toDouble(), 50, 1e-9);
+    EXPECT_EQ(s(q.value(2).toString()), "VC000001");
+    EXPECT_NEAR(q.value(3).toDouble(), 20, 1e-9);
+    EXPECT_EQ(voucher("VC000001").value(0).toInt(), 1);
+}
+
+// The saving card window's checks and its first split, as the session
+// applies them: the balance is read afresh on the bill's database.
+TEST_P(BillCommitTest, PaymentSessionTakesNoMoreFromASavingCardThanItHolds)
+{
+    putCard("8800000004", 2); // balance 500
+    addLine("1111000001", 600, 1);
+    SumBill(dm, bill);
+    PaymentSession pay(dm, clock, bill.dtsMain, bill.dtsDetail);
+    pay.open();
+    ASSERT_TRUE(pay.savingCard());
+    EXPECT_DOUBLE_EQ(pay.savingCardBalance(), 500);
+    const SavingCardSplit split = ProposeSavingCardSplit(pay.billAmount(), pay.savingCardBalance());
+    EXPECT_DOUBLE_EQ(split.card, 500);
+    EXPECT_DOUBLE_EQ(split.cash, 100);
+
+    EXPECT_FALSE(pay.takeSavingCard(500.01, 99.99));
+    EXPECT_EQ(s(dir.prompter.texts().join('|')), "The balance in the card is not enough!");
+    dir.prompter.clear();
+    EXPECT_FALSE(pay.takeSavingCard(-1, 601));
+    EXPECT_EQ(s(dir.prompter.texts().join('|')), "The card payment can not be negative!");
+    dir.prompter.clear();
+    EXPECT_FALSE(pay.takeSavingCard(400, 100));
+    EXPECT_EQ(s(dir.prompter.texts().join('|')), "You input too little amount!");
+
+    ASSERT_TRUE(pay.takeSavingCard(split.card, split.cash));
+    ASSERT_EQ(pay.ok(), PaymentSession::OkResult::Committed);
+    EXPECT_NEAR(card("8800000004").amount.toDouble(), 0, 1e-9);
+    EXPECT_NEAR(shift().card, 500, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BillCommitTest, ::testing::Bool(), ModeName);

@@ -7,6 +7,7 @@
 #include "data/LocalFunctions.h"
 #include "data/TDMFM.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,7 +21,6 @@ using namespace zarel;
 using zarel::test::ProgramDir;
 
 // Readable QString values in failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

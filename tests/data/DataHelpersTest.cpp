@@ -2,20 +2,19 @@
 // delivered Zarel.db) and a PostgreSQL test database. Each parameterised test
 // runs once with the engine under test as the target and the other engine as
 // the source of copied rows.
-#include "app/FormLookup.h"
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
 #include "data/LocalFunctions.h"
 #include "data/TDMFM.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +28,6 @@ using zarel::test::PgTestDb;
 using zarel::test::ProgramDir;
 
 // Readable QString values in failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -451,19 +449,6 @@ TEST(MessageBoxes, HintAndErrorUseTheirCaptionsAndTheInformationIcon)
         EXPECT_EQ(e.icon, PromptIcon::Information) << i;
         EXPECT_FALSE(e.question) << i;
     }
-}
-
-TEST(IsFormOpen, MatchesTheExactNameOfAVisibleWindow)
-{
-    QWidget w;
-    w.setObjectName(QStringLiteral("frmQTSale"));
-    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmQTSale"))) << "not shown yet";
-    w.show();
-    EXPECT_TRUE(IsFormOpen(QStringLiteral("frmQTSale")));
-    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmqtsale"))) << "case-sensitive";
-    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmQTSal")));
-    w.hide();
-    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmQTSale"))) << "closed again";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/Dialect.h"
 #include "data/LocalFunctions.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -25,7 +26,6 @@ using zarel::test::PgTestDb;
 using zarel::test::ProgramDir;
 
 // Readable QString values in failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

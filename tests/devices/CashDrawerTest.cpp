@@ -1,23 +1,20 @@
 // The cash drawer: command bytes, the three wirings against a port file, a
 // socat pseudo-terminal pair and a small drawer program, and the raw print job.
-#include "app/PosApplication.h"
 #include "data/TDMFM.h"
 #include "devices/CashDrawer.h"
+#include "devices/DrawerPortFixture.h"
 #include "devices/SerialDisplay.h"
 #include "devices/PortError.h"
 #include "devices/RawPrinter.h"
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
-#include "shifts/TfrmGetBoxMoney.h"
 #include "support/TestEnv.h"
-#include "ui/ModalDriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QPushButton>
 #include <QThread>
 
 #include <fcntl.h>
@@ -98,28 +95,7 @@ TEST(DrawerCommandBytesTest, NumbersOutsideAByteRefuseTheWholeCommand)
     }
 }
 
-class CashDrawerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        set("HaveCashBox", "Y");
-        set("CashBoxPort", "0");
-        set("HavePrinter", "Y");
-        set("PrintPort", "LPT1");
-        WriteSetting(dir.settingsPath(), "PortMap", "LPT1", port);
-    }
-    void set(const char* key, const QString& value) { WriteSetting(dir.settingsPath(), "HardWareSet", key, value); }
-    bool open() { return OpenCashDrawer(dir.session, dir.prompter); }
-    QByteArray written() const
-    {
-        QFile f(port);
-        if (!f.open(QIODevice::ReadOnly)) return "<not written>";
-        return f.readAll();
-    }
-
-    zarel::test::ProgramDir dir;
-    QString port = dir.path() + "/lpt1.out";
-};
+using CashDrawerTest = zarel::test::DrawerPortFixture;
 
 TEST_F(CashDrawerTest, ThroughThePrinterPortTheBytesAndCrLfAreWritten)
 {
@@ -136,32 +112,6 @@ TEST_F(CashDrawerTest, ThroughThePrinterPortTheBytesAndCrLfAreWritten)
         EXPECT_EQ(Hex(written()), c[1]) << c[0];
     }
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << dir.prompter.texts().join(" | ").toStdString();
-}
-
-TEST_F(CashDrawerTest, TheTakeOverDialogOpensTheDrawerWhenShownAndReportsAPortFault)
-{
-    set("CashBoxCommand", "27+112+0+50+250");
-    TDMFM dm(dir.session, dir.prompter);
-    zarel::test::Modals modals;
-    modals.on<TfrmGetBoxMoney>([&](TfrmGetBoxMoney& w) {
-        EXPECT_EQ(Hex(written()), "1B 70 00 32 FA 0D 0A") << "while the dialog is shown";
-        w.suiBtCancel->click();
-    });
-    TfrmGetBoxMoney(dm).exec();
-    EXPECT_EQ(modals.driven, 1);
-    EXPECT_EQ(modals.failSafes, 0);
-
-    // A port that cannot be opened: the error is reported, the dialog still opens.
-    WriteSetting(dir.settingsPath(), "PortMap", "LPT1", dir.path() + "/no-such-dir/lp");
-    QStringList reported;
-    const PosApplication::ErrorHook old = PosApplication::setErrorHook([&](const QString& text) { reported << text; });
-    modals.on<TfrmGetBoxMoney>([&](TfrmGetBoxMoney& w) { w.suiBtCancel->click(); });
-    TfrmGetBoxMoney(dm).exec();
-    PosApplication::setErrorHook(old);
-    EXPECT_EQ(modals.driven, 2);
-    EXPECT_EQ(modals.failSafes, 0);
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported.front().startsWith("Cannot open the printer port LPT1 (")) << reported.front().toStdString();
 }
 
 TEST_F(CashDrawerTest, NothingHappensWithoutADrawerOrAWiring)

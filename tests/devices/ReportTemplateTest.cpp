@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "support/PdfText.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QFile>
 #include <QPdfWriter>
@@ -24,7 +25,6 @@ using zarel::test::ProgramDir;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 TEST(ReportVariablesTest, TheThirteenVariablesFromTheOptionsAndTheSession)
 {

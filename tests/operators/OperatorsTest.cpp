@@ -5,6 +5,7 @@
 #include "data/TDMFM.h"
 #include "operators/Operators.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ using zarel::test::ProgramDir;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 class OperatorsTest : public ::testing::TestWithParam<bool> {
 protected:

@@ -315,13 +315,13 @@ protected:
         ss.EmployeeCode = "101";
         ss.EmployeeName = "Anna Berg";
         ss.CardCode = "8800000003";
-        ss.CardKind = 2;
+        ss.CardKind = CardKind::Saving;
         ss.CardPriceType = "Consume at member price";
         ss.CardDiscount = 90;
         ss.CardHolderName = "Ida Moen";
         ss.CardTotalSaleAmount = 10;
         ss.CardPointTotal = 11;
-        ss.BillDiscountMode = 1;
+        ss.BillDiscountMode = BillDiscountMode::WholeBill;
         ss.NoPointAmount = 12;
         ss.TotalQuantity = 13;
         ss.TotalAmount = 14;
@@ -333,9 +333,9 @@ protected:
     {
         const PosSession& ss = session();
         return s(QStringList{ss.EmployeeNo, ss.EmployeeCode, ss.EmployeeName, ss.CardCode,
-                             QString::number(ss.CardKind), ss.CardPriceType, QString::number(ss.CardDiscount),
+                             QString::number(int(ss.CardKind)), ss.CardPriceType, QString::number(ss.CardDiscount),
                              ss.CardHolderName, QString::number(ss.CardTotalSaleAmount),
-                             QString::number(ss.CardPointTotal), QString::number(ss.BillDiscountMode),
+                             QString::number(ss.CardPointTotal), QString::number(int(ss.BillDiscountMode)),
                              QString::number(ss.NoPointAmount), QString::number(ss.TotalQuantity),
                              QString::number(ss.TotalAmount), QString::number(ss.ReceivedAmount),
                              QString::number(ss.ChangeAmount)}

@@ -7,6 +7,7 @@
 #include "data/TDMFM.h"
 #include "sales/GoodsLookup.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QDateTime>
 #include <QSqlField>
@@ -20,7 +21,6 @@ using zarel::test::ProgramDir;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 struct Found {
     QString returnType; // of the first row; empty when none

@@ -174,7 +174,7 @@ TEST_P(LinePricingTest, PromotionPeriodsDecideAndCloseOrLeaveAlone)
         const std::string inserted = counters(c.goods.no);
         const PriceDecision d = price(c.goods.no, 2);
         EXPECT_EQ(d.price, c.price) << c.what << mode();
-        EXPECT_EQ(d.flag, c.flag) << c.what << mode();
+        EXPECT_EQ(int(d.flag), c.flag) << c.what << mode();
         EXPECT_EQ(counters(c.goods.no), c.after) << c.what << mode();
         expectLocalCopyUntouched(c.goods.no, inserted);
     }
@@ -235,7 +235,7 @@ TEST_P(LinePricingTest, PromotionByTimeAndQuantityCountsTheBill)
 
         const PriceDecision d = price(c.no, c.quantity);
         EXPECT_EQ(d.price, c.price) << c.no << mode();
-        EXPECT_EQ(d.flag, c.flag) << c.no << mode();
+        EXPECT_EQ(int(d.flag), c.flag) << c.no << mode();
         if (c.message)
             EXPECT_EQ(s(messages().join('|')), std::string(c.message) + "5") << c.no;
         else
@@ -274,7 +274,7 @@ TEST_P(LinePricingTest, MemberAndStandardPricesByUnitRate)
         const std::string ctx = std::string(c.no) + " card '" + c.card + "' " + c.priceType + " UnitRate "
                                 + std::to_string(c.unitRate) + mode();
         EXPECT_EQ(d.price, c.price) << ctx;
-        EXPECT_EQ(d.flag, c.flag) << ctx;
+        EXPECT_EQ(int(d.flag), c.flag) << ctx;
     }
     EXPECT_TRUE(messages().isEmpty()) << s(messages().join('|'));
 }
@@ -491,7 +491,7 @@ TEST_F(PromotionDayTest, EndingTodayHoldsUntilItsLastMinute)
         clock.set(c.now);
         const PriceDecision d = PriceGoods(dm, "S1", bill, 1, found, clock);
         EXPECT_EQ(d.price, c.price) << s(c.now.toString(Qt::ISODate));
-        EXPECT_EQ(d.flag, c.flag) << s(c.now.toString(Qt::ISODate));
+        EXPECT_EQ(int(d.flag), c.flag) << s(c.now.toString(Qt::ISODate));
     }
     QSqlQuery q = dm.conClient().exec("select SalesType,SBeginDate,SEndDate from JBGoods where GoodsNo='S1'");
     ASSERT_TRUE(q.next());

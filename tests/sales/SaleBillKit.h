@@ -2,6 +2,7 @@
 
 // A till with an open bill, offline on the local file or online on a copy of
 // the demo head office, for the bill and line pricing tests.
+#include "support/TestHelpers.h"
 #include "app/Clock.h"
 #include "app/Startup.h"
 #include "data/Connection.h"
@@ -18,7 +19,6 @@
 
 namespace zarel::test {
 
-inline std::string s(const QString& t) { return t.toStdString(); }
 
 class SaleBillTest : public ::testing::Test {
 protected:

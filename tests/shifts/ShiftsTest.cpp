@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 #include "shifts/Shifts.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,7 +22,6 @@ using zarel::test::ProgramDir;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QDateTime at(int d, int h, int m, int sec = 0) { return QDateTime(QDate(2024, 3, d), QTime(h, m, sec)); }
 

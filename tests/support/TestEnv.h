@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/PosSession.h"
-#include "app/RecordingPrompter.h"
+#include "support/RecordingPrompter.h"
 
 #include <QString>
 #include <QTemporaryDir>

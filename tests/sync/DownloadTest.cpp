@@ -7,6 +7,7 @@
 #include "data/TDMFM.h"
 
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -22,7 +23,6 @@
 namespace zarel::test {
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Every table the download stores, and the counted ones with a position.
 const char* const kTables[] = {

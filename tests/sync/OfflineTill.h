@@ -15,6 +15,7 @@
 #include "shifts/Shifts.h"
 #include "support/TestEnv.h"
 #include "sync/TillBills.h"
+#include "support/TestHelpers.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -26,7 +27,6 @@
 
 namespace zarel::test {
 
-inline std::string s(const QString& t) { return t.toStdString(); }
 
 // The server's totals of one member card.
 struct CardTotals {
@@ -60,11 +60,6 @@ public:
     // Back to linked-net sale on the connection opened at the start.
     void goOnline() { dir.session.IsOnline = true; }
 
-    QVariant scalar(Connection& c, const QString& sql, const QVariantMap& params = {})
-    {
-        QSqlQuery q = c.exec(sql, params);
-        return q.next() ? q.value(0) : QVariant();
-    }
     int rows(Connection& c, const char* table, const QString& orderNo)
     {
         return scalar(c, QStringLiteral("select count(*) from %1 where OrderNo=:No").arg(QLatin1String(table)),

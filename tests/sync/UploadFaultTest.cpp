@@ -5,12 +5,13 @@
 // with its lines, card and voucher effects. The head office is a cluster of
 // the test's own, so no other test sees it stop.
 #include "app/PosSession.h"
-#include "app/RecordingPrompter.h"
+#include "support/RecordingPrompter.h"
 #include "data/Connection.h"
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
 #include "support/MasterData.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,7 +34,6 @@
 namespace zarel::test {
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 constexpr int kBills = 200;
 constexpr quint32 kSeed = 20261216;

@@ -57,7 +57,7 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
     // The sale screen holds another bill now: a common card, no point-free part.
     PosSession& ss = dir.session;
     ss.CardCode = QStringLiteral("8800000003");
-    ss.CardKind = 1;
+    ss.CardKind = CardKind::Common;
     ss.NoPointAmount = 999;
     ss.CardPointTotal = 240;
     dir.prompter.clear();
@@ -99,7 +99,7 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
 
     // The session's bill is as the sale screen left it.
     EXPECT_EQ(s(ss.CardCode), "8800000003");
-    EXPECT_EQ(ss.CardKind, 1);
+    EXPECT_EQ(ss.CardKind, CardKind::Common);
     EXPECT_EQ(ss.NoPointAmount, 999);
     EXPECT_EQ(ss.CardPointTotal, 240);
 }

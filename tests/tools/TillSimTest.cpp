@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "support/MasterData.h"
 #include "support/TestEnv.h"
+#include "support/TestHelpers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,7 +22,6 @@
 namespace zarel::test {
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 struct SimRun {
     int exitCode = -1;
@@ -70,12 +70,6 @@ struct Figures {
     double cardTotalSale = 0, cardTotalCount = 0; // over the whole card table
     int usedVouchers = 0;                          // IsBack 1 over the whole voucher table
 };
-
-QVariant scalar(Connection& c, const QString& sql, const QVariantMap& params = {})
-{
-    QSqlQuery q = c.exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
-}
 
 Figures figures(Connection& c, const QString& shiftNo)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the window tests: driving modal windows, pressing keys where the
 // focus is, and the boxes a RecordingPrompter kept.
-#include "app/RecordingPrompter.h"
+#include "support/RecordingPrompter.h"
 
 #include <QStackedWidget>
 #include <QTest>

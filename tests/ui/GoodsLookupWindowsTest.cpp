@@ -12,6 +12,7 @@
 #include "sales/TfrmSelectGoods.h"
 #include "support/TestEnv.h"
 #include "DialogTestKit.h"
+#include "support/TestHelpers.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -27,7 +28,6 @@ using namespace zarel::test;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 // What was handed on to line pricing.
 struct Handed {

@@ -13,6 +13,7 @@
 #include "shifts/TfrmShowOverMsg.h"
 #include "support/TestEnv.h"
 #include "ui/ModalDriver.h"
+#include "support/TestHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +38,6 @@ using zarel::test::ProgramDir;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 Box hint(const char* text) { return test::hintBox(text); }
 Box ask(const char* caption, const char* text)

@@ -2,12 +2,15 @@
 
 // Helpers of the window tests: driving the modal windows a command opens and
 // comparing the message boxes a RecordingPrompter kept.
-#include "app/RecordingPrompter.h"
+#include "support/TestHelpers.h"
+#include "support/RecordingPrompter.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,15 +19,24 @@
 
 namespace zarel::test {
 
+// Activates `window` and waits until it is the active window, so that keys
+// move the focus as they do for the cashier. Generous with time: a loaded
+// machine may take seconds to deliver the activation.
+inline bool activated(QWidget* window)
+{
+    if (!window->isActiveWindow()) window->activateWindow();
+    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, 20000);
+}
+
 // Drives the modal windows a command opens: each on<T>() waits for the next
 // visible modal window of type T and runs its driver on it once. A fail-safe
-// rejects any modal window still open every few seconds and counts it, so a
+// rejects any modal window still open after 15 s and counts it, so a
 // wrong path fails instead of hanging.
 class Modals : public QObject {
 public:
     Modals()
     {
-        failSafe_.setInterval(4000);
+        failSafe_.setInterval(15000);
         connect(&failSafe_, &QTimer::timeout, this, [this] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 ++failSafes;
@@ -64,21 +76,19 @@ struct Box {
     QString text;
 };
 
-inline std::string str(const QString& t) { return t.toStdString(); }
-
 // The standard hint ("Hint!", information icon).
 inline Box hintBox(const char* text) { return {QStringLiteral("Hint!"), PromptIcon::Information, QString::fromUtf8(text)}; }
 
 // Expects exactly `expected`, in order, among the boxes `p` kept.
 inline void expectBoxes(const RecordingPrompter& p, const QList<Box>& expected, const std::string& ctx)
 {
-    ASSERT_EQ(p.entries.size(), expected.size()) << ctx << ": " << str(p.texts().join(" | "));
+    ASSERT_EQ(p.entries.size(), expected.size()) << ctx << ": " << s(p.texts().join(" | "));
     int i = 0;
     for (const Box& want : expected) {
         const auto& e = p.entries.at(i);
-        EXPECT_EQ(str(e.caption), str(want.caption)) << ctx << " box " << i;
+        EXPECT_EQ(s(e.caption), s(want.caption)) << ctx << " box " << i;
         EXPECT_EQ(e.icon, want.icon) << ctx << " box " << i;
-        EXPECT_EQ(str(e.text), str(want.text)) << ctx << " box " << i;
+        EXPECT_EQ(s(e.text), s(want.text)) << ctx << " box " << i;
         ++i;
     }
 }

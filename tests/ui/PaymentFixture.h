@@ -6,6 +6,7 @@
 // only the database of the work mode changes. Reads the stored bills, cards,
 // vouchers and the shift record.
 #include "ui/SaleScreenFixture.h"
+#include "support/TestHelpers.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -40,11 +41,6 @@ protected:
     Connection& billDb() { return dm.current(); }
     Connection& otherDb() { return online() ? dm.conClient() : dm.conServer(); }
 
-    QVariant scalar(Connection& c, const char* sql, const QVariantMap& params = {})
-    {
-        QSqlQuery q = c.exec(QString::fromLatin1(sql), params);
-        return q.next() ? q.value(0) : QVariant();
-    }
 
     // The stored header of bill `orderNo`; empty when there is none.
     QSqlRecord storedBill(Connection& c, const QString& orderNo)

@@ -114,7 +114,7 @@ TEST_P(PaymentFlowTest, SavingCardBillIsPaidFromTheCardFirst)
             reactivate();
             ASSERT_EQ(modals.driven, 1);
         }
-        ASSERT_EQ(dir.session.CardKind, 2);
+        ASSERT_EQ(dir.session.CardKind, CardKind::Saving);
         press(Qt::Key_F6);
         enter("20");
         scan(kSocks);

@@ -74,7 +74,7 @@ protected:
     void putCard(const char* code, int kind)
     {
         dir.session.CardCode = QString::fromLatin1(code);
-        dir.session.CardKind = kind;
+        dir.session.CardKind = static_cast<CardKind>(kind);
         bill.dtsMain.setValue(0, QStringLiteral("CardCode"), dir.session.CardCode);
     }
 
@@ -86,7 +86,7 @@ protected:
         pay->setSavingCardPart(cardPay, cash);
         if (line) pay->poleLine = line;
         pay->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pay.get()));
+        ASSERT_TRUE(test::activated(pay.get()));
         QApplication::processEvents();
         ASSERT_EQ(focusName(), "suiEdtReciveAmount");
     }
@@ -96,7 +96,7 @@ protected:
     void backToPay()
     {
         pay->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pay.get()));
+        ASSERT_TRUE(test::activated(pay.get()));
     }
     std::string boxText(QLineEdit* box) const { return s(box->text()); }
 

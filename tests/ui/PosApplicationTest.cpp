@@ -5,7 +5,7 @@
 // This program runs inside a PosApplication, so it brings its own main().
 #include "app/MessageBoxPrompter.h"
 #include "app/PosApplication.h"
-#include "app/RecordingPrompter.h"
+#include "support/RecordingPrompter.h"
 #include "data/DbError.h"
 
 #include <QCoreApplication>

@@ -14,6 +14,7 @@
 #include "support/PdfText.h"
 #include "support/TestEnv.h"
 #include "ui/ModalDriver.h"
+#include "support/TestHelpers.h"
 
 #include <QFile>
 #include <QLabel>
@@ -34,7 +35,6 @@ using test::ProgramDir;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QByteArray ReadAll(const QString& path)
 {

@@ -3,6 +3,7 @@
 // its local file delivered empty, a shift taken over and the demonstration
 // cashier Tovali (all rights) logged in. Tests open the screen, press keys
 // where the focus is and read the bill, the labels and the boxes shown.
+#include "support/TestHelpers.h"
 #include "app/Clock.h"
 #include "app/PosApplication.h"
 #include "app/PosSession.h"
@@ -36,7 +37,6 @@ inline const char* const kTote = "690000000005";     // Canvas Tote Bag: 45
 inline const char* const kBelt = "690000000004";     // Leather Belt, DiscountFlag 1: 129
 inline const char* const kSocks = "690000000015";    // Cotton Socks: 12.5
 
-inline std::string s(const QString& t) { return t.toStdString(); }
 
 inline Box hintOf(const char* text) { return hintBox(text); }
 inline Box questionBox(const char* caption, const char* text)
@@ -77,7 +77,7 @@ protected:
     {
         screen = std::make_unique<TfrmQTSale>(dm, clock);
         screen->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(test::activated(screen.get()));
         QApplication::processEvents();
         dir.prompter.clear();
     }
@@ -88,7 +88,7 @@ protected:
     void reactivate()
     {
         screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(test::activated(screen.get()));
     }
 
     // A key pressed where the focus is; what the key posted is then done,

@@ -90,14 +90,14 @@ TEST_F(SaleScreenTest, MainMenuF6OpensTheSaleScreenModally)
 {
     TfrmMain menu(dm, clock);
     menu.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
+    ASSERT_TRUE(test::activated(&menu));
     Modals modals;
     bool modal = false;
     std::string mode;
     modals.on<TfrmQTSale>([&](TfrmQTSale& w) {
         modal = w.isModal();
         mode = s(w.lblConnectSever->text());
-        if (!QTest::qWaitForWindowActive(&w)) return;
+        if (!test::activated(&w)) return;
         QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
     });
     dir.prompter.clear();

@@ -176,7 +176,7 @@ TEST_F(SaleScreenTest, EntryChecksRefuseAndResetTheirEntry)
         press(Qt::Key_F5);
         EXPECT_EQ(focusName(), "suiEdtGoods") << ctx;
     }
-    EXPECT_EQ(dir.session.BillDiscountMode, 0);
+    EXPECT_EQ(dir.session.BillDiscountMode, BillDiscountMode::None);
 }
 
 TEST_F(SaleScreenTest, SingleLineDiscountGoesToTheNextLineOnly)
@@ -185,7 +185,7 @@ TEST_F(SaleScreenTest, SingleLineDiscountGoesToTheNextLineOnly)
     press(Qt::Key_F8);
     EXPECT_EQ(focusName(), "suiEdtDiscount");
     enter("80");
-    EXPECT_EQ(dir.session.BillDiscountMode, 2);
+    EXPECT_EQ(dir.session.BillDiscountMode, BillDiscountMode::NextLine);
     EXPECT_EQ(focusName(), "suiEdtGoods");
     scan(kTote);
     EXPECT_EQ(shown(screen->suiEdtDiscount), "100");
@@ -222,7 +222,7 @@ TEST_F(SaleScreenTest, WholeBillDiscountTakesEveryLineButNonDiscountGoods)
     EXPECT_FALSE(screen->blnGoodsFocus);
     enter("90");
     expectBoxes(dir.prompter, {hintOf("[Non-Discount]Goods can not be given discount!")}, "F3 90");
-    EXPECT_EQ(dir.session.BillDiscountMode, 1);
+    EXPECT_EQ(dir.session.BillDiscountMode, BillDiscountMode::WholeBill);
     EXPECT_EQ(number(0, "Discount"), 90);
     EXPECT_EQ(number(0, "Amount"), 53.1);
     EXPECT_EQ(number(1, "Discount"), 90);
@@ -268,7 +268,7 @@ TEST_F(SaleScreenTest, DiscountCardChosenOnAnEmptyBillDiscountsEveryLine)
     EXPECT_EQ(s(header("CardCode")), "8800000001");
     EXPECT_EQ(shown(screen->suiEdtDiscount), "90");
     EXPECT_EQ(screen->entry.discountEntryMode, DiscountEntryMode::WholeBill);
-    EXPECT_EQ(dir.session.BillDiscountMode, 1);
+    EXPECT_EQ(dir.session.BillDiscountMode, BillDiscountMode::WholeBill);
 
     dir.prompter.clear();
     scan(kTote);
@@ -369,7 +369,7 @@ TEST_F(SaleScreenTest, CommandsRefuseWithoutTheirRights)
         EXPECT_EQ(focusName(), "suiEdtGoods") << ctx;
     }
     EXPECT_EQ(number(0, "Price"), 45);
-    EXPECT_EQ(dir.session.BillDiscountMode, 0);
+    EXPECT_EQ(dir.session.BillDiscountMode, BillDiscountMode::None);
 }
 
 TEST_F(SaleScreenTest, StateRefusalsAndCommandsThatNeedNoLines)
@@ -461,7 +461,7 @@ TEST_F(SaleScreenTest, DeletingTheBillStartsANewOne)
     EXPECT_EQ(shown(screen->suiEdtDiscount), "100");
     EXPECT_EQ(shown(screen->suiEdtGoods), "");
     EXPECT_EQ(screen->bill.intSerialNo, 1);
-    EXPECT_EQ(dir.session.BillDiscountMode, 0);
+    EXPECT_EQ(dir.session.BillDiscountMode, BillDiscountMode::None);
     EXPECT_EQ(label(screen->lblPRealAmount), "00.0");
     scan(kSocks);
     EXPECT_EQ(number(0, "SerialNo"), 1);

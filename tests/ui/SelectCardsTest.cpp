@@ -6,6 +6,7 @@
 #include "cards/TfrmCardPSWInput.h"
 #include "cards/TfrmSelectCards.h"
 #include "ui/ModalDriver.h"
+#include "support/TestHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,6 @@ using zarel::test::Modals;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 Box hint(const char* text) { return test::hintBox(text); }
 
 const char* const kEmpty = "You have not input the number of the member card!";
@@ -47,7 +47,7 @@ bool focusOn(QWidget& window, const QWidget* control)
 // as they do for the cashier.
 void waitActive(QWidget& window)
 {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << window.objectName().toStdString();
+    EXPECT_TRUE(test::activated(&window)) << window.objectName().toStdString();
 }
 
 // Types into the code box and presses Enter there.
@@ -140,7 +140,7 @@ TEST_P(SelectCardsTest, RefusalsGiveTheirHintAndKeepTheTextSelected)
         }
         EXPECT_FALSE(window.blnSave) << ctx;
         EXPECT_EQ(s(dir.session.CardCode), "") << ctx;
-        EXPECT_EQ(dir.session.CardKind, 0) << ctx;
+        EXPECT_EQ(dir.session.CardKind, CardKind::None) << ctx;
     }
 }
 
@@ -210,10 +210,10 @@ TEST_P(SelectCardsTest, AFoundCardIsShownAndPutOnTheBill)
 
         const PosSession& session = dir.session;
         EXPECT_EQ(s(session.CardCode), c.code) << ctx;
-        EXPECT_EQ(session.CardKind, c.kind) << ctx;
+        EXPECT_EQ(int(session.CardKind), c.kind) << ctx;
         EXPECT_EQ(s(session.CardPriceType), row->salesType) << ctx;
         EXPECT_EQ(s(QString::number(session.CardDiscount)), c.discount) << ctx;
-        EXPECT_EQ(session.BillDiscountMode, c.mode) << ctx;
+        EXPECT_EQ(int(session.BillDiscountMode), c.mode) << ctx;
     }
 }
 
@@ -374,7 +374,7 @@ TEST_P(SelectCardsTest, KeysAndALaterFailedLookupKeepTheCardFoundBefore)
         check(dir.session.CardCode == "8890000012" && w.blnSave, "the session keeps the card");
 
         lookUp(w, "9999999999");
-        check(dir.session.CardCode == "8890000012" && dir.session.CardKind == 2 && w.blnSave,
+        check(dir.session.CardCode == "8890000012" && dir.session.CardKind == CardKind::Saving && w.blnSave,
               "a failed lookup keeps the card");
         press(w, Qt::Key_F2);
         check(focusOn(w, w.suiEdtCardCode) && w.suiEdtCardCode->text().isEmpty(), "F2 empties the box");

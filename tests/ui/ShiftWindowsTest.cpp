@@ -17,6 +17,7 @@
 #include "support/PdfText.h"
 #include "support/TestEnv.h"
 #include "ui/ModalDriver.h"
+#include "support/TestHelpers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,7 +41,6 @@ using zarel::test::ProgramDir;
 
 namespace {
 
-std::string s(const QString& t) { return test::str(t); }
 
 using test::Box;
 using test::expectBoxes;

@@ -10,6 +10,7 @@
 #include "checkout/TfrmVoucherCode.h"
 #include "ui/DialogTestKit.h"
 #include "ui/ModalDriver.h"
+#include "support/TestHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,6 @@ using zarel::test::Modals;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 Box hint(const char* text) { return test::hintBox(text); }
 
 const char* const kNotEnough = "The balance in the card is not enough!";
@@ -50,7 +50,7 @@ template <class W>
 int runModal(W& window, const std::function<void(W&)>& drive, Modals& modals, const std::string& ctx)
 {
     modals.on<W>([&](W& w) {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w)) << ctx;
+        EXPECT_TRUE(test::activated(&w)) << ctx;
         drive(w);
     });
     const int result = window.exec();
@@ -491,7 +491,7 @@ TEST_P(TenderWindowsTest, BankCardPayTakesAVoucherOnlyByItsCode)
         voucherAfterCancel = w.suiEdtVoucher->text();
         modals.on<TfrmVoucherCode>([&](TfrmVoucherCode& v) {
             ++codeWindows;
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
+            EXPECT_TRUE(test::activated(&v));
             QTest::keyClicks(v.suiEdtInput, QStringLiteral("VC-END-TODAY"));
             QTest::keyClick(v.suiEdtInput, Qt::Key_Return);
         });
@@ -533,7 +533,7 @@ TEST_P(TenderWindowsTest, BankCardPayCancelForgetsTheVoucherFound)
         QString found;
         const int result = runModal<TfrmBankCardPay>(window, [&](TfrmBankCardPay& w) {
             modals.on<TfrmVoucherCode>([&](TfrmVoucherCode& v) {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
+                EXPECT_TRUE(test::activated(&v));
                 QTest::keyClicks(v.suiEdtInput, QStringLiteral("VC-BEGIN-TONIGHT"));
                 v.suiBtOk->click();
             });

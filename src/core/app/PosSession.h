@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/SaleCodes.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -41,13 +43,13 @@ struct PosSession {
     // Current bill
     QString EmployeeNo, EmployeeCode, EmployeeName;
     QString CardCode;
-    int CardKind = 0;
+    zarel::CardKind CardKind = zarel::CardKind::None;
     QString CardPriceType;
     double CardDiscount = 0;
     QString CardHolderName;
     double CardTotalSaleAmount = 0, CardPointTotal = 0;
     double NoPointAmount = 0;
-    int BillDiscountMode = 0;
+    zarel::BillDiscountMode BillDiscountMode = zarel::BillDiscountMode::None;
     double TotalQuantity = 0, TotalAmount = 0;
     double ReceivedAmount = 0, ChangeAmount = 0;
 

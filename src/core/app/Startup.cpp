@@ -6,6 +6,7 @@
 #include "app/SettingsValueError.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
 
@@ -78,18 +79,6 @@ QString settingText(const QVariant& v)
     default:
         return v.toString();
     }
-}
-
-QDateTime toDateTime(const QVariant& v)
-{
-    if (v.isNull()) return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = v.toString().trimmed();
-    QDateTime d = QDateTime::fromString(s, QLatin1String(kSettingsDateTimeFormat));
-    if (!d.isValid()) d = QDateTime::fromString(s, Qt::ISODate);
-    if (!d.isValid()) d = QDateTime(QDate::fromString(s.left(10), Qt::ISODate), QTime(0, 0));
-    return d;
 }
 
 QString text(const QSqlQuery& q, const char* column)
@@ -191,7 +180,7 @@ QDateTime ServerNow(TDMFM& dm, const Clock& clock)
     if (!dm.session.IsOnline) return clock.now();
     QSqlQuery q = dm.conServer().exec(QStringLiteral("select %1 as ServerTime").arg(dm.conServer().dialect().today()));
     if (!q.next()) throw DbError(QStringLiteral("The server gave no time"));
-    return toDateTime(q.value(0));
+    return DbDateTime(q.value(0));
 }
 
 bool TillDateMatchesServer(TDMFM& dm, const Clock& clock)
@@ -282,7 +271,7 @@ std::optional<Affiche> AfficheDetail(TDMFM& dm, const QString& afficheNo)
     a.AfficheSubject = text(q, "AfficheSubject");
     a.AfficheMan = text(q, "AfficheMan");
     a.AfficheContent = text(q, "AfficheContent");
-    a.AfficheDate = toDateTime(q.value(QStringLiteral("AfficheDate"))).date();
+    a.AfficheDate = DbDateTime(q.value(QStringLiteral("AfficheDate"))).date();
     return a;
 }
 

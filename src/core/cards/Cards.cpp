@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 
 #include <QDateTime>
@@ -83,16 +84,7 @@ bool CardStopped(const QSqlRecord& card)
 
 QDateTime CardDateTime(const QSqlRecord& card, const QString& column)
 {
-    const QVariant v = card.value(column);
-    if (v.isNull()) return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = v.toString().trimmed();
-    if (s.isEmpty()) return QDateTime();
-    QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid()) d = QDateTime::fromString(s, Qt::ISODate);
-    if (!d.isValid()) d = QDateTime(QDate::fromString(s.left(10), Qt::ISODate), QTime(0, 0));
-    return d;
+    return DbDateTime(card.value(column));
 }
 
 bool CardExpired(const QSqlRecord& card, const QDate& today)
@@ -121,9 +113,9 @@ double CardDiscountFor(TDMFM& dm, const QSqlRecord& card)
     return discount == 0 ? 100 : discount;
 }
 
-int CardKindOf(const QSqlRecord& card)
+CardKind CardKindOf(const QSqlRecord& card)
 {
-    return text(card, "CardType") == kSavingCard ? 2 : 1;
+    return text(card, "CardType") == kSavingCard ? CardKind::Saving : CardKind::Common;
 }
 
 void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
@@ -137,7 +129,7 @@ void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
     s.CardKind = CardKindOf(card);
     s.CardPriceType = text(card, "SalesType");
     s.CardDiscount = discount;
-    s.BillDiscountMode = s.CardPriceType == kMemberPrice ? 2 : 1;
+    s.BillDiscountMode = s.CardPriceType == kMemberPrice ? BillDiscountMode::NextLine : BillDiscountMode::WholeBill;
 }
 
 std::optional<QSqlRecord> TakeMemberCard(TDMFM& dm, const Clock& clock, const QString& typed,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/SaleCodes.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlRecord>
@@ -60,7 +62,7 @@ double CardDiscountFor(TDMFM& dm, const QSqlRecord& card);
 
 // The card's kind as the bill commit uses it: 2 for a CardType of exactly
 // "Saving card" (its balance pays), else 1 (a common card).
-int CardKindOf(const QSqlRecord& card);
+CardKind CardKindOf(const QSqlRecord& card);
 
 // Puts the card on the bill: session CardCode, CardHolderName,
 // CardTotalSaleAmount, CardPointTotal, CardKind (CardKindOf), CardPriceType,

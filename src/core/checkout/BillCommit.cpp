@@ -84,7 +84,7 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
                        {QStringLiteral("CardsCode"), cardCode}};
     QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=TotalSaleAmount+ :TotalSaleAmount,"
                                  "TotalSaleCount=TotalSaleCount+1,PointTotal=PointTotal+ :PointTotal");
-    if (terms.cardKind != 1) {
+    if (terms.cardKind != CardKind::Common) {
         sql += QStringLiteral(",Amount=Amount- :Amount");
         params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
     }
@@ -123,8 +123,8 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
     double points = 0;
     bool cardRaised = false;
 
-    c.begin();
     try {
+        Transaction t(c);
         insertAll(dm, onServer, QStringLiteral("QTSaleOrder"), header);
         insertAll(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines);
         if (!text(head, "CardCode").isEmpty()) {
@@ -135,9 +135,8 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher);
         // Offline the shift record shares the bill's transaction.
         if (shiftFlag && !onServer) addTenders(dm, head);
-        c.commit();
+        t.commit();
     } catch (const DbError& e) {
-        c.rollback();
         showFailure(dm,
                     onServer ? QStringLiteral(" Saving pos bill has failed! Reason: ")
                              : QStringLiteral("Saving pos bill has failed! Reason:"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/SaleCodes.h"
+
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -12,7 +14,7 @@ struct PosSession;
 
 // What the card update needs to know about a bill that its rows do not hold.
 struct BillCardTerms {
-    int cardKind = 1;         // 1 common card; 2 saving card, whose balance pays CardAmount
+    CardKind cardKind = CardKind::Common; // a saving card's balance pays CardAmount
     double noPointAmount = 0; // the part of RealAmount that earns no points
 };
 

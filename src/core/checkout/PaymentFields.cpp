@@ -10,7 +10,7 @@ void WritePaymentFields(BillBuffer& header, double receivable, double change, co
     const int row = 0;
     header.setValue(row, QStringLiteral("RealAmount"), receivable);
     header.setValue(row, QStringLiteral("OrderDate"), now);
-    if (t.cardKind == 2) {
+    if (t.cardKind == CardKind::Saving) {
         header.setValue(row, QStringLiteral("CardAmount"), t.cardPayAmount);
         header.setValue(row, QStringLiteral("CashAmount"), receivable - t.cardPayAmount);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/SaleCodes.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -9,7 +11,7 @@ class BillBuffer;
 
 // The tenders of one payment as the payment screen gathered them.
 struct PaymentTenders {
-    int cardKind = 0;           // the bill's card kind (2: saving card)
+    CardKind cardKind = CardKind::None; // the bill's card kind
     double cardPayAmount = 0;   // part paid from the saving card
     QString bankCardNo;         // stored on the bill; the windows leave it empty
     QString voucherCode;        // the voucher tendered, empty when none

@@ -49,7 +49,7 @@ void PaymentSession::open(double cardPayAmount, double cashAmount)
 
 bool PaymentSession::savingCard() const
 {
-    return dm_.session.CardKind == 2;
+    return dm_.session.CardKind == CardKind::Saving;
 }
 
 double PaymentSession::billAmount() const

@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "data/DbValue.h"
 #include "devices/GeneralNumber.h"
 #include "devices/PortError.h"
 #include "devices/PortPath.h"
@@ -46,15 +47,6 @@ bool On(const QString& path, const char* key)
     return ReadSetting(path, kOptions, QString::fromLatin1(key)) == QLatin1String("1");
 }
 
-QDateTime DateTimeOf(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    const QString text = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    return dt;
-}
-
 } // namespace
 
 ReceiptOptions ReceiptOptions::fromSettings(const QString& path)
@@ -94,7 +86,7 @@ QStringList TextReceiptLines(const ReceiptOptions& o, const PosSession& session,
     const int h = header.current() >= 0 ? header.current() : 0;
     auto head = [&](const char* field) { return header.isEmpty() ? QVariant() : header.value(h, QString::fromLatin1(field)); };
     const QString cardCode = head("CardCode").toString().trimmed();
-    const QDateTime orderDate = DateTimeOf(head("OrderDate"));
+    const QDateTime orderDate = DbDateTime(head("OrderDate"));
     const QString dashes(w, QLatin1Char('-'));
 
     QStringList out;

@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "data/BillNumbers.h"
 #include "data/Connection.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 #include "devices/PoleDisplay.h"
 #include "operators/Operators.h"
@@ -26,12 +27,6 @@ const QString kQuantity = QStringLiteral("Quantity");
 const QString kPrice = QStringLiteral("Price");
 const QString kDiscount = QStringLiteral("Discount");
 const QString kNonDiscountTag = QStringLiteral("[Non-Discount]");
-
-// A buffer value as a number; no value counts as 0.
-double number(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
 
 // A null of the column's own type.
 QVariant nullOf(const BillBuffer& b, int column)
@@ -79,13 +74,13 @@ void ResetBillSession(PosSession& s)
     s.EmployeeCode.clear();
     s.EmployeeName.clear();
     s.CardCode.clear();
-    s.CardKind = 0;
+    s.CardKind = CardKind::None;
     s.CardPriceType.clear();
     s.CardDiscount = 100;
     s.CardHolderName.clear();
     s.CardTotalSaleAmount = 0;
     s.CardPointTotal = 0;
-    s.BillDiscountMode = 0;
+    s.BillDiscountMode = BillDiscountMode::None;
     s.NoPointAmount = 0;
     s.TotalQuantity = 0;
     s.TotalAmount = 0;
@@ -135,7 +130,7 @@ void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field)
     BillBuffer& lines = bill.dtsDetail;
     BillBuffer::Detach detached(lines); // the rule's own changes do not run it again
 
-    if (field.compare(kQuantity, Qt::CaseInsensitive) == 0 && number(lines.value(row, kQuantity)) <= 0
+    if (field.compare(kQuantity, Qt::CaseInsensitive) == 0 && DbNumber(lines.value(row, kQuantity)) <= 0
         && !CheckRight(dm, Right::ReturnGoods)) {
         dm.prompter.hint(QStringLiteral("You do not have the right of return! "));
         lines.setValue(row, kQuantity, 1.0);
@@ -146,10 +141,10 @@ void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field)
         lines.setValue(row, kDiscount, 100.0);
     }
 
-    const double quantity = number(lines.value(row, kQuantity));
-    const double amount = number(lines.value(row, kPrice)) * quantity * number(lines.value(row, kDiscount)) / 100;
+    const double quantity = DbNumber(lines.value(row, kQuantity));
+    const double amount = DbNumber(lines.value(row, kPrice)) * quantity * DbNumber(lines.value(row, kDiscount)) / 100;
     lines.setValue(row, QStringLiteral("Amount"), RoundAmount(amount, dm.session.AmountPoint));
-    lines.setValue(row, QStringLiteral("CKAmount"), number(lines.value(row, QStringLiteral("CKPrice"))) * quantity);
+    lines.setValue(row, QStringLiteral("CKAmount"), DbNumber(lines.value(row, QStringLiteral("CKPrice"))) * quantity);
 }
 
 double RoundAmount(double value, int points)
@@ -186,7 +181,8 @@ QString ShortestDecimal(double value)
 
 bool EarnsNoPoints(const PosSession& session, int priceFlag)
 {
-    return (priceFlag == 1 && session.SPNotDiscount) || (priceFlag == 2 && session.VIPNotDiscount);
+    return (priceFlag == int(PriceFlag::Promotion) && session.SPNotDiscount)
+        || (priceFlag == int(PriceFlag::MemberPrice) && session.VIPNotDiscount);
 }
 
 BillTotals SumBill(TDMFM& dm, SaleBill& bill)
@@ -196,8 +192,8 @@ BillTotals SumBill(TDMFM& dm, SaleBill& bill)
     BillTotals t;
     double noPoint = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const double amount = number(lines.value(i, QStringLiteral("Amount")));
-        t.quantity += number(lines.value(i, kQuantity));
+        const double amount = DbNumber(lines.value(i, QStringLiteral("Amount")));
+        t.quantity += DbNumber(lines.value(i, kQuantity));
         t.amount += amount;
         if (EarnsNoPoints(s, lines.value(i, QStringLiteral("PriceFlag")).toInt())) noPoint += amount;
     }
@@ -210,7 +206,7 @@ BillTotals SumBill(TDMFM& dm, SaleBill& bill)
     h.setValueQuiet(row, QStringLiteral("Amount"), t.amount);
     h.setValueQuiet(row, QStringLiteral("RealAmount"), t.amount);
 
-    ShowBillTotalOnPoleDisplay(dm, number(h.value(row, QStringLiteral("RealAmount"))));
+    ShowBillTotalOnPoleDisplay(dm, DbNumber(h.value(row, QStringLiteral("RealAmount"))));
     return t;
 }
 
@@ -230,7 +226,7 @@ double SumGoodsField(const BillBuffer& lines, const QString& goodsNo, const QStr
 {
     double sum = 0;
     for (int i = 0; i < lines.size(); ++i)
-        if (lines.value(i, QStringLiteral("GoodsNo")).toString() == goodsNo) sum += number(lines.value(i, field));
+        if (lines.value(i, QStringLiteral("GoodsNo")).toString() == goodsNo) sum += DbNumber(lines.value(i, field));
     return sum;
 }
 

@@ -5,6 +5,7 @@
 #include "app/Prompter.h"
 #include "app/Startup.h"
 #include "data/Connection.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 #include "sales/BillRules.h"
 
@@ -25,34 +26,11 @@ constexpr double kQuantityTolerance = 1e-9;
 
 const QString kMemberPriceCard = QStringLiteral("Consume at member price");
 
-double number(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
-// A date-time as either engine gives it: a timestamp, or the local file's
-// "yyyy-MM-dd HH:mm:ss" text. Invalid when there is no value.
-QDateTime dateTimeOf(const QVariant& v)
-{
-    if (v.isNull()) return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = v.toString().trimmed();
-    if (s.isEmpty()) return QDateTime();
-    QDateTime d = QDateTime::fromString(s, QLatin1String(kSettingsDateTimeFormat));
-    if (!d.isValid()) d = QDateTime::fromString(s, Qt::ISODate);
-    if (!d.isValid()) {
-        const QDate day = QDate::fromString(s.left(10), Qt::ISODate);
-        if (day.isValid()) d = QDateTime(day, QTime(0, 0));
-    }
-    return d;
-}
-
 // Base units one scanned unit stands for; a missing or non-positive rate
 // counts as 1 (a rate of 0 would divide every price by zero).
 double unitRateOf(const QSqlRecord& found)
 {
-    const double r = number(found.value(QStringLiteral("UnitRate")));
+    const double r = DbNumber(found.value(QStringLiteral("UnitRate")));
     return r > 0 ? r : 1.0;
 }
 
@@ -66,7 +44,7 @@ int headerRow(const SaleBill& bill)
 struct GoodsPrices {
     double SRefPrice = 0, MemberPrice = 0;
     double SUSRefPrice = 0, SUMemberPrice = 0, BUSRefPrice = 0, BMemberPrice = 0;
-    int SalesType = 0;
+    zarel::SalesType SalesType = zarel::SalesType::None;
     double SalesPrice = 0;
     QDateTime SBeginDate, SEndDate;
     double SalesQty = 0, FinishSaleQty = 0;
@@ -80,18 +58,18 @@ std::optional<GoodsPrices> readGoodsPrices(Connection& c, const QString& goodsNo
                          {{QStringLiteral("GoodsNo"), goodsNo}});
     if (!q.next()) return std::nullopt;
     GoodsPrices g;
-    g.SRefPrice = number(q.value(0));
-    g.MemberPrice = number(q.value(1));
-    g.SUSRefPrice = number(q.value(2));
-    g.SUMemberPrice = number(q.value(3));
-    g.BUSRefPrice = number(q.value(4));
-    g.BMemberPrice = number(q.value(5));
-    g.SalesType = q.value(6).isNull() ? 0 : q.value(6).toInt();
-    g.SalesPrice = number(q.value(7));
-    g.SBeginDate = dateTimeOf(q.value(8));
-    g.SEndDate = dateTimeOf(q.value(9));
-    g.SalesQty = number(q.value(10));
-    g.FinishSaleQty = number(q.value(11));
+    g.SRefPrice = DbNumber(q.value(0));
+    g.MemberPrice = DbNumber(q.value(1));
+    g.SUSRefPrice = DbNumber(q.value(2));
+    g.SUMemberPrice = DbNumber(q.value(3));
+    g.BUSRefPrice = DbNumber(q.value(4));
+    g.BMemberPrice = DbNumber(q.value(5));
+    g.SalesType = static_cast<zarel::SalesType>(q.value(6).isNull() ? 0 : q.value(6).toInt());
+    g.SalesPrice = DbNumber(q.value(7));
+    g.SBeginDate = DbDateTime(q.value(8));
+    g.SEndDate = DbDateTime(q.value(9));
+    g.SalesQty = DbNumber(q.value(10));
+    g.FinishSaleQty = DbNumber(q.value(11));
     return g;
 }
 
@@ -123,10 +101,10 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
     PriceDecision d;
     bool promotion = false;
     switch (g.SalesType) {
-    case 1:
+    case SalesType::Dated:
         promotion = inPeriod();
         break;
-    case 2:
+    case SalesType::Quantity:
         if (g.SalesQty > 0) {
             if (remaining + kQuantityTolerance >= quantity)
                 promotion = true;
@@ -135,7 +113,7 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
                     "The present sales quantity exceeds the potential sales promotion quantity!!", remaining));
         }
         break;
-    case 3:
+    case SalesType::DatedQuantity:
         if (g.SalesQty > 0 && inPeriod()) {
             const double inBill = SumGoodsField(bill.dtsDetail, goodsNo, QStringLiteral("Quantity"));
             if (inBill + quantity > remaining + kQuantityTolerance)
@@ -152,22 +130,23 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
     // Bookkeeping, written back at once to the goods row of the current mode.
     const QVariantMap key{{QStringLiteral("GoodsNo"), goodsNo}};
     if (promotion) {
-        d = {g.SalesPrice, 1};
-        if (g.SalesType == 2 || g.SalesType == 3) {
+        d = {g.SalesPrice, PriceFlag::Promotion};
+        if (g.SalesType == SalesType::Quantity || g.SalesType == SalesType::DatedQuantity) {
             QVariantMap values = key;
             values.insert(QStringLiteral("Quantity"), quantity);
             c.exec(QStringLiteral("update JBGoods set FinishSaleQty=%1+:Quantity where GoodsNo=:GoodsNo")
                        .arg(c.dialect().nullDefault(QStringLiteral("FinishSaleQty"), QStringLiteral("0"))),
                    values);
         }
-    } else if (g.SalesType >= 1 && g.SalesType <= 3) {
+    } else if (g.SalesType == SalesType::Dated || g.SalesType == SalesType::Quantity
+               || g.SalesType == SalesType::DatedQuantity) {
         // A promotion head office has set up for later is not closed: only one
         // that has ended, is used up or cannot apply.
-        const bool ahead = g.SalesType != 2 && g.SBeginDate.isValid() && now() < g.SBeginDate;
+        const bool ahead = g.SalesType != SalesType::Quantity && g.SBeginDate.isValid() && now() < g.SBeginDate;
         if (!ahead) {
             QString set = QStringLiteral("SalesType=0");
-            if (g.SalesType != 2) set += QStringLiteral(",SBeginDate=NULL,SEndDate=NULL");
-            if (g.SalesType != 1) set += QStringLiteral(",SalesQty=0,FinishSaleQty=0");
+            if (g.SalesType != SalesType::Quantity) set += QStringLiteral(",SBeginDate=NULL,SEndDate=NULL");
+            if (g.SalesType != SalesType::Dated) set += QStringLiteral(",SalesQty=0,FinishSaleQty=0");
             c.exec(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key);
         }
     }
@@ -176,14 +155,14 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
     // Member price for a card that sells at member prices.
     const QString cardCode = bill.dtsMain.value(headerRow(bill), QStringLiteral("CardCode")).toString().trimmed();
     if (!cardCode.isEmpty() && dm.session.CardPriceType.trimmed() == kMemberPriceCard) {
-        if (unitRate == 1 && g.MemberPrice != 0) return {g.MemberPrice, 2};
-        if (unitRate < 1 && g.SUMemberPrice != 0) return {g.SUMemberPrice / unitRate, 2};
-        if (unitRate > 1 && g.BMemberPrice != 0) return {g.BMemberPrice / unitRate, 2};
+        if (unitRate == 1 && g.MemberPrice != 0) return {g.MemberPrice, PriceFlag::MemberPrice};
+        if (unitRate < 1 && g.SUMemberPrice != 0) return {g.SUMemberPrice / unitRate, PriceFlag::MemberPrice};
+        if (unitRate > 1 && g.BMemberPrice != 0) return {g.BMemberPrice / unitRate, PriceFlag::MemberPrice};
     }
 
-    if (unitRate < 1) return {g.SUSRefPrice / unitRate, 0};
-    if (unitRate > 1) return {g.BUSRefPrice / unitRate, 0};
-    return {g.SRefPrice, 0};
+    if (unitRate < 1) return {g.SUSRefPrice / unitRate, PriceFlag::Plain};
+    if (unitRate > 1) return {g.BUSRefPrice / unitRate, PriceFlag::Plain};
+    return {g.SRefPrice, PriceFlag::Plain};
 }
 
 void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount, double price,
@@ -196,7 +175,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
 
     PriceDecision d;
     if (price != 0)
-        d = {price / unitRate, 0};
+        d = {price / unitRate, PriceFlag::Plain};
     else
         d = PriceGoods(dm, goodsNo, bill, quantity, found, clock);
     if (d.price == 0) dm.prompter.hint(QStringLiteral("The goods  price is 0 !"));
@@ -204,10 +183,10 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
     BillBuffer& lines = bill.dtsDetail;
     const int cur = lines.current();
     if (cur >= 0 && lines.value(cur, QStringLiteral("GoodsNo")).toString() == goodsNo
-        && number(lines.value(cur, QStringLiteral("Price"))) == d.price && unitRate == 1
+        && DbNumber(lines.value(cur, QStringLiteral("Price"))) == d.price && unitRate == 1
         && lines.value(cur, QStringLiteral("ColorNo")).toString() == colorNo
         && lines.value(cur, QStringLiteral("SizeNo")).toString() == sizeNo) {
-        lines.setValue(cur, QStringLiteral("Quantity"), number(lines.value(cur, QStringLiteral("Quantity"))) + quantity);
+        lines.setValue(cur, QStringLiteral("Quantity"), DbNumber(lines.value(cur, QStringLiteral("Quantity"))) + quantity);
         return;
     }
 
@@ -237,11 +216,12 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
         const double percent = area.toString().trimmed().toDouble(&ok);
         if (ok && percent >= 1 && percent <= 100) given = percent;
     }
-    set(QStringLiteral("Discount"), d.flag == 1 || d.flag == 2 ? 100.0 : given);
+    set(QStringLiteral("Discount"),
+        d.flag == PriceFlag::Promotion || d.flag == PriceFlag::MemberPrice ? 100.0 : given);
 
-    int flag = d.flag;
-    if (found.value(QStringLiteral("DiscountFlag")).toInt() == 1) flag = 3;
-    set(QStringLiteral("PriceFlag"), flag);
+    PriceFlag flag = d.flag;
+    if (found.value(QStringLiteral("DiscountFlag")).toInt() == 1) flag = PriceFlag::NonDiscount;
+    set(QStringLiteral("PriceFlag"), static_cast<int>(flag));
 
     const QString name = found.value(QStringLiteral("GoodsName")).toString();
     auto tag = [&](const QString& t) {
@@ -249,14 +229,14 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
         set(QStringLiteral("Memo"), t);
     };
     switch (flag) {
-    case 1: tag(QStringLiteral("[Sales promotion]")); break;
-    case 2: tag(QStringLiteral("[Member price]")); break;
-    case 3:
+    case PriceFlag::Promotion: tag(QStringLiteral("[Sales promotion]")); break;
+    case PriceFlag::MemberPrice: tag(QStringLiteral("[Member price]")); break;
+    case PriceFlag::NonDiscount:
         set(QStringLiteral("Discount"), 100.0);
         set(QStringLiteral("Price"), found.value(QStringLiteral("SRefPrice")));
         tag(QStringLiteral("[Non-Discount]"));
         break;
-    default: set(QStringLiteral("GoodsNAme"), name); break;
+    case PriceFlag::Plain: set(QStringLiteral("GoodsNAme"), name); break;
     }
     ++bill.intSerialNo;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/SaleCodes.h"
+
 #include "sales/BillBuffer.h"
 
 #include <QSqlRecord>
@@ -24,7 +26,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
 
 struct PriceDecision {
     double price = 0; // per base unit
-    int flag = 0;     // 0 standard, 1 promotion, 2 member price
+    PriceFlag flag = PriceFlag::Plain; // Plain, Promotion or MemberPrice
 };
 
 // Decides the price of `quantity` scanned units of `goodsNo` from its JBGoods

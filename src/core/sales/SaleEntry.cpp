@@ -51,7 +51,7 @@ bool SaleEntry::newBill()
 void SaleEntry::resetEntry()
 {
     bill.intSerialNo = 1;
-    dm.session.BillDiscountMode = 0;
+    dm.session.BillDiscountMode = BillDiscountMode::None;
 }
 
 bool SaleEntry::acceptQuantity(std::optional<double> quantity)
@@ -83,14 +83,14 @@ SaleEntry::DiscountResult SaleEntry::acceptDiscount(std::optional<double> discou
         return DiscountResult::Refused;
     }
     PosSession& session = dm.session;
-    if (*discount < 100 && session.BillDiscountMode == 0) {
+    if (*discount < 100 && session.BillDiscountMode == BillDiscountMode::None) {
         if (discountEntryMode == DiscountEntryMode::NextLine) {
             // Given to the next line only: the goods entry resets the discount
             // entry after each line while no whole-bill discount is in force.
-            session.BillDiscountMode = 2;
+            session.BillDiscountMode = BillDiscountMode::NextLine;
         } else if (discountEntryMode == DiscountEntryMode::WholeBill) {
             ApplyBillDiscount(dm, bill, *discount);
-            session.BillDiscountMode = 1;
+            session.BillDiscountMode = BillDiscountMode::WholeBill;
             return DiscountResult::BillDiscounted;
         }
     }
@@ -128,7 +128,7 @@ bool SaleEntry::addGoods(const QString& text, double quantity, double price, dou
 
 bool SaleEntry::mayGiveBillDiscount()
 {
-    if (dm.session.BillDiscountMode != 0)
+    if (dm.session.BillDiscountMode != BillDiscountMode::None)
         return refuse(QStringLiteral("Tt is abating all goods of the bill, single goods can not be abated !"));
     if (!CheckRight(dm, Right::Discount)) return refuse(QStringLiteral("You are not authorized to discount!"));
     discountEntryMode = DiscountEntryMode::WholeBill;
@@ -137,7 +137,7 @@ bool SaleEntry::mayGiveBillDiscount()
 
 bool SaleEntry::mayGiveLineDiscount()
 {
-    if (dm.session.BillDiscountMode == 1)
+    if (dm.session.BillDiscountMode == BillDiscountMode::WholeBill)
         return refuse(QStringLiteral("It is abating all goods of the bill, single goods can not be abated !"));
     if (!mayDiscountLines()) return false;
     discountEntryMode = DiscountEntryMode::NextLine;

@@ -8,6 +8,7 @@
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
 
@@ -30,16 +31,6 @@ QString amountColumn(const QString& column)
     for (const char* c : kAmountColumns)
         if (column.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return QLatin1String(c);
     throw DbError(QStringLiteral("%1 is not an amount column of the shift record").arg(column));
-}
-
-QDateTime toDateTime(const QVariant& v)
-{
-    if (v.isNull()) return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    const QString s = v.toString().trimmed();
-    QDateTime d = QDateTime::fromString(s, QLatin1String(kSettingsDateTimeFormat));
-    if (!d.isValid()) d = QDateTime::fromString(s, Qt::ISODate);
-    return d;
 }
 
 } // namespace
@@ -121,8 +112,8 @@ ClosedShift CloseShift(TDMFM& dm, const Clock& clock)
     const QSqlRecord& r = out.record;
     auto figure = [&r](const char* column) { return FigureText(r.value(QLatin1String(column))); };
 
-    const QDateTime on = toDateTime(r.value(QStringLiteral("OnTime")));
-    const QDateTime over = toDateTime(r.value(QStringLiteral("OverTime")));
+    const QDateTime on = DbDateTime(r.value(QStringLiteral("OnTime")));
+    const QDateTime over = DbDateTime(r.value(QStringLiteral("OverTime")));
     const QString duration = on.isValid() && over.isValid() ? ShiftDuration(on, over) : QString();
 
     out.figures = {figure("OnBoxAmount"), figure("SaleAmount"),  figure("GetAmount"),

@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "data/DbError.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <exception>
@@ -97,11 +98,8 @@ void PosApplication::reportError(const QString& text)
     }
     // A copy: the hook may replace itself while it runs.
     const ErrorHook hook = state.hook;
-    struct Running {
-        ErrorState& state;
-        explicit Running(ErrorState& s) : state(s) { state.hookRunning = true; }
-        ~Running() { state.hookRunning = false; }
-    } running(state);
+    state.hookRunning = true;
+    const auto running = qScopeGuard([&state] { state.hookRunning = false; });
     try {
         hook(text);
     } catch (const std::exception& e) {

@@ -240,7 +240,7 @@ void TfrmSelectCards::showCard(const QSqlRecord& card)
     lblDiscount->setText(figure(s.CardDiscount));
     lblAmount->setText(figure(card, "Amount"));
     lblPointTotal->setText(figure(card, "PointTotal"));
-    const bool saving = s.CardKind == 2;
+    const bool saving = s.CardKind == CardKind::Saving;
     lblAmountCaption->setVisible(saving);
     lblAmount->setVisible(saving);
     suiBtAddMoney->setVisible(saving);

@@ -158,7 +158,7 @@ void SaleEntryFields::goodsEnter()
 
     // Whatever the lookup did, the next scan replaces the text.
     flagged(busy_, [this] { s_.focusEntry(s_.suiEdtGoods); });
-    if (dm.session.BillDiscountMode != 1) s_.suiEdtDiscount->setText(QStringLiteral("100"));
+    if (dm.session.BillDiscountMode != BillDiscountMode::WholeBill) s_.suiEdtDiscount->setText(QStringLiteral("100"));
     s_.suiEdtQuntity->setText(QStringLiteral("1"));
     s_.suiEdtPrice->clear();
     s_.showTotals(); // the totals pass also shows the bill total on the pole display

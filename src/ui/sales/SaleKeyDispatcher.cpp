@@ -275,7 +275,7 @@ void SaleKeyDispatcher::payment()
     BillBuffer& header = s_.bill.dtsMain;
     double cardPay = 0;
     double cash = 0;
-    if (!session.CardCode.isEmpty() && session.CardKind == 2) {
+    if (!session.CardCode.isEmpty() && session.CardKind == CardKind::Saving) {
         TfrmCardPay card(s_.dm, &s_);
         card.fltRealAmount = header.value(0, QStringLiteral("Amount")).toDouble();
         card.exec();
