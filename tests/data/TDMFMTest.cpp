@@ -80,12 +80,14 @@ TEST(OpenLocalDatabaseTest, MissingOrBrokenFileIsRefusedWithItsMessage)
 {
     static const struct {
         const char* what;
-        QByteArray content; // empty: no file at all
+        const char* content; // null: no file at all
         QString caption;
         PromptIcon icon;
         QString text;
     } cases[] = {
-        {"missing file", {}, "Hint!", PromptIcon::Information, "Can not find the local database file!"},
+        {"missing file", nullptr, "Hint!", PromptIcon::Information, "Can not find the local database file!"},
+        // SQLite would take an empty file for a new, empty database.
+        {"empty file", "", "Hint!", PromptIcon::Information, "Can not find the local database file!"},
         {"text file", "just some text, not a database\n", "Error", PromptIcon::Error,
          "Can not connect with local server!"},
     };
@@ -93,10 +95,10 @@ TEST(OpenLocalDatabaseTest, MissingOrBrokenFileIsRefusedWithItsMessage)
         ProgramDir dir;
         TDMFM dm(dir.session, dir.prompter);
         QFile::remove(dir.localDbPath());
-        if (!c.content.isEmpty()) {
+        if (c.content) {
             QFile f(dir.localDbPath());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.content.repeated(200));
+            f.write(QByteArray(c.content).repeated(200));
         }
         EXPECT_FALSE(dm.OpenLocalDatabase(dir.localDbPath())) << c.what;
         EXPECT_FALSE(dm.conClient.isOpen()) << c.what;

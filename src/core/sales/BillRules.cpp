@@ -152,6 +152,11 @@ void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field)
     lines.setValue(row, QStringLiteral("CKAmount"), number(lines.value(row, QStringLiteral("CKPrice"))) * quantity);
 }
 
+int MoneyDecimals(const PosSession& session)
+{
+    return std::clamp(session.AmountPoint, 2, 15);
+}
+
 double RoundAmount(double value, int points)
 {
     if (!std::isfinite(value)) return value;

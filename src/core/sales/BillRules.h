@@ -43,6 +43,11 @@ void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field);
 // so 1.005 gives 1.01 and 0.125 gives 0.13.
 double RoundAmount(double value, int points);
 
+// The decimals money is kept to where amounts are added up (shift records,
+// member cards): the line amounts' AmountPoint, never fewer than 2, so a sum
+// of bills stays the decimal sum of their amounts.
+int MoneyDecimals(const PosSession& session);
+
 // The shortest decimal text of a number (15 significant digits at most): 3 ->
 // "3", 12.5 -> "12.5", no exponent, "0" for zero.
 QString ShortestDecimal(double value);
