@@ -8,6 +8,7 @@
 #include "support/MasterData.h"
 #include "support/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <random>
 
 namespace zarel::test {
 namespace {
@@ -288,6 +291,67 @@ TEST(TillSimStartTest, AStartThatCannotGoOnEndsWithCodeTwoAndItsMessage)
         EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << c.name << ": " << s(run.err);
         EXPECT_TRUE(run.out.isEmpty()) << c.name;
     }
+}
+
+// An online till killed (kill -9) again and again at random moments, each
+// time started anew on the same shift, then handed over: whatever moment a
+// kill fell on (before, inside or after a bill's commit on the head office),
+// the shift's figures are the sums of the bills the head office holds for it.
+TEST_F(TillSimTest, KilledOnlineTillsShiftAgreesWithItsBills)
+{
+    constexpr int kKills = 50;
+    const SimRun first = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "0"});
+    ASSERT_EQ(first.exitCode, 0) << s(first.err);
+    const QString shiftNo = setting("SysSet", "OnOverOrderNo");
+    ASSERT_FALSE(shiftNo.isEmpty());
+
+    std::mt19937 rng(20261216);
+    int killedAmidBills = 0;
+    for (int k = 0; k < kKills; ++k) {
+        QProcess p;
+        startSim(p, dir.path(),
+                 {"--online", "--cashier", "001", "--password", "1234", "--bills", "100000", "--seed",
+                  QString::number(1000 + k)});
+        ASSERT_TRUE(p.waitForStarted()) << k;
+        // Until the till sells (its first bill is on the head office), then a
+        // random moment amid its bills.
+        const int before = scalar(dm.conServer, "select count(*) from QTSaleOrder where OnOverOrderNo=:S",
+                                  {{"S", shiftNo}})
+                               .toInt();
+        QElapsedTimer waited;
+        waited.start();
+        while (p.state() == QProcess::Running && waited.elapsed() < 60000
+               && scalar(dm.conServer, "select count(*) from QTSaleOrder where OnOverOrderNo=:S", {{"S", shiftNo}})
+                          .toInt() == before)
+            p.waitForFinished(20);
+        ASSERT_EQ(p.state(), QProcess::Running) << k << ": " << s(QString::fromUtf8(p.readAllStandardError()));
+        p.waitForFinished(std::uniform_int_distribution<int>(0, 400)(rng));
+        if (p.state() == QProcess::Running) ++killedAmidBills;
+        p.kill();
+        p.waitForFinished();
+    }
+    EXPECT_EQ(killedAmidBills, kKills);
+
+    const SimRun last = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "0",
+                                            "--hand-over"});
+    ASSERT_EQ(last.exitCode, 0) << s(last.err);
+    QSqlQuery bills = dm.conServer.exec(
+        "select count(*), sum(RealAmount), sum(CashAmount), sum(CardAmount), sum(BankCardAmount), sum(Card1Amount) "
+        "from QTSaleOrder where OnOverOrderNo=:S",
+        {{"S", shiftNo}});
+    ASSERT_TRUE(bills.next());
+    EXPECT_GT(bills.value(0).toInt(), kKills);
+    QSqlQuery shift = dm.conClient.exec(
+        "select SaleAmount, CashAmount, CardAmount, BankCardAmount, Card1Amount, OverFlag from QTOnOverOrder "
+        "where OrderNo=:S",
+        {{"S", shiftNo}});
+    ASSERT_TRUE(shift.next());
+    EXPECT_EQ(shift.value(5).toInt(), 1);
+    const char* const names[] = {"SaleAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::llround(shift.value(i).toDouble() * 100), std::llround(bills.value(i + 1).toDouble() * 100))
+            << names[i];
+    EXPECT_EQ(scalar(dm.conClient, "select count(*) from QTShiftPending").toInt(), 0);
 }
 
 } // namespace

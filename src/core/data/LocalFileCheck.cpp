@@ -29,6 +29,28 @@ QStringList LocalFileProblems(const Connection& c, const QString& table, int lim
     return problems;
 }
 
+QStringList TillDataProblems(const Connection& c, int limit)
+{
+    static const char* const tables[] = {"QTSaleOrder",          "QTSaleOrderDetail", "QTHalSaleOrder",
+                                         "QTHalSaleOrderDetail", "QTOnOverOrder",     "QTBill",
+                                         "QTShiftPending",       "DownLog"};
+    QStringList problems;
+    try {
+        QStringList present;
+        QSqlQuery q = c.execDirect(QStringLiteral("select name from sqlite_master where type='table'"));
+        while (q.next()) present << q.value(0).toString();
+        for (const char* table : tables) {
+            const QString name = QLatin1String(table);
+            if (present.contains(name, Qt::CaseInsensitive))
+                problems << LocalFileProblems(c, name, limit - int(problems.size()));
+            if (problems.size() >= limit) break;
+        }
+    } catch (const DbError& e) {
+        problems << e.text();
+    }
+    return problems;
+}
+
 QString DamagedLocalFileText(const QStringList& problems)
 {
     return QStringLiteral("The local database file is damaged, the till can not work on it! Reason: ")

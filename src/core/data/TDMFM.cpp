@@ -86,7 +86,9 @@ bool TDMFM::OpenLocalDatabase(const QString& path)
     }
     // Only sqlite_master has been read so far: a damaged page elsewhere
     // would show only when a bill or its lines are read, or be skipped.
-    const QStringList problems = LocalFileProblems(conClient);
+    // The till's own data are checked; a whole-file check would read every
+    // page of the master data at each start.
+    const QStringList problems = TillDataProblems(conClient);
     if (!problems.isEmpty()) {
         conClient.close();
         prompter.message(QStringLiteral("Error"), PromptIcon::Error, DamagedLocalFileText(problems));

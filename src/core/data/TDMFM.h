@@ -56,9 +56,10 @@ public:
     Connection& current();
     Connection& connection(bool onServer) { return onServer ? conServer : conClient; }
 
-    // Opens conClient on the SQLite file at `path` and runs the file's quick
-    // check; shows the messages of a missing (or empty), unopenable or
-    // damaged file and returns false, leaving conClient closed.
+    // Opens conClient on the SQLite file at `path` and runs the quick check
+    // of the till's own tables (TillDataProblems); shows the messages of a
+    // missing (or empty), unopenable or damaged file and returns false,
+    // leaving conClient closed.
     bool OpenLocalDatabase(const QString& path);
 
     // Opens `c` on the head office (after hosted-name resolution). No message.

@@ -43,7 +43,7 @@ QVariant nullOf(const BillBuffer& b, int column)
 // pass. This is the one place the totals pass reaches the display.
 void ShowBillTotalOnPoleDisplay(TDMFM& dm, double realAmount)
 {
-    ShowOnPoleDisplay(dm.session.SettingsPath, PoleBillTotal, realAmount);
+    ShowOnPoleDisplay(dm.session.SettingsPath, PoleBillTotal, realAmount, &dm.prompter);
 }
 
 } // namespace
