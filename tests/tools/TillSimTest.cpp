@@ -293,6 +293,68 @@ TEST(TillSimStartTest, AStartThatCannotGoOnEndsWithCodeTwoAndItsMessage)
     }
 }
 
+// Two tills of shop 01 without distinct prefixes sell offline (the same
+// bill and shift numbers), then both upload: the first till's bills reach the
+// head office; the second's, whose numbers the head office now holds for
+// other bills, stay local with their messages. No bill vanishes.
+TEST_F(TillSimTest, TwoTillsDrawingTheSameNumbersLoseNoBill)
+{
+    ProgramDir second;
+    second.pointAt(pg);
+    ProgramDir* tills[] = {&dir, &second};
+    QStringList sold[2];
+    for (int i = 0; i < 2; ++i) {
+        const SimRun first = runSim(tills[i]->path(), {"--online", "--cashier", "001", "--password", "1234", "--bills",
+                                                       "0", "--shop", "01"});
+        ASSERT_EQ(first.exitCode, 0) << i << ": " << s(first.err);
+        if (i == 1) {
+            dm.conClient.close();
+            ASSERT_TRUE(dm.OpenLocalDatabase(second.localDbPath()));
+        }
+        CopyMasterDataToLocal(dm);
+        const SimRun sell = runSim(tills[i]->path(), {"--offline", "--cashier", "001", "--password", "1234", "--bills",
+                                                      "15", "--seed", QString::number(300 + i), "--hand-over"});
+        ASSERT_EQ(sell.summary.value("bills").toInt(), 15) << i << ": " << s(sell.err);
+        QSqlQuery q = dm.conClient.exec(QStringLiteral("Select OrderNo From QTSaleOrder Order By OrderNo"));
+        while (q.next()) sold[i] << q.value(0).toString();
+        if (i == 0) {
+            dm.conClient.close();
+            ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        }
+    }
+    ASSERT_EQ(sold[0], sold[1]) << "both tills drew the same numbers";
+    const QString shiftNo = ReadSetting(second.settingsPath(), "SysSet", "OnOverOrderNo");
+    ASSERT_EQ(shiftNo, setting("SysSet", "OnOverOrderNo"));
+
+    const SimRun upFirst = runSim(dir.path(), {"--upload", "--cashier", "001", "--password", "1234"});
+    EXPECT_EQ(upFirst.exitCode, 0) << s(upFirst.err);
+    EXPECT_EQ(upFirst.summary.value("billsSent").toInt(), 15) << s(upFirst.out);
+    const SimRun upSecond = runSim(second.path(), {"--upload", "--cashier", "001", "--password", "1234"});
+    EXPECT_EQ(upSecond.exitCode, 1) << s(upSecond.err);
+    EXPECT_EQ(upSecond.summary.value("billsSent").toInt(), 0) << s(upSecond.out);
+    EXPECT_EQ(upSecond.summary.value("billsFailed").toInt(), 15) << s(upSecond.out);
+    EXPECT_EQ(upSecond.summary.value("shiftsFailed").toInt(), 1) << s(upSecond.out);
+    for (const QString& no : std::as_const(sold[1])) {
+        EXPECT_TRUE(upSecond.err.contains(QStringLiteral("Uploading pos bill[%1] has failed! The server holds another "
+                                                         "bill with the No.[%1]; this bill stays in the local file.")
+                                              .arg(no)))
+            << s(no);
+        EXPECT_EQ(scalar(dm.conServer, QStringLiteral("Select Count(*) From QTSaleOrder Where OrderNo=:No"),
+                         {{QStringLiteral("No"), no}})
+                      .toInt(),
+                  1)
+            << s(no);
+    }
+    // The second till keeps every bill and its shift record.
+    dm.conClient.close();
+    ASSERT_TRUE(dm.OpenLocalDatabase(second.localDbPath()));
+    EXPECT_EQ(scalar(dm.conClient, QStringLiteral("Select Count(*) From QTSaleOrder")).toInt(), 15);
+    EXPECT_EQ(scalar(dm.conClient, QStringLiteral("Select Count(*) From QTOnOverOrder Where OrderNo=:No"),
+                     {{QStringLiteral("No"), shiftNo}})
+                  .toInt(),
+              1);
+}
+
 // An online till killed (kill -9) again and again at random moments, each
 // time started anew on the same shift, then handed over: whatever moment a
 // kill fell on (before, inside or after a bill's commit on the head office),
