@@ -95,6 +95,14 @@ void ResetBillSession(PosSession& s)
 
 bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock)
 {
+    // The number of the bill before is given up first: should no new one be
+    // drawn (or the drawing fail), no goods are taken under a number already
+    // used.
+    if (!bill.dtsMain.isEmpty()) {
+        BillBuffer& h = bill.dtsMain;
+        const int row = std::max(h.current(), 0);
+        h.setValueQuiet(row, QStringLiteral("OrderNo"), nullOf(h, h.indexOf(QStringLiteral("OrderNo"))));
+    }
     const QString orderNo = NextBillNo(dm, QStringLiteral("SaleOrder"), clock);
     if (orderNo.isEmpty()) {
         dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));

@@ -24,7 +24,9 @@ void OpenBillBuffers(TDMFM& dm, SaleBill& bill);
 // Starts a bill header: draws a "SaleOrder" number, fills the one header row
 // (appended when the buffer is empty, otherwise written over), resets the
 // per-bill session fields. Without a number shows "Getting the bill No.
-// failed!" and returns false, leaving header and session as they were.
+// failed!" and returns false, leaving the session and the header as they were
+// but for the header's OrderNo, which is emptied (so is it when drawing the
+// number throws): the bill takes no goods until a number is drawn.
 bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock);
 
 // Resets every per-bill field of the session (guide, card, discount mode,
