@@ -563,7 +563,16 @@ TEST_P(BillCommitTest, CardAndShiftMoneyStayDecimal)
 // whose bill never reached the head office is dropped.
 TEST_P(BillCommitTest, ShiftAmountsACrashLeftBehindAreSettledBeforeTheHandOver)
 {
-    if (!online()) GTEST_SKIP() << "offline the shift amounts share the bill's transaction";
+    if (!online()) {
+        // Offline the head office cannot be asked: a note is kept, untouched,
+        // for a later start or hand-over online.
+        dm.conClient.exec("insert into QTShiftPending (OrderNo,OnOverOrderNo,CashAmount) values ('XS-LATER',:Shift,9)",
+                          {{"Shift", dir.session.OnOverOrderNo}});
+        EXPECT_EQ(ResolvePendingShiftAmounts(dm), 0);
+        EXPECT_EQ(scalar(dm.conClient, "select count(*) from QTShiftPending").toInt(), 1);
+        EXPECT_EQ(shift().cash, 0);
+        return;
+    }
     dm.conClient.execDirect("create trigger refuse_cash before update of CashAmount on QTOnOverOrder "
                             "begin select raise(abort,'killed'); end");
     addLine("00000005", 45.1, 1);
