@@ -338,7 +338,7 @@ TEST_F(ClearLocalDataTest, NoOrAFailedCopyClearsNothing)
     }
 }
 
-// Nothing waiting for the upload: the Part's one question was enough.
+// Nothing waiting for the upload: the main menu's one question was enough.
 TEST_F(ClearLocalDataTest, NothingWaitingAsksNothingMore)
 {
     dm.conClient.exec("delete from QTSaleOrder");
