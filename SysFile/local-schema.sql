@@ -276,7 +276,7 @@ CREATE INDEX IX_QTVoucher_DownLogNo ON QTVoucher (DownLogNo);
 -- Sales and shifts -----------------------------------------------------------
 
 CREATE TABLE QTSaleOrder (
-    OrderNo         TEXT PRIMARY KEY,
+    OrderNo         TEXT NOT NULL PRIMARY KEY,
     OrderDate       DATETIME,
     ShopNo          TEXT,
     StoreNo         TEXT,
@@ -321,7 +321,7 @@ CREATE TABLE QTSaleOrderDetail (
 
 -- Held bills: the same columns as the sales bills.
 CREATE TABLE QTHalSaleOrder (
-    OrderNo         TEXT PRIMARY KEY,
+    OrderNo         TEXT NOT NULL PRIMARY KEY,
     OrderDate       DATETIME,
     ShopNo          TEXT,
     StoreNo         TEXT,
@@ -363,7 +363,7 @@ CREATE TABLE QTHalSaleOrderDetail (
 );
 
 CREATE TABLE QTOnOverOrder (
-    OrderNo         TEXT PRIMARY KEY,
+    OrderNo         TEXT NOT NULL PRIMARY KEY,
     ShopNo          TEXT,
     CashierNo       TEXT,
     OnTime          DATETIME,
@@ -386,6 +386,19 @@ CREATE TABLE QTBill (
     BillDate  DATETIME,
     BillLine  INTEGER,
     PreNo     TEXT
+);
+
+-- Tenders of a bill committed online that are still to be added to the
+-- local shift record: written before the head office's commit, deleted in
+-- the same local transaction that adds them. A row left by a crash is
+-- settled by asking the head office whether the bill exists.
+CREATE TABLE QTShiftPending (
+    OrderNo         TEXT NOT NULL PRIMARY KEY,
+    OnOverOrderNo   TEXT NOT NULL,
+    CashAmount      REAL,
+    CardAmount      REAL,
+    BankCardAmount  REAL,
+    Card1Amount     REAL
 );
 
 CREATE TABLE DownLog (

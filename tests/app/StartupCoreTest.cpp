@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 #include "support/TestHelpers.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -36,9 +37,10 @@ protected:
     }
     QString get(const char* section, const char* key) { return ReadSetting(dir.settingsPath(), section, key); }
 
-    qint64 count(const QString& table)
+    qint64 count(const QString& table) { return count(dm.conClient(), table); }
+    static qint64 count(const Connection& in, const QString& table)
     {
-        QSqlQuery q = dm.conClient().exec("select count(*) from " + table);
+        QSqlQuery q = in.exec("select count(*) from " + table);
         q.next();
         return q.value(0).toLongLong();
     }
@@ -67,6 +69,19 @@ TEST_F(OfflineStartupTest, UnconvertibleSettingStopsWithSectionKeyAndValue)
         {"SysSet", "OnDate", "yesterday", "The setting SysSet.OnDate has the value \"yesterday\", which is not a date-time."},
         {"SysSet", "OnDate", "2024-13-01 10:00:00",
          "The setting SysSet.OnDate has the value \"2024-13-01 10:00:00\", which is not a date-time."},
+        // Numbers that would spoil the amounts and points of every bill.
+        {"Options", "PerJFAmount", "nan",
+         "The setting Options.PerJFAmount has the value \"nan\", which is not a number of 0 or more."},
+        {"Options", "PerJFAmount", "inf",
+         "The setting Options.PerJFAmount has the value \"inf\", which is not a number of 0 or more."},
+        {"Options", "PerJFAmount", "-5",
+         "The setting Options.PerJFAmount has the value \"-5\", which is not a number of 0 or more."},
+        {"Options", "AmountPoint", "-5",
+         "The setting Options.AmountPoint has the value \"-5\", which is not a whole number from 0 to 4."},
+        {"Options", "AmountPoint", "99",
+         "The setting Options.AmountPoint has the value \"99\", which is not a whole number from 0 to 4."},
+        {"Options", "BackDays", "-5",
+         "The setting Options.BackDays has the value \"-5\", which is not a whole number of 0 or more."},
     };
     for (const auto& c : cases) {
         ProgramDir fresh;
@@ -226,8 +241,25 @@ TEST_F(ClearLocalDataTest, EmptiesTheTablesAndResetsTheKeys)
 {
     const qint64 downLogRows = count("DownLog");
     ASSERT_GT(downLogRows, 0);
-    ASSERT_TRUE(ClearLocalData(dm));
-    EXPECT_TRUE(dir.prompter.entries.isEmpty());
+    ASSERT_TRUE(ClearLocalData(dm, clock));
+    // One bill and one shift record waited for the upload: named, asked
+    // again with No as the default, and kept in a copy of the file.
+    ASSERT_EQ(dir.prompter.entries.size(), 1);
+    const auto& question = dir.prompter.entries.first();
+    EXPECT_EQ(s(question.caption), "Hint");
+    EXPECT_EQ(question.icon, PromptIcon::Question);
+    EXPECT_TRUE(question.question && question.defaultNo);
+    EXPECT_EQ(s(question.text), "(1)Pos Bill,(1)Shift msg have not been up-sent to the server yet and will be lost by "
+                                "clearing the data! A copy of the local database file is kept in SysFile first. Do "
+                                "you still want to clear the data?");
+    {
+        Connection copy(QStringLiteral("clearedCopy"));
+        copy.setEngine(SqlEngine::Local);
+        QSqlDatabase d = copy.db();
+        d.setDatabaseName(dir.path() + "/SysFile/Zarel-before-clearing-20240305-091500.db");
+        ASSERT_TRUE(d.open());
+        for (const QString& t : kCleared) EXPECT_EQ(count(copy, t), 1) << s(t) << " in the copy";
+    }
 
     for (const QString& t : kCleared) EXPECT_EQ(count(t), 0) << s(t);
     EXPECT_EQ(count("DownLog"), downLogRows);
@@ -253,10 +285,10 @@ TEST_F(ClearLocalDataTest, EmptiesTheTablesAndResetsTheKeys)
 TEST_F(ClearLocalDataTest, AFailureRollsEverythingBackAndSaysWhy)
 {
     dm.conClient().exec("drop table QTShopTem");
-    EXPECT_FALSE(ClearLocalData(dm));
+    EXPECT_FALSE(ClearLocalData(dm, clock));
 
-    ASSERT_EQ(dir.prompter.entries.size(), 1);
-    const auto& box = dir.prompter.entries.first();
+    ASSERT_EQ(dir.prompter.entries.size(), 2);
+    const auto& box = dir.prompter.entries.last();
     EXPECT_EQ(s(box.caption), "");
     EXPECT_EQ(box.icon, PromptIcon::Information);
     EXPECT_EQ(s(box.text), "Clearing the data failed,Reason: no such table: QTShopTem");
@@ -270,6 +302,51 @@ TEST_F(ClearLocalDataTest, AFailureRollsEverythingBackAndSaysWhy)
     EXPECT_EQ(s(get("SysSet", "ShopNo")), "01");
     EXPECT_EQ(s(get("SysSet", "OverFlag")), "0");
     EXPECT_EQ(s(get("HardWareSet", "HavePrinter")), "Y");
+}
+
+// No to the second question, or a copy that cannot be made: nothing is
+// cleared and the settings still name the shop and the shift.
+TEST_F(ClearLocalDataTest, NoOrAFailedCopyClearsNothing)
+{
+    static const struct {
+        const char* what;
+        bool answer;
+        bool copyFails;
+        int boxes;
+    } cases[] = {{"No", false, false, 1}, {"the copy fails", true, true, 2}};
+    const QString sysFile = dir.path() + "/SysFile";
+    for (const auto& c : cases) {
+        dir.prompter.clear();
+        dir.prompter.answers = {c.answer};
+        // A name that leads into a folder that is not there.
+        const QString copy = sysFile + "/Zarel-before-clearing-20240305-091500.db";
+        QFile::remove(copy);
+        if (c.copyFails) {
+            ASSERT_TRUE(QFile::link(sysFile + "/no-such-folder/x.db", copy)) << c.what;
+        }
+        EXPECT_FALSE(ClearLocalData(dm, clock)) << c.what;
+        ASSERT_EQ(dir.prompter.entries.size(), c.boxes) << c.what;
+        if (c.copyFails)
+            EXPECT_TRUE(dir.prompter.entries.last().text.startsWith("Clearing the data failed,Reason: "))
+                << s(dir.prompter.entries.last().text);
+        else
+            EXPECT_FALSE(QFile::exists(copy)) << c.what << ": no copy";
+        QFile::remove(copy);
+        for (const QString& t : kCleared) EXPECT_EQ(count(t), 1) << c.what << ": " << s(t);
+        EXPECT_EQ(s(get("SysSet", "ShopNo")), "01") << c.what;
+        EXPECT_EQ(s(get("SysSet", "OverFlag")), "0") << c.what;
+    }
+}
+
+// Nothing waiting for the upload: the main menu's one question was enough.
+TEST_F(ClearLocalDataTest, NothingWaitingAsksNothingMore)
+{
+    dm.conClient().exec("delete from QTSaleOrder");
+    dm.conClient().exec("delete from QTOnOverOrder");
+    const WaitingUpload waiting = CountWaitingUpload(dm);
+    EXPECT_EQ(waiting.bills + waiting.shifts, 0);
+    ASSERT_TRUE(ClearLocalData(dm, clock));
+    EXPECT_TRUE(dir.prompter.entries.isEmpty());
 }
 
 // ------------------------------------------------------------ head office

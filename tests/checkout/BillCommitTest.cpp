@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <optional>
 
 namespace zarel::test {
@@ -623,6 +625,118 @@ TEST_P(BillCommitTest, PaymentSessionTakesNoMoreFromASavingCardThanItHolds)
     ASSERT_EQ(pay.ok(), PaymentSession::OkResult::Committed);
     EXPECT_NEAR(card("8800000004").amount.toDouble(), 0, 1e-9);
     EXPECT_NEAR(shift().card, 500, 1e-9);
+}
+
+// A bill that could never be told apart (no number) or whose points would be
+// no number (a nan rate) is refused before anything is written.
+TEST_P(BillCommitTest, UnusableBillsAreRefusedBeforeAnyWrite)
+{
+    static const struct {
+        const char* what;
+        QVariant orderNo; // the header's and the lines' number
+        double perJFAmount;
+        const char* text; // start of the one message
+    } cases[] = {
+        {"no number", QVariant(QMetaType(QMetaType::QString)), 10, "The bill has no bill No., it can not be saved!"},
+        {"empty number", QStringLiteral(" "), 10, "The bill has no bill No., it can not be saved!"},
+        {"nan rate", QStringLiteral("XS-NAN"), std::nan(""), ""},
+        {"infinite rate", QStringLiteral("XS-INF"), HUGE_VAL, ""},
+    };
+    const CardState before = card("8800000001");
+    for (const auto& c : cases) {
+        dir.prompter.clear();
+        bill.dtsDetail.clear();
+        bill.dtsMain.setValue(0, "OrderNo", c.orderNo);
+        dir.session.PerJFAmount = c.perJFAmount;
+        putCard("8800000001", 1);
+        addLine("00000005", 45, 1);
+        pay(45);
+        EXPECT_FALSE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true)) << c.what << mode();
+        ASSERT_EQ(dir.prompter.entries.size(), 1) << c.what;
+        EXPECT_TRUE(dir.prompter.entries.first().text.startsWith(QLatin1String(c.text)))
+            << c.what << ": " << s(dir.prompter.entries.first().text);
+        EXPECT_EQ(scalar(billDb(), "select count(*) from QTSaleOrder").toInt(), 0) << c.what << mode();
+        EXPECT_EQ(scalar(billDb(), "select count(*) from QTSaleOrderDetail").toInt(), 0) << c.what << mode();
+        const CardState after = card("8800000001");
+        EXPECT_EQ(after.pointTotal, before.pointTotal) << c.what << mode();
+        EXPECT_EQ(after.totalSaleAmount, before.totalSaleAmount) << c.what << mode();
+        EXPECT_EQ(shift().sale, 0) << c.what;
+    }
+}
+
+// Bills of 10.1, 20.2, 0.1 and 0.2 paid from a saving card: the card's money
+// and the shift totals are the decimal sums, whatever the binary doubles do.
+TEST_P(BillCommitTest, CardAndShiftMoneyStayDecimal)
+{
+    const CardState before = card("8800000004");
+    for (int i = 0; i < 10; ++i) {
+        for (double amount : {10.1, 20.2, 0.1, 0.2}) {
+            bill.dtsDetail.clear();
+            ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+            putCard("8800000004", 2);
+            addLine("00000005", amount, 1);
+            pay(0, amount);
+            ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true)) << s(dir.prompter.texts().join('|'));
+        }
+    }
+    const CardState after = card("8800000004");
+    EXPECT_EQ(after.amount.toDouble(), RoundAmount(before.amount.toDouble() - 306, 2)) << mode();
+    EXPECT_EQ(after.totalSaleAmount.toDouble(), RoundAmount(before.totalSaleAmount.toDouble() + 306, 2)) << mode();
+    EXPECT_EQ(shift().card, 306.0);
+    EXPECT_EQ(shift().sale, 306.0);
+}
+
+// Online the shift amounts follow the head office's commit in a local
+// transaction. A till killed in between (here: the local file refuses them)
+// keeps a note that is settled before the hand-over takes its figures; a note
+// whose bill never reached the head office is dropped.
+TEST_P(BillCommitTest, ShiftAmountsACrashLeftBehindAreSettledBeforeTheHandOver)
+{
+    if (!online()) {
+        // Offline the head office cannot be asked: a note is kept, untouched,
+        // for a later start or hand-over online.
+        dm.conClient().exec("insert into QTShiftPending (OrderNo,OnOverOrderNo,CashAmount) values ('XS-LATER',:Shift,9)",
+                          {{"Shift", dir.session.OnOverOrderNo}});
+        EXPECT_EQ(ResolvePendingShiftAmounts(dm), 0);
+        EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTShiftPending").toInt(), 1);
+        EXPECT_EQ(shift().cash, 0);
+        return;
+    }
+    dm.conClient().execDirect("create trigger refuse_cash before update of CashAmount on QTOnOverOrder "
+                            "begin select raise(abort,'killed'); end");
+    addLine("00000005", 45.1, 1);
+    pay(30.1, 0, 15);
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true));
+    const QString stored = orderNo();
+    EXPECT_EQ(shift().sale, 0);
+    // A bill whose commit never reached the head office.
+    dm.conClient().exec("insert into QTShiftPending (OrderNo,OnOverOrderNo,CashAmount) values ('XS-LOST',:Shift,99)",
+                      {{"Shift", dir.session.OnOverOrderNo}});
+    dm.conClient().execDirect("drop trigger refuse_cash");
+    EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTShiftPending").toInt(), 2);
+
+    // The next bill goes through as usual; its own note goes with it.
+    ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+    bill.dtsDetail.clear();
+    addLine("00000005", 10.2, 1);
+    pay(10.2);
+    ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true));
+    EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTShiftPending").toInt(), 2);
+
+    dir.prompter.clear();
+    const ClosedShift closed = CloseShift(dm, clock);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTShiftPending").toInt(), 0);
+    EXPECT_EQ(s(closed.figures.at(FigSaleAmount)), "55.3");
+    EXPECT_EQ(s(closed.figures.at(FigCashAmount)), "40.3");
+    EXPECT_EQ(s(closed.figures.at(FigBankCardAmount)), "15");
+    EXPECT_EQ(std::llround(scalar(dm.conServer(), "select sum(RealAmount) from QTSaleOrder where OnOverOrderNo=:Shift",
+                                  {{"Shift", dir.session.OnOverOrderNo}})
+                               .toDouble() *
+                           100),
+              5530)
+        << "the head office holds the bills the figures count";
+    EXPECT_EQ(scalar(dm.conServer(), "select count(*) from QTSaleOrder where OrderNo=:No", {{"No", stored}}).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BillCommitTest, ::testing::Bool(), ModeName);

@@ -141,6 +141,62 @@ TEST_F(BillNumbersTest, OnlineTheNumbersStillComeFromTheLocalFile)
     EXPECT_EQ(row(QStringLiteral("SaleOrder")).second, 4);
 }
 
+// A counter behind the numbers already used (a local file put back from a
+// copy, or two tills sharing a prefix) moves past them: a number is never
+// handed out twice. Other days and prefixes do not move it.
+TEST_F(BillNumbersTest, NumbersTheLocalFileHoldsAreNotHandedOutAgain)
+{
+    static const struct {
+        const char* what;
+        const char* table;
+        const char* held; // numbers already in the table
+        const char* name;
+        const char* preNo;
+        const char* expected;
+    } cases[] = {
+        {"bills", "QTSaleOrder", "XS0012024030500001 XS0012024030500003", "SaleOrder", "XS", "XS0012024030500004"},
+        {"held bills", "QTHalSaleOrder", "XS0012024030500007", "SaleOrder", "XS", "XS0012024030500008"},
+        {"six digits", "QTSaleOrder", "XS00120240305100000", "SaleOrder", "XS", "XS00120240305100001"},
+        {"shift records", "QTOnOverOrder", "JB0012024030500002", "OnOverOrder", "JB", "JB0012024030500003"},
+        {"another day", "QTSaleOrder", "XS0012024030400009", "SaleOrder", "XS", "XS0012024030500001"},
+        {"another prefix", "QTSaleOrder", "YS0012024030500009 XS00120240305000A9", "SaleOrder", "XS",
+         "XS0012024030500001"},
+        {"another kind's table", "QTOnOverOrder", "XS0012024030500009", "SaleOrder", "XS", "XS0012024030500001"},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"QTSaleOrder", "QTHalSaleOrder", "QTOnOverOrder"})
+            dm.conClient().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        for (const QString& no : QString::fromLatin1(c.held).split(' '))
+            dm.conClient().exec(QStringLiteral("insert into %1 (OrderNo) values (:No)").arg(QLatin1String(c.table)),
+                              {{QStringLiteral("No"), no}});
+        setRow(QLatin1String(c.name), QLatin1String(c.preNo), QVariant(QMetaType(QMetaType::QDateTime)), 1);
+        EXPECT_EQ(NextBillNo(dm, QLatin1String(c.name), clock), QLatin1String(c.expected)) << c.what;
+        EXPECT_EQ(NextBillNo(dm, QLatin1String(c.name), clock).right(5),
+                  QString::number(QString::fromLatin1(c.expected).right(5).toInt() + 1).rightJustified(5, '0'))
+            << c.what << ": the counter goes on from there";
+    }
+}
+
+// Online, a number the head office holds for a bill of another till (or of
+// this till before its file was replaced) is passed over as well.
+TEST_F(BillNumbersTest, OnlineNumbersTheHeadOfficeHoldsAreNotHandedOutAgain)
+{
+    zarel::test::PgTestDb pg(QStringLiteral("billno"));
+    dir.pointAt(pg);
+    const zarel::test::HeadOffice& ho = zarel::test::HeadOffice::get();
+    ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError().toStdString();
+    pg.exec(QStringLiteral("insert into \"DemoZarel\".qtsaleorder (OrderNo) values ('XS0012024030500001'),"
+                           "('XS0012024030500002'),('XS0012024030500005'),('XS0012024030600009')"));
+    setRow(QStringLiteral("SaleOrder"), QStringLiteral("XS"), QVariant(QMetaType(QMetaType::QDateTime)), 1);
+    EXPECT_EQ(NextBillNo(dm, QStringLiteral("SaleOrder"), clock), QStringLiteral("XS0012024030500006"));
+    EXPECT_EQ(NextBillNo(dm, QStringLiteral("SaleOrder"), clock), QStringLiteral("XS0012024030500007"));
+
+    // Offline the head office is not asked.
+    dir.session.IsOnline = false;
+    setRow(QStringLiteral("SaleOrder"), QStringLiteral("XS"), on(2024, 3, 5), 2);
+    EXPECT_EQ(NextBillNo(dm, QStringLiteral("SaleOrder"), clock), QStringLiteral("XS0012024030500002"));
+}
+
 TEST_F(BillNumbersTest, ADatabaseErrorReachesTheCaller)
 {
     dm.conClient().execDirect(QStringLiteral("DROP TABLE QTBill"));

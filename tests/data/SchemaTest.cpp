@@ -165,7 +165,8 @@ TEST(SchemaTest, SharedTablesHaveTheSameColumnsOnBothSides)
     }
     EXPECT_EQ(compared, int(std::size(shared))) << "a local-only table exists on the server, or the reverse";
 
-    for (const char* t : {"QTHalSaleOrder", "QTHalSaleOrderDetail", "QTBill", "DownLog", "GoodsTemp", "FuncKeySet"})
+    for (const char* t : {"QTHalSaleOrder", "QTHalSaleOrderDetail", "QTBill", "DownLog", "GoodsTemp", "FuncKeySet",
+                          "QTShiftPending"})
         EXPECT_TRUE(loc.contains(QString::fromLatin1(t).toLower())) << "local file lacks " << t;
     for (const char* t : {"CKCurrStoreCS", "FZAffiche", "JBUser"})
         EXPECT_TRUE(srv.contains(QString::fromLatin1(t).toLower())) << "account book lacks " << t;

@@ -4,6 +4,7 @@
 #include "data/ServerAddress.h"
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
+#include "support/PageDamage.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -80,12 +81,14 @@ TEST(OpenLocalDatabaseTest, MissingOrBrokenFileIsRefusedWithItsMessage)
 {
     static const struct {
         const char* what;
-        QByteArray content; // empty: no file at all
+        const char* content; // null: no file at all
         QString caption;
         PromptIcon icon;
         QString text;
     } cases[] = {
-        {"missing file", {}, "Hint!", PromptIcon::Information, "Can not find the local database file!"},
+        {"missing file", nullptr, "Hint!", PromptIcon::Information, "Can not find the local database file!"},
+        // SQLite would take an empty file for a new, empty database.
+        {"empty file", "", "Hint!", PromptIcon::Information, "Can not find the local database file!"},
         {"text file", "just some text, not a database\n", "Error", PromptIcon::Error,
          "Can not connect with local server!"},
     };
@@ -93,10 +96,10 @@ TEST(OpenLocalDatabaseTest, MissingOrBrokenFileIsRefusedWithItsMessage)
         ProgramDir dir;
         TDMFM dm(dir.session, dir.prompter);
         QFile::remove(dir.localDbPath());
-        if (!c.content.isEmpty()) {
+        if (c.content) {
             QFile f(dir.localDbPath());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.content.repeated(200));
+            f.write(QByteArray(c.content).repeated(200));
         }
         EXPECT_FALSE(dm.OpenLocalDatabase(dir.localDbPath())) << c.what;
         EXPECT_FALSE(dm.conClient().isOpen()) << c.what;
@@ -105,6 +108,36 @@ TEST(OpenLocalDatabaseTest, MissingOrBrokenFileIsRefusedWithItsMessage)
         EXPECT_EQ(dir.prompter.entries[0].icon, c.icon) << c.what;
         EXPECT_EQ(dir.prompter.entries[0].text, c.text) << c.what;
     }
+}
+
+// A page of the bill lines overwritten with garbage: opening reads only the
+// schema, so the check is what refuses the file, with what to do about it.
+TEST(OpenLocalDatabaseTest, DamagedBillLinesAreRefusedWithWhatToDo)
+{
+    ProgramDir dir;
+    {
+        TDMFM dm(dir.session, dir.prompter);
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        for (int n = 1; n <= 40; ++n)
+            dm.conClient().exec("insert into QTSaleOrderDetail (OrderNo,SerialNo,Memo) values ('XS0012024030500001',:N,:Memo)",
+                              {{"N", n}, {"Memo", QStringLiteral("LINE-%1-").arg(n) + QString(300, 'x')}});
+        dm.conClient().execDirect("PRAGMA wal_checkpoint(TRUNCATE)");
+        dm.conClient().close();
+    }
+    ASSERT_TRUE(OverwritePageHolding(dir.localDbPath(), "LINE-20-"));
+
+    TDMFM dm(dir.session, dir.prompter);
+    EXPECT_FALSE(dm.OpenLocalDatabase(dir.localDbPath()));
+    EXPECT_FALSE(dm.conClient().isOpen());
+    ASSERT_EQ(dir.prompter.entries.size(), 1);
+    const auto& box = dir.prompter.entries.first();
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.icon, PromptIcon::Error);
+    EXPECT_TRUE(box.text.startsWith("The local database file is damaged, the till can not work on it! Reason: "))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("\r\nClose the program, keep a copy of SysFile/Zarel.db for the head office and put "
+                                  "a sound copy of the file in its place, then start the program again."))
+        << box.text.toStdString();
 }
 
 TEST(OpenLocalDatabaseTest, DeliveredFileOpensDurableWithLocalFunctions)

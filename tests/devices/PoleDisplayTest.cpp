@@ -294,26 +294,56 @@ TEST_F(PoleDisplayTest, AnOpenDisplayKeepsShowingUntilReopened)
 }
 
 // The bill totals pass sends the bill total to the till's own display line.
-class PoleDisplayBillTest : public zarel::test::SaleBillTest {};
+class PoleDisplayBillTest : public zarel::test::SaleBillTest {
+protected:
+    // Sets an IC-851B display on `pty` (with `codePage` when given) and
+    // opens the till's display line on it.
+    void openDisplay(PtyPair& pty, const char* codePage = nullptr)
+    {
+        ASSERT_TRUE(pty.ready());
+        const QString settings = dir.settingsPath();
+        WriteSetting(settings, "PortMap", "Com2", pty.a);
+        WriteSetting(settings, "HardWareSet", "HaveScreen", "Y");
+        WriteSetting(settings, "HardWareSet", "ScreenPort", "Com2");
+        WriteSetting(settings, "HardWareSet", "ScreenType", "IC-851B");
+        if (codePage) WriteSetting(settings, "HardWareSet", "CodePage", codePage);
+        OpenPoleDisplay(settings);
+        ASSERT_EQ(SerialDisplay::process().openPath(), pty.a);
+    }
+    // One line of `amount`, then the totals pass.
+    void totalOf(double amount)
+    {
+        if (lines().isEmpty()) lines().append();
+        lines().setValueQuiet(0, "Quantity", 2.0);
+        lines().setValueQuiet(0, "Amount", amount);
+        SumBill(dm, bill);
+    }
+};
 
 TEST_F(PoleDisplayBillTest, TheTotalsPassShowsTheBillTotal)
 {
     start(false);
     PtyPair pty(dir.path());
-    ASSERT_TRUE(pty.ready());
-    const QString settings = dir.settingsPath();
-    WriteSetting(settings, "PortMap", "Com2", pty.a);
-    WriteSetting(settings, "HardWareSet", "HaveScreen", "Y");
-    WriteSetting(settings, "HardWareSet", "ScreenPort", "Com2");
-    WriteSetting(settings, "HardWareSet", "ScreenType", "IC-851B");
-    OpenPoleDisplay(settings);
-    ASSERT_EQ(SerialDisplay::process().openPath(), pty.a);
-
-    const int row = lines().append();
-    lines().setValueQuiet(row, "Quantity", 2.0);
-    lines().setValueQuiet(row, "Amount", 61.5);
-    SumBill(dm, bill);
+    openDisplay(pty);
+    totalOf(61.5);
     EXPECT_EQ(pty.read(14).toStdString(), "\x0C\x18TOTAL: 61.50");
+
+    SerialDisplay::process().com_rest();
+}
+
+// A code page the system does not know never fails a sale: the total still
+// goes to the display in plain characters, and the cashier hears of it once.
+TEST_F(PoleDisplayBillTest, AnUnknownCodePageStillShowsTheTotalAndIsReportedOnce)
+{
+    start(false);
+    PtyPair pty(dir.path());
+    openDisplay(pty, "NO-SUCH-PAGE-7");
+    for (const auto& [amount, shown] : {std::pair{61.5, "\x0C\x18TOTAL: 61.50"}, std::pair{70.0, "\x0C\x18TOTAL: 70.00"}}) {
+        EXPECT_NO_THROW(totalOf(amount));
+        EXPECT_EQ(pty.read(14).toStdString(), shown);
+    }
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("The code page [NO-SUCH-PAGE-7] of HardWareSet.CodePage is not "
+                                                     "known: the pole display shows plain characters only.")});
 
     SerialDisplay::process().com_rest();
 }

@@ -83,6 +83,15 @@ TEST_P(OperatorsTest, LoginNeedsCodePasswordAndShop)
 
 TEST_P(OperatorsTest, LoadCashierFillsTheSession)
 {
+    // Another shop's cashier with the same code, stored first.
+    const char* twin = "insert into QTCashier (CashierNo,CashierCode,CashierName,ShopNo,Password)"
+                       " values ('1111000090','002','Other Shop','02','2222')";
+    dm.conClient().exec("delete from QTCashier where CashierCode='002'");
+    dm.conClient().exec(twin);
+    dm.conClient().exec("insert into QTCashier (CashierNo,CashierCode,CashierName,ShopNo,Password) values"
+                      " ('1111000002','002','Mira Sandvik','01','2222')");
+    if (online()) db->exec(QStringLiteral("set search_path to \"DemoZarel\";") + twin);
+
     ASSERT_TRUE(LoadCashier(dm, "002"));
     EXPECT_EQ(s(dir.session.CashierNo), "1111000002");
     EXPECT_EQ(s(dir.session.CashierCode), "002");
@@ -90,6 +99,12 @@ TEST_P(OperatorsTest, LoadCashierFillsTheSession)
 
     EXPECT_FALSE(LoadCashier(dm, "999"));
     EXPECT_EQ(s(dir.session.CashierNo), "1111000002") << "an unknown code changes nothing";
+    EXPECT_FALSE(LoadCashier(dm, "005")) << "a cashier of another shop";
+    EXPECT_EQ(s(dir.session.CashierNo), "1111000002");
+
+    dir.session.ShopNo = "02";
+    ASSERT_TRUE(LoadCashier(dm, "002"));
+    EXPECT_EQ(s(dir.session.CashierNo), "1111000090") << "the code is looked up in the till's shop";
 }
 
 TEST_P(OperatorsTest, RightsAreTheRowsOfTheCashier)

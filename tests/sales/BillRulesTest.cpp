@@ -3,6 +3,7 @@
 #include "sales/BillRules.h"
 
 #include "app/PosSession.h"
+#include "data/DbError.h"
 #include "sales/SaleBillKit.h"
 
 #include <QSqlRecord>
@@ -398,12 +399,16 @@ TEST_P(BillHeaderTest, SetdtsMainValueStartsAFreshHeader)
     EXPECT_TRUE(messages().isEmpty()) << s(messages().join('|'));
 }
 
-TEST_P(BillHeaderTest, NoBillNumberLeavesTheBillAsItWas)
+// Without a number the bill stays as it was, but for the number of the bill
+// before, which is given up: no goods are taken under a number in use.
+TEST_P(BillHeaderTest, NoBillNumberLeavesTheBillAsItWasWithoutItsNumber)
 {
     dm.conClient().exec("delete from QTBill where BillName='SaleOrder'");
     dirtySession();
     const std::string sessionBefore = billSession();
-    const QSqlRecord headerBefore = bill.dtsMain.record(0);
+    QSqlRecord headerBefore = bill.dtsMain.record(0);
+    ASSERT_FALSE(headerBefore.value("OrderNo").toString().isEmpty());
+    headerBefore.setNull("OrderNo");
 
     EXPECT_FALSE(SetdtsMainValue(dm, bill, clock)) << mode();
 
@@ -413,6 +418,12 @@ TEST_P(BillHeaderTest, NoBillNumberLeavesTheBillAsItWas)
     EXPECT_EQ(bill.dtsMain.size(), 1);
     EXPECT_EQ(bill.dtsMain.record(0), headerBefore) << mode();
     EXPECT_EQ(billSession(), sessionBefore) << mode();
+
+    // A drawing that fails with an error leaves no number either.
+    dm.conClient().execDirect("drop table QTBill");
+    bill.dtsMain.setValue(0, "OrderNo", QStringLiteral("XS-BEFORE"));
+    EXPECT_THROW(SetdtsMainValue(dm, bill, clock), DbError) << mode();
+    EXPECT_TRUE(bill.dtsMain.value(0, "OrderNo").isNull()) << mode();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BillHeaderTest, ::testing::Bool(), ModeName);

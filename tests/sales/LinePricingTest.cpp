@@ -301,6 +301,24 @@ TEST_P(LinePricingTest, LinesAreKeptInBaseUnits)
     }
 }
 
+// The bill's number could not be drawn when the sale began: the bill takes no
+// goods (it could never be stored) and says why.
+TEST_P(LinePricingTest, ABillWithoutItsNumberTakesNoGoods)
+{
+    addGoods({"T601", "Cotton Socks", 12.5, 11.8});
+    for (const QVariant& none : {QVariant(QMetaType(QMetaType::QString)), QVariant(QStringLiteral(""))}) {
+        bill.dtsMain.setValue(0, "OrderNo", none);
+        dir.prompter.clear();
+        scan("T601");
+        EXPECT_TRUE(lines().isEmpty()) << mode();
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Getting the bill No. failed!")}) << mode();
+    }
+    bill.dtsMain.clear();
+    dir.prompter.clear();
+    scan("T601");
+    EXPECT_TRUE(lines().isEmpty()) << "no header at all" << mode();
+}
+
 TEST_P(LinePricingTest, NewLineIsFilledFromTheFoundRow)
 {
     addGoods({"T601", "Cotton Socks", 12.5, 11.8});

@@ -155,6 +155,52 @@ TEST_F(SettingsTest, LongValuesAreCutToTheirFirst2047Characters)
     }
 }
 
+// A name or value that would not read back as written is refused before the
+// file is touched; the names the program uses all pass.
+TEST_F(SettingsTest, WhatCannotBeReadBackIsNotWritten)
+{
+    const QString p = file(QStringLiteral("QTSet.ini"));
+    const QByteArray original = "[SysSet]\nShopNo=S01\n";
+    static const struct {
+        const char* what;
+        QString section, key, value;
+        const char* why; // empty: written and read back
+    } cases[] = {
+        {"plain", "SysSet", "OverFlag", "1", ""},
+        {"blank inside the names", "Hot Keys", "Sale Key", "F1", ""},
+        {"] in a section", "Sys]Set", "OverFlag", "1", "the section name \"Sys]Set\" can not be read back, it holds a \"]\""},
+        {"= in a key", "SysSet", "Over=Flag", "1", "the key name \"Over=Flag\" can not be read back, it holds a \"=\""},
+        {"leading blank", "SysSet", " OverFlag", "1",
+         "the key name \" OverFlag\" can not be read back, it begins or ends with a blank"},
+        {"trailing blank", "SysSet ", "OverFlag", "1",
+         "the section name \"SysSet \" can not be read back, it begins or ends with a blank"},
+        {"comment key", "SysSet", ";OverFlag", "1", "the key name \";OverFlag\" can not be read back, it begins with \";\""},
+        {"line break", "SysSet", "Over\nFlag", "1", "the key name \"Over\nFlag\" can not be read back, it holds a line break"},
+        {"empty key", "SysSet", "", "1", "the key name \"\" can not be read back, it is empty"},
+        {"2047 characters", "Options", "Header", QString(2047, 'h'), ""},
+        {"2048 characters", "Options", "Header", QString(2048, 'h'),
+         "the value of Options.Header is longer than 2047 characters"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(p, original);
+        std::optional<QString> error;
+        try {
+            WriteSetting(p, c.section, c.key, c.value);
+        } catch (const SettingsError& e) {
+            error = e.text();
+        }
+        if (*c.why == 0) {
+            EXPECT_FALSE(error.has_value()) << c.what << ": " << error.value_or(QString()).toStdString();
+            EXPECT_EQ(ReadSetting(p, c.section, c.key), c.value) << c.what;
+        } else {
+            ASSERT_TRUE(error.has_value()) << c.what;
+            EXPECT_EQ(*error, QStringLiteral("Unable to write to ") + p + QStringLiteral(": ") + QString::fromUtf8(c.why))
+                << c.what;
+            EXPECT_EQ(readBytes(p), original) << c.what;
+        }
+    }
+}
+
 TEST_F(SettingsTest, WriteCreatesFileSectionAndKeyAndEmptyValueStaysPresent)
 {
     const QString p = file(QStringLiteral("QTSet.ini"));
@@ -340,6 +386,30 @@ TEST_F(DbaPasswordTest, HandTypedValueIsUnscrambledAllTheSame)
     EXPECT_NE(password, QStringLiteral("secret123"));
     EXPECT_EQ(OpenDbaPassword(settings(), ScramblePassword(QStringLiteral("Older#1"))), QStringLiteral("Older#1"));
     EXPECT_FALSE(QFileInfo::exists(keyFile())) << "opening never makes a key";
+}
+
+// A password whose sealed form would be cut short at the next read is refused
+// when it is sealed; the longest one that fits opens again.
+TEST_F(DbaPasswordTest, APasswordTooLongToReadBackIsRefused)
+{
+    qsizetype fits = 0;
+    for (qsizetype n = 1400; n < 1600; ++n) {
+        const QString password(n, QLatin1Char('p'));
+        try {
+            const QString stored = SealDbaPassword(settings(), password);
+            WriteSetting(settings(), QStringLiteral("ConnectSet"), QStringLiteral("DBAPSW"), stored);
+            ASSERT_EQ(OpenDbaPassword(settings(), ReadSetting(settings(), QStringLiteral("ConnectSet"),
+                                                              QStringLiteral("DBAPSW"))),
+                      password)
+                << n;
+            fits = n;
+        } catch (const SettingsError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("The password is too long to be kept in the settings file!")) << n;
+            break;
+        }
+    }
+    EXPECT_GT(fits, 1400);
+    EXPECT_LT(fits, 1599) << "a password too long was accepted";
 }
 
 TEST_F(DbaPasswordTest, SealedPasswordsOpenAndHideThePassword)

@@ -125,11 +125,90 @@ TEST_F(ShiftsTest, AmountsAddUpAsGiven)
         EXPECT_EQ(s(amounts(no)), st.after) << st.column << " " << st.amount;
     }
 
-    // Another shift number changes nothing and raises no error.
+    // Another shift number changes nothing and says so: an amount never
+    // vanishes without a word.
     const QString before = amounts(no);
-    EXPECT_NO_THROW(AddShiftAmount(dm, "JB0000", "CashAmount", 99, true));
-    EXPECT_NO_THROW(AddShiftAmount(dm, no + "' or '1'='1", "CashAmount", 99, true));
+    EXPECT_THROW(AddShiftAmount(dm, "JB0000", "CashAmount", 99, true), DbError);
+    EXPECT_THROW(AddShiftAmount(dm, no + "' or '1'='1", "CashAmount", 99, true), DbError);
     EXPECT_EQ(s(amounts(no)), s(before));
+}
+
+// Bills of 10.1, 20.2, 0.1, 0.2, ... add up to the decimal sum: the totals
+// are rounded to the money's decimals at each addition, and every figure
+// reads as the decimal it is.
+TEST_F(ShiftsTest, SumsOfMoneyStayDecimal)
+{
+    dir.session.AmountPoint = 2;
+    ASSERT_TRUE(OpenShift(dm, 0.3, clock));
+    const QString no = dir.session.OnOverOrderNo;
+    for (int i = 0; i < 25; ++i)
+        for (double amount : {10.1, 20.2, 0.1, 0.2}) AddShiftAmount(dm, no, "CashAmount", amount, true);
+    AddShiftAmount(dm, no, "GetAmount", 0.7, false);
+
+    QSqlQuery q = dm.conClient().exec("select SaleAmount,CashAmount,OverAmount from QTOnOverOrder where OrderNo=:No",
+                                    {{"No", no}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toDouble(), 765.0) << "stored SaleAmount";
+    EXPECT_EQ(q.value(1).toDouble(), 765.0) << "stored CashAmount";
+    EXPECT_EQ(q.value(2).toDouble(), 764.6) << "stored OverAmount";
+
+    const ClosedShift closed = CloseShift(dm, clock);
+    EXPECT_EQ(s(closed.figures.join('|')), "0.3|765|0.7|764.6|0Hour 0Minute|765|||");
+    WriteHandOverAmount(dm, closed.figures.at(FigOverAmount));
+    EXPECT_EQ(s(setting("OnverBoxAmount")), "764.6");
+}
+
+// A shift record handed over (and perhaps uploaded and deleted since) takes
+// no more amounts: each attempt fails loudly and changes nothing.
+TEST_F(ShiftsTest, AClosedOrMissingRecordTakesNoAmount)
+{
+    ASSERT_TRUE(OpenShift(dm, 100, clock));
+    const QString no = dir.session.OnOverOrderNo;
+    AddShiftAmount(dm, no, "CashAmount", 20, true);
+    CloseShift(dm, clock);
+    const QString closed = amounts(no);
+    EXPECT_THROW(AddShiftAmount(dm, no, "CashAmount", 30, true), DbError);
+    EXPECT_EQ(s(amounts(no)), s(closed));
+    dm.conClient().exec("delete from QTOnOverOrder where OrderNo=:No", {{"No", no}});
+    EXPECT_THROW(AddShiftAmount(dm, no, "CardAmount", 30, true), DbError);
+}
+
+// A settings file that cannot be written (here the path is a folder) leaves
+// the shift record and the settings in agreement: no record opened behind a
+// failed take-over, no record closed behind a failed hand-over.
+TEST_F(ShiftsTest, AFailedSettingsWriteLeavesNoHalfShift)
+{
+    const QString path = dir.settingsPath();
+    auto records = [this](const char* where) {
+        QSqlQuery q = dm.conClient().exec(QStringLiteral("select count(*) from QTOnOverOrder where %1").arg(where));
+        q.next();
+        return q.value(0).toInt();
+    };
+
+    dir.session.OverFlag = 1;
+    dir.session.SettingsPath = dir.path();
+    for (int attempt = 0; attempt < 3; ++attempt) EXPECT_THROW(OpenShift(dm, 500, clock), SettingsError);
+    EXPECT_EQ(records("1=1"), 0) << "no open record behind a failed take-over";
+    EXPECT_EQ(dir.session.OverFlag, 1);
+    EXPECT_TRUE(dir.session.OnOverOrderNo.isEmpty());
+
+    dir.session.SettingsPath = path;
+    ASSERT_TRUE(OpenShift(dm, 500, clock));
+    const QString no = dir.session.OnOverOrderNo;
+    EXPECT_EQ(records("OverFlag=0"), 1);
+
+    dir.session.SettingsPath = dir.path();
+    EXPECT_THROW(CloseShift(dm, clock), SettingsError);
+    dir.session.SettingsPath = path;
+    EXPECT_EQ(records("OverFlag=0"), 1) << "the record stays on duty, as the settings say";
+    EXPECT_EQ(s(setting("OverFlag")), "0");
+    EXPECT_EQ(dir.session.OverFlag, 0);
+    AddShiftAmount(dm, no, "CashAmount", 20, true);
+
+    const ClosedShift handedOver = CloseShift(dm, clock);
+    EXPECT_EQ(handedOver.record.value("OverFlag").toInt(), 1);
+    EXPECT_EQ(s(setting("OverFlag")), "1");
+    EXPECT_EQ(s(handedOver.figures.at(FigSaleAmount)), "20");
 }
 
 TEST_F(ShiftsTest, OnlyAmountColumnsCanBeRaised)
@@ -181,6 +260,7 @@ TEST(FigureTextTest, ShortestDecimalTextEmptyForNull)
         QVariant value;
         const char* text;
     } cases[] = {
+        {QVariant(10.1 + 20.2), "30.3"}, {QVariant(0.1 + 0.2), "0.3"}, {QVariant(-(10.1 + 20.2)), "-30.3"},
         {QVariant(570.0), "570"},      {QVariant(12.5), "12.5"},       {QVariant(0.1), "0.1"},
         {QVariant(-20.0), "-20"},      {QVariant(1000000.0), "1000000"}, {QVariant(0.0), "0"},
         {QVariant(qlonglong(3)), "3"}, {QVariant(QMetaType(QMetaType::Double)), ""}, {QVariant(), ""},

@@ -16,6 +16,7 @@ public:
         PromptIcon icon;
         QString text;
         bool question;
+        bool defaultNo = false; // a question whose default button is No
     };
 
     void message(const QString& caption, PromptIcon icon, const QString& text) override {
@@ -23,6 +24,10 @@ public:
     }
     bool ask(const QString& caption, PromptIcon icon, const QString& text) override {
         entries.append({caption, icon, text, true});
+        return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+    }
+    bool askDefaultNo(const QString& caption, PromptIcon icon, const QString& text) override {
+        entries.append({caption, icon, text, true, true});
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
 

@@ -3,6 +3,9 @@
 #include "sync/Upload.h"
 
 #include "sync/OfflineTill.h"
+#include "support/PageDamage.h"
+
+#include <QFile>
 
 #include <QStringList>
 
@@ -242,6 +245,102 @@ TEST_F(UploadTest, ClosedShiftIsCopiedWithItsFigures)
     EXPECT_EQ(q.value(3).toDouble(), 15);
     EXPECT_EQ(q.value(4).toInt(), 1);
     EXPECT_EQ(q.value(5).toDateTime(), clock.now());
+}
+
+// The local file is replaced by the delivered one after an upload and the
+// till sells again offline: it draws the numbers the server already holds for
+// the earlier bills and shift. Those are other bills, so they stay local with
+// their message; none is deleted unsent.
+TEST_F(UploadTest, ANumberTheServerHoldsForAnotherBillKeepsTheLocalBill)
+{
+    const QString first = ringUp({{{"00000005", 45, 1}}});
+    const QString second = ringUp({{{"00000005", 45, 2}}});
+    const QString shift = dir.session.OnOverOrderNo;
+    CloseShift(dm, clock);
+    goOnline();
+    ASSERT_EQ(UploadData(dm).billsSent, 2);
+
+    dm.conClient().close();
+    ASSERT_TRUE(QFile::remove(dir.localDbPath()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZAREL_DELIVERED_DB), dir.localDbPath()));
+    ASSERT_TRUE(QFile::setPermissions(dir.localDbPath(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+    dir.session.IsOnline = false;
+    ASSERT_TRUE(OpenShift(dm, 0, clock));
+    ASSERT_EQ(s(dir.session.OnOverOrderNo), s(shift));
+    const QString again = ringUp({{{"00000005", 20, 1}}});
+    const QString againSecond = ringUp({{{"00000005", 30, 3}}});
+    ASSERT_EQ(s(again), s(first));
+    ASSERT_EQ(s(againSecond), s(second));
+    CloseShift(dm, clock);
+    goOnline();
+    dir.prompter.clear();
+
+    const UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(counts.billsSent, 0);
+    EXPECT_EQ(counts.billsFailed, 2);
+    EXPECT_EQ(counts.shiftsSent, 0);
+    EXPECT_EQ(counts.shiftsFailed, 1);
+    EXPECT_EQ(dir.prompter.texts(),
+              QStringList({QStringLiteral("Uploading pos bill[%1] has failed! The server holds another bill with the "
+                                          "No.[%1]; this bill stays in the local file.")
+                               .arg(first),
+                           QStringLiteral("Uploading pos bill[%1] has failed! The server holds another bill with the "
+                                          "No.[%1]; this bill stays in the local file.")
+                               .arg(second),
+                           QStringLiteral("Uploading shift msg[%1]has failed ! The server holds another shift msg with "
+                                          "this No.; this one stays in the local file.")
+                               .arg(shift)}));
+    EXPECT_EQ(localBills(), 2);
+    EXPECT_EQ(localLines(), 2);
+    EXPECT_EQ(rows(dm.conClient(), "QTOnOverOrder", shift), 1);
+    static const struct {
+        const QString* orderNo;
+        double server, local;
+    } amounts[] = {{&first, 45, 20}, {&second, 90, 90}};
+    for (const auto& a : amounts) {
+        SCOPED_TRACE(s(*a.orderNo));
+        const QVariantMap no{{"No", *a.orderNo}};
+        EXPECT_EQ(scalar(dm.conServer(), "select RealAmount from QTSaleOrder where OrderNo=:No", no).toDouble(), a.server);
+        EXPECT_EQ(scalar(dm.conClient(), "select RealAmount from QTSaleOrder where OrderNo=:No", no).toDouble(), a.local);
+    }
+}
+
+// A page of the bill lines overwritten with garbage: the upload sends no bill
+// from the file (some of its lines could not be read), says why, and keeps
+// everything local.
+TEST_F(UploadTest, NothingLeavesADamagedFile)
+{
+    std::vector<QString> bills;
+    for (int i = 0; i < 3; ++i)
+        bills.push_back(ringUp({{{"00000005", 10, 1}, {"00000005", 11, 1}, {"00000005", 12, 1}, {"00000005", 13, 1},
+                                 {"00000005", 14, 1}, {"00000005", 15, 1}}}));
+    ASSERT_EQ(localLines(), 18);
+    // Long memos spread the lines over several pages.
+    dm.conClient().exec("update QTSaleOrderDetail set Memo='LINE-'||OrderNo||'-'||SerialNo||'-'||hex(zeroblob(300))");
+    dm.conClient().execDirect("PRAGMA wal_checkpoint(TRUNCATE)");
+    dm.conClient().close();
+    ASSERT_TRUE(OverwritePageHolding(dir.localDbPath(), ("LINE-" + bills[1] + "-3-").toLatin1()));
+
+    // The till already had the file open before the page went bad.
+    QSqlDatabase file = dm.conClient().db();
+    file.setDatabaseName(dir.localDbPath());
+    ASSERT_TRUE(file.open());
+    goOnline();
+    dir.prompter.clear();
+    const UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(counts.billsSent, 0);
+    EXPECT_EQ(counts.billsFailed, 3);
+    ASSERT_EQ(dir.prompter.entries.size(), 1);
+    EXPECT_EQ(dir.prompter.entries[0].icon, PromptIcon::Error);
+    EXPECT_TRUE(dir.prompter.entries[0].text.startsWith(
+        "Nothing has been up-sent: The local database file is damaged, the till can not work on it! Reason: "))
+        << s(dir.prompter.entries[0].text);
+    for (const QString& orderNo : bills) {
+        EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", orderNo), 0) << s(orderNo);
+        EXPECT_EQ(rows(dm.conServer(), "QTSaleOrderDetail", orderNo), 0) << s(orderNo);
+    }
+    EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTSaleOrder").toInt(), 3) << "nothing deleted locally";
 }
 
 TEST_F(UploadTest, NothingToUploadShowsZeroCounts)

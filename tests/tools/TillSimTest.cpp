@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 #include "support/TestHelpers.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <random>
 
 namespace zarel::test {
 namespace {
@@ -282,6 +285,129 @@ TEST(TillSimStartTest, AStartThatCannotGoOnEndsWithCodeTwoAndItsMessage)
         EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << c.name << ": " << s(run.err);
         EXPECT_TRUE(run.out.isEmpty()) << c.name;
     }
+}
+
+// Two tills of shop 01 without distinct prefixes sell offline (the same
+// bill and shift numbers), then both upload: the first till's bills reach the
+// head office; the second's, whose numbers the head office now holds for
+// other bills, stay local with their messages. No bill vanishes.
+TEST_F(TillSimTest, TwoTillsDrawingTheSameNumbersLoseNoBill)
+{
+    ProgramDir second;
+    second.pointAt(pg);
+    ProgramDir* tills[] = {&dir, &second};
+    QStringList sold[2];
+    for (int i = 0; i < 2; ++i) {
+        const SimRun first = runSim(tills[i]->path(), {"--online", "--cashier", "001", "--password", "1234", "--bills",
+                                                       "0", "--shop", "01"});
+        ASSERT_EQ(first.exitCode, 0) << i << ": " << s(first.err);
+        if (i == 1) {
+            dm.conClient().close();
+            ASSERT_TRUE(dm.OpenLocalDatabase(second.localDbPath()));
+        }
+        CopyMasterDataToLocal(dm);
+        const SimRun sell = runSim(tills[i]->path(), {"--offline", "--cashier", "001", "--password", "1234", "--bills",
+                                                      "15", "--seed", QString::number(300 + i), "--hand-over"});
+        ASSERT_EQ(sell.summary.value("bills").toInt(), 15) << i << ": " << s(sell.err);
+        QSqlQuery q = dm.conClient().exec(QStringLiteral("Select OrderNo From QTSaleOrder Order By OrderNo"));
+        while (q.next()) sold[i] << q.value(0).toString();
+        if (i == 0) {
+            dm.conClient().close();
+            ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        }
+    }
+    ASSERT_EQ(sold[0], sold[1]) << "both tills drew the same numbers";
+    const QString shiftNo = ReadSetting(second.settingsPath(), "SysSet", "OnOverOrderNo");
+    ASSERT_EQ(shiftNo, setting("SysSet", "OnOverOrderNo"));
+
+    const SimRun upFirst = runSim(dir.path(), {"--upload", "--cashier", "001", "--password", "1234"});
+    EXPECT_EQ(upFirst.exitCode, 0) << s(upFirst.err);
+    EXPECT_EQ(upFirst.summary.value("billsSent").toInt(), 15) << s(upFirst.out);
+    const SimRun upSecond = runSim(second.path(), {"--upload", "--cashier", "001", "--password", "1234"});
+    EXPECT_EQ(upSecond.exitCode, 1) << s(upSecond.err);
+    EXPECT_EQ(upSecond.summary.value("billsSent").toInt(), 0) << s(upSecond.out);
+    EXPECT_EQ(upSecond.summary.value("billsFailed").toInt(), 15) << s(upSecond.out);
+    EXPECT_EQ(upSecond.summary.value("shiftsFailed").toInt(), 1) << s(upSecond.out);
+    for (const QString& no : std::as_const(sold[1])) {
+        EXPECT_TRUE(upSecond.err.contains(QStringLiteral("Uploading pos bill[%1] has failed! The server holds another "
+                                                         "bill with the No.[%1]; this bill stays in the local file.")
+                                              .arg(no)))
+            << s(no);
+        EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("Select Count(*) From QTSaleOrder Where OrderNo=:No"),
+                         {{QStringLiteral("No"), no}})
+                      .toInt(),
+                  1)
+            << s(no);
+    }
+    // The second till keeps every bill and its shift record.
+    dm.conClient().close();
+    ASSERT_TRUE(dm.OpenLocalDatabase(second.localDbPath()));
+    EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("Select Count(*) From QTSaleOrder")).toInt(), 15);
+    EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("Select Count(*) From QTOnOverOrder Where OrderNo=:No"),
+                     {{QStringLiteral("No"), shiftNo}})
+                  .toInt(),
+              1);
+}
+
+// An online till killed (kill -9) again and again at random moments, each
+// time started anew on the same shift, then handed over: whatever moment a
+// kill fell on (before, inside or after a bill's commit on the head office),
+// the shift's figures are the sums of the bills the head office holds for it.
+TEST_F(TillSimTest, KilledOnlineTillsShiftAgreesWithItsBills)
+{
+    constexpr int kKills = 50;
+    const SimRun first = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "0"});
+    ASSERT_EQ(first.exitCode, 0) << s(first.err);
+    const QString shiftNo = setting("SysSet", "OnOverOrderNo");
+    ASSERT_FALSE(shiftNo.isEmpty());
+
+    std::mt19937 rng(20261216);
+    int killedAmidBills = 0;
+    for (int k = 0; k < kKills; ++k) {
+        QProcess p;
+        startSim(p, dir.path(),
+                 {"--online", "--cashier", "001", "--password", "1234", "--bills", "100000", "--seed",
+                  QString::number(1000 + k)});
+        ASSERT_TRUE(p.waitForStarted()) << k;
+        // Until the till sells (its first bill is on the head office), then a
+        // random moment amid its bills.
+        const int before = scalar(dm.conServer(), "select count(*) from QTSaleOrder where OnOverOrderNo=:S",
+                                  {{"S", shiftNo}})
+                               .toInt();
+        QElapsedTimer waited;
+        waited.start();
+        while (p.state() == QProcess::Running && waited.elapsed() < 60000
+               && scalar(dm.conServer(), "select count(*) from QTSaleOrder where OnOverOrderNo=:S", {{"S", shiftNo}})
+                          .toInt() == before)
+            p.waitForFinished(20);
+        ASSERT_EQ(p.state(), QProcess::Running) << k << ": " << s(QString::fromUtf8(p.readAllStandardError()));
+        p.waitForFinished(std::uniform_int_distribution<int>(0, 400)(rng));
+        if (p.state() == QProcess::Running) ++killedAmidBills;
+        p.kill();
+        p.waitForFinished();
+    }
+    EXPECT_EQ(killedAmidBills, kKills);
+
+    const SimRun last = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "0",
+                                            "--hand-over"});
+    ASSERT_EQ(last.exitCode, 0) << s(last.err);
+    QSqlQuery bills = dm.conServer().exec(
+        "select count(*), sum(RealAmount), sum(CashAmount), sum(CardAmount), sum(BankCardAmount), sum(Card1Amount) "
+        "from QTSaleOrder where OnOverOrderNo=:S",
+        {{"S", shiftNo}});
+    ASSERT_TRUE(bills.next());
+    EXPECT_GT(bills.value(0).toInt(), kKills);
+    QSqlQuery shift = dm.conClient().exec(
+        "select SaleAmount, CashAmount, CardAmount, BankCardAmount, Card1Amount, OverFlag from QTOnOverOrder "
+        "where OrderNo=:S",
+        {{"S", shiftNo}});
+    ASSERT_TRUE(shift.next());
+    EXPECT_EQ(shift.value(5).toInt(), 1);
+    const char* const names[] = {"SaleAmount", "CashAmount", "CardAmount", "BankCardAmount", "Card1Amount"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::llround(shift.value(i).toDouble() * 100), std::llround(bills.value(i + 1).toDouble() * 100))
+            << names[i];
+    EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTShiftPending").toInt(), 0);
 }
 
 } // namespace

@@ -98,6 +98,10 @@ TEST_F(LoginTest, OnlyACashierOfThisShopWithHisPasswordLogsIn)
         {"password with a blank (not trimmed)", "001", " 1234", false, "", ""},
         {"unknown code", "999", "1234", false, "", ""},
     };
+    // Another shop's cashier under the code 002 the wrong tries fall back to:
+    // the cashier who logs in is the one of this shop.
+    db.exec(QStringLiteral("insert into \"DemoZarel\".qtcashier (CashierNo,CashierCode,CashierName,ShopNo,Password) "
+                           "values ('1111000091','002','Other Shop','02','2222')"));
     for (const auto& c : cases) {
         dir.prompter.clear();
         dm.session.CashierNo.clear();

@@ -3,6 +3,7 @@
 // turns a lost head office link into off-net sale; the work mode key, help
 // and "Show taskbar".
 #include "app/TfrmMain.h"
+#include "data/DbError.h"
 #include "sync/TfrmDownloadOptions.h"
 #include "ui/SaleScreenFixture.h"
 
@@ -179,6 +180,27 @@ TEST_F(SaleScreenTest, NetworkFaultSwitchesToOffNetSale)
     PosApplication::reportError(QStringLiteral("offline error"));
     expectBoxes(dir.prompter, {}, "offline error");
     EXPECT_FALSE(dir.session.IsOnline);
+}
+
+// Only an error of the server connection is taken for a network fault: an
+// error of the local file while the head office happens to be down (the
+// server connection's error list is empty) leaves the till online.
+TEST_F(SaleScreenTest, ALocalFileErrorIsNoNetworkFault)
+{
+    open();
+    db.exec(QStringLiteral("ALTER SCHEMA \"DemoZarel\" RENAME TO \"DemoZarelGone\""));
+    db.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                           "where datname=current_database() and pid<>pg_backend_pid()"));
+    dir.prompter.clear();
+    try {
+        dm.conClient().exec(QStringLiteral("select * from NoSuchLocalTable"));
+        ADD_FAILURE() << "the local statement did not fail";
+    } catch (const DbError& e) {
+        PosApplication::reportError(e.text());
+    }
+    expectBoxes(dir.prompter, {}, "local file error");
+    EXPECT_TRUE(dir.session.IsOnline);
+    EXPECT_EQ(label(screen->lblConnectSever), "Linked-Net Sale");
 }
 
 TEST_F(SaleScreenTest, HelpOpensTheInstructionFileInTheProgramFolder)

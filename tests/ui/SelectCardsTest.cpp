@@ -217,6 +217,25 @@ TEST_P(SelectCardsTest, AFoundCardIsShownAndPutOnTheBill)
     }
 }
 
+// Points and balances summed as binary doubles read as the decimals they are.
+TEST_P(SelectCardsTest, FiguresReadAsTheirDecimals)
+{
+    dm.current().exec("update QTCards set PointTotal=:Points, Amount=:Amount where CardsCode='8890000012'",
+                      {{"Points", 0.1 + 0.2}, {"Amount", 10.1 + 20.2}});
+    TfrmSelectCards window(dm, clock);
+    Modals modals;
+    Shown v;
+    modals.on<TfrmSelectCards>([&](TfrmSelectCards& w) {
+        waitActive(w);
+        lookUp(w, "8890000012");
+        v = shown(w);
+        press(w, Qt::Key_Return);
+    });
+    EXPECT_EQ(window.exec(), QDialog::Accepted) << mode();
+    EXPECT_EQ(s(v.points), "0.3") << mode();
+    EXPECT_EQ(s(v.amount), "30.3") << mode();
+}
+
 TEST_P(SelectCardsTest, APasswordIsAskedAndCheckedAgainstTheFoundCard)
 {
     static const struct {

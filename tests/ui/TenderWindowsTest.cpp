@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -291,6 +294,29 @@ TEST_P(TenderWindowsTest, CardPayByKeysAlone)
     EXPECT_DOUBLE_EQ(window.fltCardAmount, 80);
     EXPECT_DOUBLE_EQ(window.fltCashAmount, 170);
     expectBoxes(dir.prompter, {}, mode());
+}
+
+// A paste by key obeys the rule of the typed keys: the clipboard's text goes
+// in only when it is made of an amount's characters.
+TEST_P(TenderWindowsTest, CardPayRefusesPastedTextThatIsNoAmount)
+{
+    setBalance(kSavingCard, 100);
+    TfrmCardPay window(dm);
+    window.fltRealAmount = 250;
+    QString refused, taken;
+    runModal<TfrmCardPay>(window, [&](TfrmCardPay& w) {
+        w.suiEdtCardAmount->setFocus();
+        w.suiEdtCardAmount->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("8x0"));
+        QTest::keyClick(w.suiEdtCardAmount, Qt::Key_V, Qt::ControlModifier);
+        refused = w.suiEdtCardAmount->text();
+        QGuiApplication::clipboard()->setText(QStringLiteral("80"));
+        QTest::keyClick(w.suiEdtCardAmount, Qt::Key_V, Qt::ControlModifier);
+        taken = w.suiEdtCardAmount->text();
+        w.suiBtCancel->click();
+    }, mode());
+    EXPECT_EQ(s(refused), "");
+    EXPECT_EQ(s(taken), "80");
 }
 
 TEST_P(TenderWindowsTest, CardPayTotalCountsEmptyAndHalfTypedBoxesAsNothing)

@@ -4,16 +4,21 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "app/SettingsValueError.h"
+#include "checkout/BillCommit.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/DbValue.h"
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include <cmath>
 
 namespace zarel {
 
@@ -31,6 +36,8 @@ const char* const kClearedTables[] = {
     "JBGoodsType", "JBStore",         "QTAddCardAmount", "QTCardDiscount", "QTCards",
     "QTCashier",   "QTCashierRight",  "QTHalSaleOrder",  "QTHalSaleOrderDetail", "QTOnOverOrder",
     "QTSaleORder", "QTSaleORderDetail", "QTShop",        "QTShopTem",     "QTSysSet",
+    // The notes of the shift records emptied above go with them.
+    "QTShiftPending",
 };
 
 // The integer of a settings key; `fallback` when empty.
@@ -53,6 +60,30 @@ double realSetting(const QString& path, const QString& section, const QString& k
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok) throw SettingsValueError(section, key, raw, QStringLiteral("a number"));
+    return v;
+}
+
+// The figures the shop options feed into every bill must be usable numbers:
+// a nan or infinite rate, or decimals no amount can have, would spoil the
+// amounts and points of every bill after them.
+int amountPoint(int v, const QString& section, const QString& raw)
+{
+    if (v < 0 || v > 4) throw SettingsValueError(section, QStringLiteral("AmountPoint"), raw,
+                                                 QStringLiteral("a whole number from 0 to 4"));
+    return v;
+}
+
+double perJFAmount(double v, const QString& section, const QString& raw)
+{
+    // 0 stands for "one point per unit of money" where points are worked out.
+    if (!std::isfinite(v) || v < 0)
+        throw SettingsValueError(section, QStringLiteral("PerJFAmount"), raw, QStringLiteral("a number of 0 or more"));
+    return v;
+}
+
+int backDays(int v, const QString& section, const QString& raw)
+{
+    if (v < 0) throw SettingsValueError(section, QStringLiteral("BackDays"), raw, QStringLiteral("a whole number of 0 or more"));
     return v;
 }
 
@@ -97,8 +128,10 @@ void InitShopInfo(TDMFM& dm, const Clock& clock)
     const QString shopNo = ReadSetting(path, kSysSet, QStringLiteral("ShopNo"));
     const QString storeNo = ReadSetting(path, kSysSet, QStringLiteral("StoreNo"));
 
-    s.AmountPoint = intSetting(path, kOptions, QStringLiteral("AmountPoint"), 3);
-    s.PerJFAmount = realSetting(path, kOptions, QStringLiteral("PerJFAmount"), 1.0);
+    s.AmountPoint = amountPoint(intSetting(path, kOptions, QStringLiteral("AmountPoint"), 3), kOptions,
+                                ReadSetting(path, kOptions, QStringLiteral("AmountPoint")));
+    s.PerJFAmount = perJFAmount(realSetting(path, kOptions, QStringLiteral("PerJFAmount"), 1.0), kOptions,
+                                ReadSetting(path, kOptions, QStringLiteral("PerJFAmount")));
     s.SPNotDiscount = ReadSetting(path, kOptions, QStringLiteral("SPNotDiscount")) != QLatin1String("0");
     s.VIPNotDiscount = ReadSetting(path, kOptions, QStringLiteral("VIPNotDiscount")) != QLatin1String("0");
 
@@ -107,7 +140,8 @@ void InitShopInfo(TDMFM& dm, const Clock& clock)
     const QDateTime onDate = dateTimeSetting(path, kSysSet, QStringLiteral("OnDate"));
     s.OnDate = onDate.isValid() ? onDate : ServerNow(dm, clock);
 
-    s.BackDays = intSetting(path, kOptions, QStringLiteral("BackDays"), 7);
+    s.BackDays = backDays(intSetting(path, kOptions, QStringLiteral("BackDays"), 7), kOptions,
+                          ReadSetting(path, kOptions, QStringLiteral("BackDays")));
     s.Voucher = ReadSetting(path, kOptions, QStringLiteral("Voucher")) == QLatin1String("1");
     s.OnOperatorNo = ReadSetting(path, kSysSet, QStringLiteral("OnOperatorNo"));
 
@@ -134,6 +168,9 @@ void InitShopInfo(TDMFM& dm, const Clock& clock)
             s.LastLen = q.value(QStringLiteral("LastLen")).toInt();
         }
     }
+    // A till killed between a bill's online commit and its shift amounts
+    // settles them now (online only).
+    ResolvePendingShiftAmounts(dm);
 }
 
 void InitShopSysSet(TDMFM& dm)
@@ -145,9 +182,16 @@ void InitShopSysSet(TDMFM& dm)
     QSqlQuery q = dm.conServer().exec(dm.conServer().dialect().firstRow(QStringLiteral("QTSysSet")));
     if (!q.next()) return;
 
-    s.AmountPoint = q.value(QStringLiteral("AmountPoint")).toInt();
-    s.PerJFAmount = q.value(QStringLiteral("PerJFAmount")).toDouble();
-    s.BackDays = q.value(QStringLiteral("BackDays")).toInt();
+    // The head office's options are checked as the settings file's would be,
+    // before any of them reaches the session or the file.
+    const QString sysSet = QStringLiteral("QTSysSet");
+    auto raw = [&q](const char* column) { return settingText(q.value(QLatin1String(column))); };
+    const int points = amountPoint(q.value(QStringLiteral("AmountPoint")).toInt(), sysSet, raw("AmountPoint"));
+    const double rate = perJFAmount(q.value(QStringLiteral("PerJFAmount")).toDouble(), sysSet, raw("PerJFAmount"));
+    const int days = backDays(q.value(QStringLiteral("BackDays")).toInt(), sysSet, raw("BackDays"));
+    s.AmountPoint = points;
+    s.PerJFAmount = rate;
+    s.BackDays = days;
     s.Voucher = q.value(QStringLiteral("Voucher")).toInt() == 1;
 
     for (const char* key : {"Header", "HeaderExplain", "Footer", "FooterExplain"}) {
@@ -190,16 +234,62 @@ bool TillDateMatchesServer(TDMFM& dm, const Clock& clock)
     return ServerNow(dm, clock).toString(format) == clock.now().toString(format);
 }
 
+WaitingUpload CountWaitingUpload(TDMFM& dm)
+{
+    const Connection& c = dm.conClient();
+    auto count = [&c](const char* sql) {
+        QSqlQuery q = c.exec(QLatin1String(sql));
+        return q.next() ? q.value(0).toInt() : 0;
+    };
+    return {count("Select count(*) From QTSaleORder"), count("Select count(*) From QTOnOverOrder")};
+}
+
+QString KeepLocalFileCopy(TDMFM& dm, const Clock& clock)
+{
+    const Connection& c = dm.conClient();
+    const QFileInfo file(c.db().databaseName());
+    const QString stamp = clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = file.absoluteDir().filePath(QStringLiteral("Zarel-before-clearing-%1.db").arg(stamp));
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = file.absoluteDir().filePath(QStringLiteral("Zarel-before-clearing-%1-%2.db").arg(stamp).arg(n));
+    // A consistent copy of the whole file as committed, whatever the journal holds.
+    c.exec(QStringLiteral("VACUUM INTO :Copy"), {{QStringLiteral("Copy"), copy}});
+    return copy;
+}
+
 bool ClearLocalData(TDMFM& dm)
+{
+    return ClearLocalData(dm, SystemClock());
+}
+
+bool ClearLocalData(TDMFM& dm, const Clock& clock)
 {
     Connection& c = dm.conClient();
     const QString& path = dm.session.SettingsPath;
+    const QString failed = QStringLiteral("Clearing the data failed,Reason: ");
     try {
+        // What never reached the head office is named before it goes, and
+        // goes only on a second Yes; a copy of the whole file is kept first.
+        const WaitingUpload waiting = CountWaitingUpload(dm);
+        if (waiting.bills + waiting.shifts > 0
+            && !dm.prompter.askDefaultNo(
+                QStringLiteral("Hint"), PromptIcon::Question,
+                QStringLiteral("(%1)Pos Bill,(%2)Shift msg have not been up-sent to the server yet and will be lost "
+                               "by clearing the data! A copy of the local database file is kept in SysFile first. "
+                               "Do you still want to clear the data?")
+                    .arg(waiting.bills)
+                    .arg(waiting.shifts)))
+            return false;
+        KeepLocalFileCopy(dm, clock);
+
         Transaction t(c);
         c.exec(QStringLiteral("Update DownLog Set DownLogNo=0"));
         for (const char* table : kClearedTables)
             c.exec(QStringLiteral("Delete From ") + QLatin1String(table));
+        t.commit();
 
+        // Only once the local data are gone do the settings forget the shop
+        // and the shift, so a failed clearing leaves a till that still works.
         const QString empty = QStringLiteral("");
         WriteSetting(path, kConnectSet, QStringLiteral("ServerName"), empty);
         WriteSetting(path, kConnectSet, QStringLiteral("DBAPSW"), empty);
@@ -209,11 +299,9 @@ bool ClearLocalData(TDMFM& dm)
         WriteSetting(path, kSysSet, QStringLiteral("OnverBoxAmount"), QStringLiteral("0"));
         for (const char* key : {"HavePrinter", "HaveScreen", "HaveCashBox"})
             WriteSetting(path, kHardWareSet, QLatin1String(key), QStringLiteral("N"));
-        t.commit();
         return true;
     } catch (const PosError& e) {
-        dm.prompter.message(QString(), PromptIcon::Information,
-                            QStringLiteral("Clearing the data failed,Reason: ") + e.text());
+        dm.prompter.message(QString(), PromptIcon::Information, failed + e.text());
     }
     return false;
 }

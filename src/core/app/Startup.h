@@ -22,12 +22,17 @@ inline constexpr const char* kSettingsDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 // Fills the shop, store, option and shift fields of dm.session from the
 // settings file and the current-mode database, in the nine steps of the
 // start-up. Throws SettingsValueError when AmountPoint, OverFlag, BackDays,
-// PerJFAmount or OnDate does not convert. `clock` stands for the till's clock.
+// PerJFAmount or OnDate does not convert, or when AmountPoint is outside 0..4,
+// PerJFAmount is negative, nan or infinite, or BackDays is negative. `clock`
+// stands for the till's clock. Online it then settles the shift amounts a
+// crash left pending (ResolvePendingShiftAmounts).
 void InitShopInfo(TDMFM& dm, const Clock& clock);
 
 // Online only (does nothing offline): the shop options of the first QTSysSet
 // row into the session (not SPNotDiscount/VIPNotDiscount) and into the
-// settings section Options (receipt texts only while empty there).
+// settings section Options (receipt texts only while empty there). Options
+// out of the ranges InitShopInfo accepts throw SettingsValueError (section
+// "QTSysSet") before anything is taken over.
 void InitShopSysSet(TDMFM& dm);
 
 // True when SysSet.ShopNo and SysSet.StoreNo are set and, online, the shop has
@@ -41,9 +46,26 @@ QDateTime ServerNow(TDMFM& dm, const Clock& clock);
 // calendar day (always true offline). The start-up only warns on false.
 bool TillDateMatchesServer(TDMFM& dm, const Clock& clock);
 
-// Empties the local database (one transaction on conClient) and resets the
-// settings keys of the shop, shift, server and devices. On an error rolls back
-// and shows "Clearing the data failed,Reason: " + error text; false then.
+// What waits in the local file for the upload: bills and shift records.
+struct WaitingUpload {
+    int bills = 0, shifts = 0;
+};
+WaitingUpload CountWaitingUpload(TDMFM& dm);
+
+// Writes a copy of the whole local file (VACUUM INTO) beside it, named
+// "Zarel-before-clearing-yyyyMMdd-HHmmss.db" by `clock`; gives its path.
+// Throws DbError when the copy cannot be made.
+QString KeepLocalFileCopy(TDMFM& dm, const Clock& clock);
+
+// Empties the local database and resets the settings keys of the shop, shift,
+// server and devices. When bills or shift records wait for the upload it
+// first names how many and asks again (default No; No clears nothing). Keeps
+// a copy of the file (KeepLocalFileCopy) before the one transaction on
+// conClient that empties it; the settings are reset only after its commit.
+// A failed copy or clearing rolls back and shows "Clearing the data
+// failed,Reason: " + error text; false then (also after a No).
+bool ClearLocalData(TDMFM& dm, const Clock& clock);
+// The same by the computer's clock.
 bool ClearLocalData(TDMFM& dm);
 
 // A shop no till has taken yet (QTShop.IsRegist null or 0).

@@ -7,9 +7,13 @@
 #include "data/DbError.h"
 #include "data/TDMFM.h"
 #include "sales/BillBuffer.h"
+#include "sales/BillRules.h"
 #include "shifts/Shifts.h"
 
+#include <QSqlQuery>
 #include <QVariant>
+
+#include <cmath>
 
 namespace zarel {
 
@@ -49,6 +53,25 @@ void addTenders(TDMFM& dm, const QSqlRecord& header)
     }
 }
 
+const QString kPendingColumns = QStringLiteral("OrderNo,OnOverOrderNo,CashAmount,CardAmount,BankCardAmount,Card1Amount");
+
+// Notes locally which tenders of bill `orderNo` are still to reach the shift.
+void notePending(TDMFM& dm, const QString& orderNo, const QSqlRecord& header)
+{
+    QVariantMap values{{QStringLiteral("OrderNo"), orderNo}, {QStringLiteral("OnOverOrderNo"), dm.session.OnOverOrderNo}};
+    for (const char* tender : kTenders) values.insert(QLatin1String(tender), number(header, tender));
+    dm.conClient().run(QStringLiteral("Insert Into QTShiftPending (%1) Values (:OrderNo,:OnOverOrderNo,:CashAmount,"
+                                    ":CardAmount,:BankCardAmount,:Card1Amount)")
+                         .arg(kPendingColumns),
+                     values);
+}
+
+void dropPending(TDMFM& dm, const QString& orderNo)
+{
+    dm.conClient().run(QStringLiteral("Delete From QTShiftPending Where OrderNo=:OrderNo"),
+                     {{QStringLiteral("OrderNo"), orderNo}});
+}
+
 } // namespace
 
 BillCardTerms SessionCardTerms(const PosSession& session)
@@ -59,6 +82,9 @@ BillCardTerms SessionCardTerms(const PosSession& session)
 double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms)
 {
     PosSession& s = dm.session;
+    // A rate that is no usable number would leave the card without points.
+    if (!std::isfinite(s.PerJFAmount) || s.PerJFAmount < 0)
+        throw DbError(QStringLiteral("The shop option PerJFAmount (%1) is not a number of 0 or more").arg(s.PerJFAmount));
     if (s.PerJFAmount == 0) s.PerJFAmount = 1;
     const double points = (number(header, "RealAmount") - terms.noPointAmount) / s.PerJFAmount;
     const QString cardCode = text(header, "CardCode");
@@ -82,10 +108,14 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
     QVariantMap params{{QStringLiteral("TotalSaleAmount"), number(header, "RealAmount")},
                        {QStringLiteral("PointTotal"), points},
                        {QStringLiteral("CardsCode"), cardCode}};
-    QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=TotalSaleAmount+ :TotalSaleAmount,"
-                                 "TotalSaleCount=TotalSaleCount+1,PointTotal=PointTotal+ :PointTotal");
+    // Money on the card is rounded at each addition so its totals do not drift.
+    const Dialect& d = c.dialect();
+    const int decimals = MoneyDecimals(s);
+    QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,"
+                                 "TotalSaleCount=TotalSaleCount+1,PointTotal=PointTotal+ :PointTotal")
+                      .arg(d.roundTo(QStringLiteral("TotalSaleAmount+ :TotalSaleAmount"), decimals));
     if (terms.cardKind != CardKind::Common) {
-        sql += QStringLiteral(",Amount=Amount- :Amount");
+        sql += QStringLiteral(",Amount=%1").arg(d.roundTo(QStringLiteral("Amount- :Amount"), decimals));
         params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
     }
     c.run(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
@@ -117,11 +147,31 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         ShowError(dm, QStringLiteral("There can be only one main-table note!"));
         return false;
     }
+    const QSqlRecord head = header.isEmpty() ? QSqlRecord() : header.first();
+    // A bill without its number could never be told apart, uploaded or
+    // found again.
+    if (text(head, "OrderNo").isEmpty()) {
+        ShowError(dm, QStringLiteral("The bill has no bill No., it can not be saved!"));
+        return false;
+    }
     const bool onServer = dm.session.IsOnline;
     Connection& c = dm.connection(onServer);
-    const QSqlRecord head = header.isEmpty() ? QSqlRecord() : header.first();
+    const QString orderNo = text(head, "OrderNo");
     double points = 0;
     bool cardRaised = false;
+
+    // Online the shift totals follow in a second (local) transaction: a note
+    // made before the head office's commit lets a till killed in between
+    // settle them later (ResolvePendingShiftAmounts).
+    const bool pending = shiftFlag && onServer;
+    if (pending) {
+        try {
+            notePending(dm, orderNo, head);
+        } catch (const DbError& e) {
+            showFailure(dm, QStringLiteral(" Saving pos bill has failed! Reason: "), e.text());
+            return false;
+        }
+    }
 
     try {
         Transaction t(c);
@@ -137,6 +187,13 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         if (shiftFlag && !onServer) addTenders(dm, head);
         t.commit();
     } catch (const DbError& e) {
+        if (pending) {
+            try {
+                dropPending(dm, orderNo);
+            } catch (const DbError&) {
+                // Left for ResolvePendingShiftAmounts, which finds no bill.
+            }
+        }
         showFailure(dm,
                     onServer ? QStringLiteral(" Saving pos bill has failed! Reason: ")
                              : QStringLiteral("Saving pos bill has failed! Reason:"),
@@ -152,6 +209,7 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         try {
             Transaction t(local);
             addTenders(dm, head);
+            dropPending(dm, orderNo);
             t.commit();
         } catch (const DbError& e) {
             showFailure(dm, QStringLiteral("Adding the bill to the shift totals has failed! Reason:"), e.text());
@@ -161,6 +219,37 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
 }
 
 } // namespace
+
+int ResolvePendingShiftAmounts(TDMFM& dm)
+{
+    if (!dm.session.IsOnline) return 0;
+    int added = 0;
+    try {
+        QList<QSqlRecord> notes;
+        {
+            QSqlQuery q = dm.conClient().exec(QStringLiteral("Select %1 From QTShiftPending").arg(kPendingColumns));
+            while (q.next()) notes << q.record();
+        }
+        for (const QSqlRecord& note : std::as_const(notes)) {
+            const QString orderNo = text(note, "OrderNo");
+            const bool stored = RowExists(dm, QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), orderNo, true);
+            Transaction t(dm.conClient());
+            if (stored) {
+                for (const char* tender : kTenders) {
+                    const double amount = number(note, tender);
+                    if (amount != 0)
+                        AddLateShiftAmount(dm, text(note, "OnOverOrderNo"), QLatin1String(tender), amount, true);
+                }
+            }
+            dropPending(dm, orderNo);
+            t.commit();
+            if (stored) ++added;
+        }
+    } catch (const DbError& e) {
+        showFailure(dm, QStringLiteral("Adding the bill to the shift totals has failed! Reason:"), e.text());
+    }
+    return added;
+}
 
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag)
 {

@@ -29,12 +29,15 @@ BillCardTerms SessionCardTerms(const PosSession& session);
 // The shift totals join that transaction offline; online they are written in
 // one local transaction after the server commit, so a refused bill leaves no
 // shift amount (a failure there keeps the stored bill and shows "Adding the
-// bill to the shift totals has failed! Reason:" + the error text). Session
+// bill to the shift totals has failed! Reason:" + the error text); a local
+// note of them, made before the server commit and dropped with them, is left
+// for ResolvePendingShiftAmounts when they could not be added. Session
 // CardPointTotal is raised only once the bill is committed (not for a bill
 // given with its own terms).
 
 // True when the bill was committed. Refuses a header of two or more rows
-// ("There can be only one main-table note!"); on a database error rolls back
+// ("There can be only one main-table note!") and a header without OrderNo
+// ("The bill has no bill No., it can not be saved!"); on a database error rolls back
 // and shows the failure text of the bill's database, then gives false.
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag);
 // The same over plain rows.
@@ -44,6 +47,14 @@ bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRec
 // NoPointAmount) are neither read nor written.
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
                  const BillCardTerms& terms);
+
+// Online only (0 offline): settles the shift amounts of bills committed
+// online whose local shift addition never happened (the till was killed
+// between the two commits): each noted bill the head office holds gets its
+// tenders added to its shift record, each note is dropped. Errors are shown
+// ("Adding the bill to the shift totals has failed! Reason:" + error text) and
+// leave the remaining notes for the next time. Gives the bills added.
+int ResolvePendingShiftAmounts(TDMFM& dm);
 
 // Inside the caller's transaction on the bill's database: the card totals,
 // points and (not for card kind 1) balance by relative updates; online also

@@ -167,10 +167,10 @@ void PaymentSession::driveDevices(const Devices& devices)
     // HavePrinter) and does nothing without it.
     SerialDisplay& pole = devices.poleLine ? *devices.poleLine : SerialDisplay::process();
     const QString& settings = dm_.session.SettingsPath;
-    ShowOnPoleDisplay(settings, PoleAmountReceived, payment_.value_or(0.0), pole);
+    ShowOnPoleDisplay(settings, PoleAmountReceived, payment_.value_or(0.0), &dm_.prompter, pole);
     OpenCashDrawer(dm_.session, dm_.prompter);
     if (printReceipt_ && devices.printReceipt) devices.printReceipt(dm_, header_, lines_);
-    ShowOnPoleDisplay(settings, PoleChange, dm_.session.ChangeAmount, pole);
+    ShowOnPoleDisplay(settings, PoleChange, dm_.session.ChangeAmount, &dm_.prompter, pole);
 }
 
 } // namespace zarel

@@ -3,12 +3,16 @@
 #include "app/Clock.h"
 #include "app/PosSession.h"
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "data/TDMFM.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace zarel {
 
@@ -26,6 +30,48 @@ QDate storedDay(const QVariant& v)
     const QString s = v.toString().trimmed();
     if (s.size() < 10) return QDate();
     return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// The tables that hold numbers of the kind `billName`.
+QStringList tablesOf(const QString& billName)
+{
+    if (billName == QLatin1String("SaleOrder")) return {QStringLiteral("QTSaleOrder"), QStringLiteral("QTHalSaleOrder")};
+    if (billName == QLatin1String("OnOverOrder")) return {QStringLiteral("QTOnOverOrder")};
+    return {};
+}
+
+// The largest counter behind `prefix` among the numbers of `q` (first
+// column); 0 when none of them is `prefix` followed by digits only.
+qint64 largestCounter(QSqlQuery& q, const QString& prefix)
+{
+    qint64 largest = 0;
+    while (q.next()) {
+        const QString number = q.value(0).toString();
+        if (!number.startsWith(prefix) || number.size() == prefix.size()) continue;
+        bool digits = true;
+        for (qsizetype i = prefix.size(); i < number.size() && digits; ++i) digits = number.at(i).isDigit();
+        const qint64 counter = digits ? number.mid(prefix.size()).toLongLong(&digits) : 0;
+        if (digits) largest = std::max(largest, counter);
+    }
+    return largest;
+}
+
+// The largest counter behind `prefix` that `table` already uses. Locally
+// the numbers are read as a range of the key (digits sort before ":"); a head
+// office, whose collation may not sort that way, is asked by pattern.
+qint64 usedCounter(const Connection& c, const QString& table, const QString& prefix)
+{
+    QSqlQuery q = c.engine() == SqlEngine::Local
+                      ? c.exec(QStringLiteral("select OrderNo from %1 where OrderNo>=:Low and OrderNo<:High").arg(table),
+                               {{QStringLiteral("Low"), prefix}, {QStringLiteral("High"), prefix + QLatin1Char(':')}})
+                      : c.exec(QStringLiteral("select OrderNo from %1 where OrderNo like :Pattern").arg(table),
+                               {{QStringLiteral("Pattern"), prefix + QLatin1Char('%')}});
+    return largestCounter(q, prefix);
+}
+
+QString numberOf(const QString& prefix, qint64 line)
+{
+    return prefix + QString::number(line).rightJustified(5, QLatin1Char('0'));
 }
 
 } // namespace
@@ -48,8 +94,27 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
         billLine = 1;
     }
 
-    const QString number = preNo + dm.session.ShopCode + billDate.toString(QStringLiteral("yyyyMMdd"))
-                           + QString::number(billLine).rightJustified(5, QLatin1Char('0'));
+    const QString prefix = preNo + dm.session.ShopCode + billDate.toString(QStringLiteral("yyyyMMdd"));
+    // A counter behind the numbers already used (a file put back from a
+    // copy, or the delivered file after an upload) moves past them, so a
+    // number is never handed out twice.
+    const QStringList tables = tablesOf(billName);
+    for (const QString& table : tables) billLine = std::max(billLine, usedCounter(c, table, prefix) + 1);
+    if (dm.session.IsOnline && !tables.isEmpty() && dm.conServer().isOpen()) {
+        try {
+            const Connection& server = dm.conServer();
+            QSqlQuery taken = server.exec(QStringLiteral("select OrderNo from %1 where OrderNo=:OrderNo").arg(tables.first()),
+                                          {{QStringLiteral("OrderNo"), numberOf(prefix, billLine)}});
+            if (taken.next()) {
+                taken.finish();
+                billLine = std::max(billLine, usedCounter(server, tables.first(), prefix) + 1);
+            }
+        } catch (const DbError&) {
+            // The head office cannot be asked now; a clash it would have
+            // shown is refused by its key when the bill is stored there.
+        }
+    }
+    const QString number = numberOf(prefix, billLine);
 
     // The reset and the increment land in one write; the result is the same
     // as saving the reset row and then the raised counter.

@@ -11,7 +11,12 @@ class TDMFM;
 // PreNo + ShopCode + BillDate "yyyyMMdd" + the day's counter padded to five
 // digits. Always on conClient, whatever the work mode. The counter starts
 // again at 1 on the first call of a later day; each call uses up one number.
-// Empty when QTBill has no row of that name; database errors throw DbError.
+// A number the local file already holds (bills, held bills, shift records)
+// is never handed out again: a counter behind them moves past the largest.
+// Online, a number the head office already holds moves the counter past the
+// head office's largest of the day as well (when the head office cannot be
+// asked, the local check alone decides). Empty when QTBill has no row of that
+// name; local database errors throw DbError.
 QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock);
 
 } // namespace zarel

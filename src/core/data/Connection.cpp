@@ -79,20 +79,20 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) const
     // prepare, execute and release on a server.
     if (params.isEmpty()) return execDirect(sql);
     QSqlDatabase d = db();
-    if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
+    if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
     QSqlQuery q(d);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(DatabaseErrorText(q.lastError()));
+    if (!q.prepare(sql)) throw failure(DatabaseErrorText(q.lastError()));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
-    if (!q.exec()) throw DbError(DatabaseErrorText(q.lastError()));
+    if (!q.exec()) throw failure(DatabaseErrorText(q.lastError()));
     return q;
 }
 
 std::shared_ptr<QSqlQuery> Connection::prepared(const QString& sql) const
 {
     QSqlDatabase d = db();
-    if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
+    if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
     const bool keep = writesRows(sql);
     if (keep) {
         const auto found = statements_.constFind(sql);
@@ -100,7 +100,7 @@ std::shared_ptr<QSqlQuery> Connection::prepared(const QString& sql) const
     }
     auto q = std::make_shared<QSqlQuery>(d);
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) throw DbError(DatabaseErrorText(q->lastError()));
+    if (!q->prepare(sql)) throw failure(DatabaseErrorText(q->lastError()));
     if (keep) {
         if (statements_.size() >= kKeptStatements) statements_.clear();
         statements_.insert(sql, q);
@@ -113,8 +113,24 @@ int Connection::run(const QString& sql, const QVariantMap& params) const
     const std::shared_ptr<QSqlQuery> q = prepared(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q->bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
-    if (!q->exec()) throw DbError(DatabaseErrorText(q->lastError()));
+    if (!q->exec()) throw failure(DatabaseErrorText(q->lastError()));
     return q->numRowsAffected();
+}
+
+DbError Connection::failure(const QString& text) const
+{
+    errors_ = QStringList{text};
+    return DbError(text);
+}
+
+QStringList Connection::errors() const
+{
+    return errors_;
+}
+
+void Connection::clearErrors() const
+{
+    errors_.clear();
 }
 
 void Connection::forgetStatements() const
@@ -125,23 +141,23 @@ void Connection::forgetStatements() const
 QSqlQuery Connection::execDirect(const QString& sql) const
 {
     QSqlDatabase d = db();
-    if (!d.isOpen()) throw DbError(QStringLiteral("The connection %1 is not open").arg(name_));
+    if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
     QSqlQuery q(d);
     q.setForwardOnly(true);
-    if (!q.exec(sql)) throw DbError(DatabaseErrorText(q.lastError()));
+    if (!q.exec(sql)) throw failure(DatabaseErrorText(q.lastError()));
     return q;
 }
 
 void Connection::begin()
 {
     QSqlDatabase d = db();
-    if (!d.transaction()) throw DbError(DatabaseErrorText(d.lastError()));
+    if (!d.transaction()) throw failure(DatabaseErrorText(d.lastError()));
 }
 
 void Connection::commit()
 {
     QSqlDatabase d = db();
-    if (!d.commit()) throw DbError(DatabaseErrorText(d.lastError()));
+    if (!d.commit()) throw failure(DatabaseErrorText(d.lastError()));
 }
 
 void Connection::rollback()

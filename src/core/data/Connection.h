@@ -6,11 +6,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
 
 namespace zarel {
+
+class DbError;
 
 // One named database connection with its dialect: conServer or conClient of
 // TDMFM. Statement failures are thrown as DbError with the database's text.
@@ -57,10 +60,20 @@ public:
     void commit();
     void rollback(); // never throws
 
+    // The connection's error list: the database texts of its last failed
+    // operation (every DbError it throws), kept until the next failure or
+    // clearErrors(). Empty when it has not failed since.
+    QStringList errors() const;
+    void clearErrors() const;
+
 private:
     QString name_;
     std::unique_ptr<Dialect> dialect_;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
+    mutable QStringList errors_;
+
+    // Records `text` as the error list and gives the error to throw.
+    DbError failure(const QString& text) const;
 };
 
 // Rolls back on scope exit unless commit() was called.

@@ -38,6 +38,9 @@ public:
     virtual QString contains(const QString& column, const QString& param) const = 0;
     // The goods search of the head office with parameters :Goods, :SelectType.
     virtual QString selectGoodsCall() const = 0;
+    // The numeric expression `expr` rounded to `decimals` places, as a
+    // floating-point value.
+    virtual QString roundTo(const QString& expr, int decimals) const = 0;
     // Statement that makes `database` the current account book of the session.
     virtual QString useDatabase(const QString& database) const = 0;
 

@@ -12,6 +12,10 @@ class SqlServerDialect final : public Dialect {
 public:
     SqlEngine engine() const override { return SqlEngine::SqlServer; }
     QString driverName() const override { return QStringLiteral("QODBC"); }
+    QString roundTo(const QString& e, int decimals) const override
+    {
+        return QStringLiteral("Round(%1,%2)").arg(e).arg(decimals);
+    }
     QString nullDefault(const QString& e, const QString& f) const override
     {
         return QStringLiteral("IsNull(%1,%2)").arg(e, f);
@@ -45,6 +49,10 @@ class PostgresDialect final : public Dialect {
 public:
     SqlEngine engine() const override { return SqlEngine::PostgreSQL; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
+    QString roundTo(const QString& e, int decimals) const override
+    {
+        return QStringLiteral("round((%1)::numeric,%2)::double precision").arg(e).arg(decimals);
+    }
     QString nullDefault(const QString& e, const QString& f) const override
     {
         return QStringLiteral("COALESCE(%1,%2)").arg(e, f);
@@ -82,6 +90,10 @@ class LocalDialect final : public Dialect {
 public:
     SqlEngine engine() const override { return SqlEngine::Local; }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    QString roundTo(const QString& e, int decimals) const override
+    {
+        return QStringLiteral("round(%1,%2)").arg(e).arg(decimals);
+    }
     QString nullDefault(const QString& e, const QString& f) const override
     {
         return QStringLiteral("IIF(%1 Is Null,%2,%1)").arg(e, f);

@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "data/DbError.h"
 #include "data/HostedDirectory.h"
+#include "data/LocalFileCheck.h"
 #include "data/LocalFunctions.h"
 #include "data/ServerAddress.h"
 #include "settings/Settings.h"
@@ -52,7 +53,9 @@ Connection& TDMFM::current()
 
 bool TDMFM::OpenLocalDatabase(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
+    // An empty file is no database: SQLite would take it for a new one.
+    const QFileInfo file(path);
+    if (!file.exists() || (file.isFile() && file.size() == 0)) {
         prompter.hint(QStringLiteral("Can not find the local database file!"));
         return false;
     }
@@ -77,6 +80,27 @@ bool TDMFM::OpenLocalDatabase(const QString& path)
         }
     }
     if (!ok) {
+        conClient_.close();
+        prompter.message(QStringLiteral("Error"), PromptIcon::Error, QStringLiteral("Can not connect with local server!"));
+        return false;
+    }
+    // Only sqlite_master has been read so far: a damaged page elsewhere
+    // would show only when a bill or its lines are read, or be skipped.
+    // The till's own data are checked; a whole-file check would read every
+    // page of the master data at each start.
+    const QStringList problems = TillDataProblems(conClient_);
+    if (!problems.isEmpty()) {
+        conClient_.close();
+        prompter.message(QStringLiteral("Error"), PromptIcon::Error, DamagedLocalFileText(problems));
+        return false;
+    }
+    try {
+        // Files delivered before the online bill commit kept its pending
+        // shift amounts lack their table.
+        conClient_.execDirect(QStringLiteral("CREATE TABLE IF NOT EXISTS QTShiftPending (OrderNo TEXT NOT NULL PRIMARY "
+                                            "KEY, OnOverOrderNo TEXT NOT NULL, CashAmount REAL, CardAmount REAL, "
+                                            "BankCardAmount REAL, Card1Amount REAL)"));
+    } catch (const DbError&) {
         conClient_.close();
         prompter.message(QStringLiteral("Error"), PromptIcon::Error, QStringLiteral("Can not connect with local server!"));
         return false;

@@ -58,8 +58,10 @@ public:
     Connection& current();
     Connection& connection(bool onServer) { return onServer ? conServer_ : conClient_; }
 
-    // Opens conClient on the SQLite file at `path`; shows the messages of a
-    // missing or unopenable file and returns false.
+    // Opens conClient on the SQLite file at `path` and runs the quick check
+    // of the till's own tables (TillDataProblems); shows the messages of a
+    // missing (or empty), unopenable or damaged file and returns false,
+    // leaving conClient closed.
     bool OpenLocalDatabase(const QString& path);
 
     // Opens `c` on the head office (after hosted-name resolution). No message.

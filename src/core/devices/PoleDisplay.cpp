@@ -1,7 +1,13 @@
 #include "devices/PoleDisplay.h"
 
+#include "app/Prompter.h"
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
+
+#include <QMutex>
+#include <QSet>
+
+#include <stdexcept>
 
 namespace zarel {
 
@@ -53,6 +59,28 @@ QString diyLamp(int kind)
     }
 }
 
+// The code page of the settings file; a name iconv does not know gives
+// plain ASCII (other characters "?"), so the display still shows the amount,
+// and is reported through `prompter` once per name in the process.
+TextCodec poleCodec(const QString& settingsPath, Prompter* prompter)
+{
+    try {
+        return TextCodec::fromSettings(settingsPath);
+    } catch (const std::runtime_error&) {
+        const QString page = ReadSetting(settingsPath, kHardWare, QStringLiteral("CodePage")).trimmed();
+        static QSet<QString> reported;
+        static QMutex guard;
+        QMutexLocker lock(&guard);
+        if (prompter && !reported.contains(page)) {
+            reported.insert(page);
+            prompter->hint(QStringLiteral("The code page [%1] of HardWareSet.CodePage is not known: the pole display "
+                                          "shows plain characters only.")
+                               .arg(page));
+        }
+        return TextCodec(QStringLiteral("ASCII"));
+    }
+}
+
 } // namespace
 
 int PoleDisplayBaud(const QString& screenType)
@@ -101,7 +129,7 @@ QList<QByteArray> PoleDisplayBytes(const QString& settingsPath, const QString& s
 
     QList<QByteArray> bytes;
     if (groups.isEmpty()) return bytes;
-    const TextCodec codec = TextCodec::fromSettings(settingsPath);
+    const TextCodec codec = poleCodec(settingsPath, nullptr);
     for (const QString& g : groups) bytes << codec.encode(g);
     return bytes;
 }
@@ -118,7 +146,14 @@ void OpenPoleDisplay(const QString& settingsPath, SerialDisplay& line)
 
 void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, SerialDisplay& line)
 {
+    ShowOnPoleDisplay(settingsPath, kind, amount, nullptr, line);
+}
+
+void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, Prompter* prompter, SerialDisplay& line)
+{
     if (!haveScreen(settingsPath)) return;
+    // An unknown code page is reported before the bytes are made (once).
+    if (prompter) poleCodec(settingsPath, prompter);
     const QString type = ReadSetting(settingsPath, kHardWare, QStringLiteral("ScreenType"));
     for (const QByteArray& group : PoleDisplayBytes(settingsPath, type, kind, amount)) line.com_send(group);
 }

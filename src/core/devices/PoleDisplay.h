@@ -8,6 +8,8 @@
 
 namespace zarel {
 
+class Prompter;
+
 // What the customer pole display is asked to show.
 enum PoleDisplayKind { PoleBillTotal = 1, PoleAmountReceived = 2, PoleChange = 3 };
 
@@ -19,9 +21,14 @@ void OpenPoleDisplay(const QString& settingsPath, SerialDisplay& line = SerialDi
 
 // Shows `amount` as `kind` (1 bill total, 2 amount received, 3 change; any
 // other kind without lamp or label) when HaveScreen is "Y": sends the byte
-// groups of the ScreenType model on the open line, one com_send each. Throws
-// only when the settings' code page is unknown.
+// groups of the ScreenType model on the open line, one com_send each. A code
+// page iconv does not know never fails a sale: the text goes as plain ASCII
+// (other characters "?") and, when a prompter is given, the first time a name
+// is met in the process shows "The code page [name] of HardWareSet.CodePage
+// is not known: the pole display shows plain characters only.".
 void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount,
+                       SerialDisplay& line = SerialDisplay::process());
+void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, Prompter* prompter,
                        SerialDisplay& line = SerialDisplay::process());
 
 // The line speed of display model `screenType`; 0 for a model the line is
@@ -29,8 +36,8 @@ void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount,
 int PoleDisplayBaud(const QString& screenType);
 
 // The byte groups model `screenType` is sent to show `amount` as `kind`, text
-// in the code page of the settings file at `settingsPath`; none for models
-// that show nothing.
+// in the code page of the settings file at `settingsPath` (plain ASCII when
+// that is unknown); none for models that show nothing.
 QList<QByteArray> PoleDisplayBytes(const QString& settingsPath, const QString& screenType, int kind,
                                    double amount);
 

@@ -34,9 +34,11 @@ bool CheckCashierLogin(TDMFM& dm, const QString& cashierCode, const QString& pas
 
 bool LoadCashier(TDMFM& dm, const QString& cashierCode)
 {
+    // Cashier codes are unique within a shop only.
     QSqlQuery q = dm.current().exec(
-        QStringLiteral("Select CashierNo,CashierCode,CashierName From QTCashier Where CashierCode=:CashierCode"),
-        {{QStringLiteral("CashierCode"), textValue(cashierCode)}});
+        QStringLiteral("Select CashierNo,CashierCode,CashierName From QTCashier "
+                       "Where ShopNo=:ShopNo And CashierCode=:CashierCode"),
+        {{QStringLiteral("ShopNo"), textValue(dm.session.ShopNo)}, {QStringLiteral("CashierCode"), textValue(cashierCode)}});
     if (!q.next()) return false;
     PosSession& s = dm.session;
     s.CashierNo = q.value(0).toString();

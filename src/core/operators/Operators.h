@@ -32,8 +32,9 @@ enum class Right : int {
 // trimmed). Database errors throw DbError.
 bool CheckCashierLogin(TDMFM& dm, const QString& cashierCode, const QString& password);
 
-// Sets session CashierNo/CashierCode/CashierName from the first QTCashier row
-// (current-mode connection) with this CashierCode; false when there is none.
+// Sets session CashierNo/CashierCode/CashierName from the QTCashier row
+// (current-mode connection) of the session's ShopNo with this CashierCode;
+// false (session unchanged) when there is none: the login has then failed.
 bool LoadCashier(TDMFM& dm, const QString& cashierCode);
 
 // The cashier login: the code and password checked (CheckCashierLogin) and

@@ -38,7 +38,7 @@ QVariant nullOf(const BillBuffer& b, int column)
 // pass. This is the one place the totals pass reaches the display.
 void ShowBillTotalOnPoleDisplay(TDMFM& dm, double realAmount)
 {
-    ShowOnPoleDisplay(dm.session.SettingsPath, PoleBillTotal, realAmount);
+    ShowOnPoleDisplay(dm.session.SettingsPath, PoleBillTotal, realAmount, &dm.prompter);
 }
 
 } // namespace
@@ -90,6 +90,14 @@ void ResetBillSession(PosSession& s)
 
 bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock)
 {
+    // The number of the bill before is given up first: should no new one be
+    // drawn (or the drawing fail), no goods are taken under a number already
+    // used.
+    if (!bill.dtsMain.isEmpty()) {
+        BillBuffer& h = bill.dtsMain;
+        const int row = std::max(h.current(), 0);
+        h.setValueQuiet(row, QStringLiteral("OrderNo"), nullOf(h, h.indexOf(QStringLiteral("OrderNo"))));
+    }
     const QString orderNo = NextBillNo(dm, QStringLiteral("SaleOrder"), clock);
     if (orderNo.isEmpty()) {
         dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));
@@ -145,6 +153,11 @@ void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field)
     const double amount = DbNumber(lines.value(row, kPrice)) * quantity * DbNumber(lines.value(row, kDiscount)) / 100;
     lines.setValue(row, QStringLiteral("Amount"), RoundAmount(amount, dm.session.AmountPoint));
     lines.setValue(row, QStringLiteral("CKAmount"), DbNumber(lines.value(row, QStringLiteral("CKPrice"))) * quantity);
+}
+
+int MoneyDecimals(const PosSession& session)
+{
+    return std::clamp(session.AmountPoint, 2, 15);
 }
 
 double RoundAmount(double value, int points)

@@ -24,7 +24,9 @@ void OpenBillBuffers(TDMFM& dm, SaleBill& bill);
 // Starts a bill header: draws a "SaleOrder" number, fills the one header row
 // (appended when the buffer is empty, otherwise written over), resets the
 // per-bill session fields. Without a number shows "Getting the bill No.
-// failed!" and returns false, leaving header and session as they were.
+// failed!" and returns false, leaving the session and the header as they were
+// but for the header's OrderNo, which is emptied (so is it when drawing the
+// number throws): the bill takes no goods until a number is drawn.
 bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock);
 
 // Resets every per-bill field of the session (guide, card, discount mode,
@@ -42,6 +44,11 @@ void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field);
 // the value as the decimal it stands for (its first 15 significant digits),
 // so 1.005 gives 1.01 and 0.125 gives 0.13.
 double RoundAmount(double value, int points);
+
+// The decimals money is kept to where amounts are added up (shift records,
+// member cards): the line amounts' AmountPoint, never fewer than 2, so a sum
+// of bills stays the decimal sum of their amounts.
+int MoneyDecimals(const PosSession& session);
 
 // The shortest decimal text of a number (15 significant digits at most): 3 ->
 // "3", 12.5 -> "12.5", no exponent, "0" for zero.

@@ -168,6 +168,13 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
 void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount, double price,
                  double quantity, const Clock& clock)
 {
+    // A bill whose number could not be drawn takes no goods: it could never
+    // be stored.
+    if (bill.dtsMain.isEmpty()
+        || bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")).toString().trimmed().isEmpty()) {
+        dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));
+        return;
+    }
     const double unitRate = unitRateOf(found);
     const QString goodsNo = found.value(QStringLiteral("GoodsNo")).toString();
     const QString colorNo = found.value(QStringLiteral("ColorNo")).toString();

@@ -20,7 +20,8 @@ class TDMFM;
 // entered) and quantity: grows the current line when it is the same goods,
 // colour and size at the same price and UnitRate is 1, else appends a new line
 // and raises bill.intSerialNo. A price of 0 shows "The goods  price is 0 !"
-// and the line is added all the same.
+// and the line is added all the same. A bill without its number takes no
+// line: it shows "Getting the bill No. failed!".
 void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount, double price,
                  double quantity, const Clock& clock);
 

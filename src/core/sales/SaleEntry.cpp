@@ -54,6 +54,11 @@ void SaleEntry::resetEntry()
     dm.session.BillDiscountMode = BillDiscountMode::None;
 }
 
+bool SaleEntry::hasBillNumber() const
+{
+    return !bill.dtsMain.isEmpty() && !bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString().trimmed().isEmpty();
+}
+
 bool SaleEntry::acceptQuantity(std::optional<double> quantity)
 {
     if (!quantity) return refuse(QStringLiteral("The quantity you input is not figure!"));

@@ -61,6 +61,8 @@ public:
     // The screen's first bill: line counter 1, no bill discount.
     void resetEntry();
     bool hasLines() const { return !bill.dtsDetail.isEmpty(); }
+    // True when the header holds a bill number (a failed draw leaves none).
+    bool hasBillNumber() const;
 
     // Leaving or confirming an entry. Quantity: a number, not 0, negative only
     // with right 10. Price: empty (`typed` false) or a number. Discount: a
@@ -77,6 +79,7 @@ public:
     // and colour/size asked through `chooser`, the row handed to line pricing
     // with `discount`, `price` (0: none typed) and `quantity`. True when a
     // line was added or grew; "The goods can not be found!" when nothing was.
+    // A bill without a number takes no goods (line pricing refuses them).
     bool addGoods(const QString& text, double quantity, double price, double discount, GoodsChooser& chooser,
                   const GoodsHandOver& handOver = {});
 

@@ -58,6 +58,24 @@ std::string oneLine(const QString& value)
     return v.toStdString();
 }
 
+// Why a section or key name would not be found again under the same name
+// when the file is read back; empty when it would.
+QString unreadableName(const QString& name, bool isSection)
+{
+    if (name.isEmpty()) return QStringLiteral("it is empty");
+    if (name.trimmed() != name) return QStringLiteral("it begins or ends with a blank");
+    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
+        return QStringLiteral("it holds a line break");
+    if (isSection && name.contains(QLatin1Char(']'))) return QStringLiteral("it holds a \"]\"");
+    if (!isSection) {
+        if (name.contains(QLatin1Char('='))) return QStringLiteral("it holds a \"=\"");
+        const QChar first = name.at(0);
+        if (first == QLatin1Char(';') || first == QLatin1Char('#') || first == QLatin1Char('['))
+            return QStringLiteral("it begins with \"%1\"").arg(first);
+    }
+    return {};
+}
+
 bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
@@ -138,6 +156,20 @@ QString ReadSetting(const QString& path, const QString& section, const QString& 
 
 void WriteSetting(const QString& path, const QString& section, const QString& key, const QString& value)
 {
+    // What could not be read back under the same names is never written.
+    const QString badSection = unreadableName(section, true);
+    if (!badSection.isEmpty())
+        throw SettingsError(writeError(path) + QStringLiteral(": the section name \"%1\" can not be read back, %2")
+                                                   .arg(section, badSection));
+    const QString badKey = unreadableName(key, false);
+    if (!badKey.isEmpty())
+        throw SettingsError(writeError(path) + QStringLiteral(": the key name \"%1\" can not be read back, %2")
+                                                   .arg(key, badKey));
+    if (value.size() > kMaxValueLength)
+        throw SettingsError(writeError(path) + QStringLiteral(": the value of %1.%2 is longer than %3 characters")
+                                                   .arg(section, key)
+                                                   .arg(kMaxValueLength));
+
     // The file as it stands; one that exists but cannot be read and written
     // is left alone, so its other keys are never lost.
     QByteArray bytes;
@@ -207,7 +239,11 @@ QString SealDbaPassword(const QString& settingsPath, const QString& password)
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(message.constData()),
                           static_cast<unsigned long long>(message.size()), nonce, key);
     sodium_memzero(key, sizeof key);
-    return kSealMarker + QString::fromLatin1(sealed.toBase64());
+    const QString stored = kSealMarker + QString::fromLatin1(sealed.toBase64());
+    // Refused now rather than cut short by the next read.
+    if (stored.size() > kMaxValueLength)
+        throw SettingsError(QStringLiteral("The password is too long to be kept in the settings file!"));
+    return stored;
 }
 
 QString OpenDbaPassword(const QString& settingsPath, const QString& stored)

@@ -18,7 +18,11 @@ public:
 QString ReadSetting(const QString& path, const QString& section, const QString& key);
 
 // Creates the file, section or key as needed and replaces the value (an empty
-// value leaves the key present). Throws SettingsError when it cannot write.
+// value leaves the key present). Throws SettingsError when it cannot write,
+// and before touching the file when ReadSetting could not give the value back
+// under these names: a section name with "]", a key name with "=" or
+// beginning with ";", "#" or "[", a name that is empty, holds a line break or
+// begins or ends with a blank, a value longer than 2047 characters.
 void WriteSetting(const QString& path, const QString& section, const QString& key, const QString& value);
 
 // The two directions of the substitution over the program's fixed 65-character
@@ -34,7 +38,8 @@ QString DbaKeyPath(const QString& settingsPath);
 // a key file beside the settings file (created on first use, owner-only), and
 // marked so that it is told apart from the scrambled form.
 // Throws SettingsError when the key file cannot be made or read or does not
-// hold a key of the right size.
+// hold a key of the right size, and ("The password is too long to be kept in
+// the settings file!") when the stored form would not fit in a value.
 QString SealDbaPassword(const QString& settingsPath, const QString& password);
 // The password from a stored value: a sealed value is opened with the
 // installation key, any other value goes through UnscramblePassword. A sealed

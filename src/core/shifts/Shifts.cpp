@@ -4,15 +4,16 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "app/Startup.h"
+#include "checkout/BillCommit.h"
 #include "data/BillNumbers.h"
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
 #include "data/DbValue.h"
 #include "data/TDMFM.h"
+#include "sales/BillRules.h"
 #include "settings/Settings.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 namespace zarel {
@@ -45,7 +46,12 @@ bool OpenShift(TDMFM& dm, double openingCash, const Clock& clock)
     PosSession& s = dm.session;
     QDateTime now = clock.now();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QString onDate = now.toString(QLatin1String(kSettingsDateTimeFormat));
 
+    // The record and the settings agree whatever fails: the record is only
+    // committed once the settings name it, and the settings only say "on
+    // duty" (OverFlag, written last) once everything else is written.
+    Transaction t(dm.conClient());
     dm.conClient().exec(
         QStringLiteral("Insert Into QTOnOverOrder (OrderNo,ShopNo,CashierNo,OnTime,OnBoxAmount,SaleAmount,GetAmount,"
                        "OverFlag,OverAmount) Values (:OrderNo,:ShopNo,:CashierNo,:OnTime,:OnBoxAmount,0,0,0,"
@@ -57,39 +63,78 @@ bool OpenShift(TDMFM& dm, double openingCash, const Clock& clock)
          {QStringLiteral("OnBoxAmount"), openingCash},
          {QStringLiteral("OverAmount"), openingCash}});
 
+    const QString& path = s.SettingsPath;
+    WriteSetting(path, kSysSet, QStringLiteral("OnOverOrderNo"), number);
+    WriteSetting(path, kSysSet, QStringLiteral("OnDate"), onDate);
+    WriteSetting(path, kSysSet, QStringLiteral("OnOperatorNo"), s.CashierNo);
+    WriteSetting(path, kSysSet, QStringLiteral("OverFlag"), QStringLiteral("0"));
+    try {
+        t.commit();
+    } catch (const DbError&) {
+        // The record is gone again: the settings go back off duty.
+        WriteSetting(path, kSysSet, QStringLiteral("OverFlag"), QStringLiteral("1"));
+        throw;
+    }
+
     s.OnOverOrderNo = number;
     s.OverFlag = 0;
     s.OnDate = now;
     s.OnOperatorNo = s.CashierNo;
-
-    const QString& path = s.SettingsPath;
-    WriteSetting(path, kSysSet, QStringLiteral("OnOverOrderNo"), number);
-    WriteSetting(path, kSysSet, QStringLiteral("OverFlag"), QStringLiteral("0"));
-    WriteSetting(path, kSysSet, QStringLiteral("OnDate"), now.toString(QLatin1String(kSettingsDateTimeFormat)));
-    WriteSetting(path, kSysSet, QStringLiteral("OnOperatorNo"), s.CashierNo);
     return true;
 }
 
-void AddShiftAmount(TDMFM& dm, const QString& shiftNo, const QString& column, double amount, bool salesFlag)
+namespace {
+
+// Adds `amount` to a shift record that is on duty or, with `closedToo`, one
+// handed over but still in the local file.
+void addToShift(TDMFM& dm, const QString& shiftNo, const QString& column, double amount, bool salesFlag,
+                bool closedToo)
 {
     const QString c = amountColumn(column);
     const Connection& con = dm.conClient();
     const Dialect& d = con.dialect();
+    const int decimals = MoneyDecimals(dm.session);
     const QString zero = QStringLiteral("0");
     const QVariantMap amountAndNo{{QStringLiteral("Amount"), amount}, {QStringLiteral("OrderNo"), shiftNo}};
+    // Each addition is rounded to the money's decimals, so the totals stay
+    // the decimal sums of what was added.
+    auto added = [&](const QString& target) {
+        return QStringLiteral("%1=%2").arg(target, d.roundTo(d.nullDefault(target, zero) + QStringLiteral("+ :Amount"),
+                                                              decimals));
+    };
+    const QString onDuty = closedToo ? QStringLiteral(" Where OrderNo=:OrderNo")
+                                     : QStringLiteral(" Where OrderNo=:OrderNo And %1=0")
+                                           .arg(d.nullDefault(QStringLiteral("OverFlag"), zero));
 
-    con.exec(QStringLiteral("Update QTOnOverORder Set %1=%2+ :Amount Where OrderNo=:OrderNo")
-                 .arg(c, d.nullDefault(c, zero)),
-             amountAndNo);
+    // Only a record on duty takes amounts: one already handed over (and
+    // perhaps uploaded and deleted) must not change, nor may the amount
+    // vanish without a word.
+    const int changed = con.run(QStringLiteral("Update QTOnOverORder Set ") + added(c) + onDuty, amountAndNo);
+    if (changed != 1)
+        throw DbError(QStringLiteral("The shift msg[%1] is not on duty in the local database, the amount can not be "
+                                     "added to it!")
+                          .arg(shiftNo));
     if (salesFlag)
-        con.exec(QStringLiteral("Update QTOnOverORder Set SaleAmount=%1+ :Amount Where OrderNo=:OrderNo")
-                     .arg(d.nullDefault(QStringLiteral("SaleAmount"), zero)),
-                 amountAndNo);
-    con.exec(QStringLiteral("Update QTOnOverORder Set OverAmount=%1+ %2-%3  Where OrderNo=:OrderNo")
-                 .arg(d.nullDefault(QStringLiteral("OnBoxAmount"), zero),
-                      d.nullDefault(QStringLiteral("CashAmount"), zero),
-                      d.nullDefault(QStringLiteral("GetAmount"), zero)),
-             {{QStringLiteral("OrderNo"), shiftNo}});
+        con.run(QStringLiteral("Update QTOnOverORder Set ") + added(QStringLiteral("SaleAmount")) + onDuty, amountAndNo);
+    con.run(QStringLiteral("Update QTOnOverORder Set OverAmount=%1 Where OrderNo=:OrderNo")
+                .arg(d.roundTo(QStringLiteral("%1+ %2-%3")
+                                   .arg(d.nullDefault(QStringLiteral("OnBoxAmount"), zero),
+                                        d.nullDefault(QStringLiteral("CashAmount"), zero),
+                                        d.nullDefault(QStringLiteral("GetAmount"), zero)),
+                               decimals)),
+            {{QStringLiteral("OrderNo"), shiftNo}});
+}
+
+} // namespace
+
+void AddShiftAmount(TDMFM& dm, const QString& shiftNo, const QString& column, double amount, bool salesFlag)
+{
+    addToShift(dm, shiftNo, column, amount, salesFlag, false);
+}
+
+void AddLateShiftAmount(TDMFM& dm, const QString& shiftNo, const QString& column, double amount, bool salesFlag)
+{
+    addToShift(dm, shiftNo, column, amount, salesFlag, true);
 }
 
 ClosedShift CloseShift(TDMFM& dm, const Clock& clock)
@@ -99,11 +144,26 @@ ClosedShift CloseShift(TDMFM& dm, const Clock& clock)
     QDateTime now = clock.now();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     const QVariantMap key{{QStringLiteral("OrderNo"), s.OnOverOrderNo}};
+    // Bills committed online whose shift amounts a crash left behind are
+    // counted in before the figures are taken.
+    ResolvePendingShiftAmounts(dm);
 
     QVariantMap values = key;
     values.insert(QStringLiteral("OverTime"), now);
-    con.exec(QStringLiteral("Update QTOnOverOrder Set OverFlag=1,OverTime=:OverTime Where OrderNo=:OrderNo"), values);
-    WriteSetting(s.SettingsPath, kSysSet, QStringLiteral("OverFlag"), QStringLiteral("1"));
+    {
+        // The record is closed only together with the settings: a settings
+        // file that cannot be written leaves both on duty.
+        Transaction t(dm.conClient());
+        con.exec(QStringLiteral("Update QTOnOverOrder Set OverFlag=1,OverTime=:OverTime Where OrderNo=:OrderNo"),
+                 values);
+        WriteSetting(s.SettingsPath, kSysSet, QStringLiteral("OverFlag"), QStringLiteral("1"));
+        try {
+            t.commit();
+        } catch (const DbError&) {
+            WriteSetting(s.SettingsPath, kSysSet, QStringLiteral("OverFlag"), QStringLiteral("0"));
+            throw;
+        }
+    }
     s.OverFlag = 1;
 
     ClosedShift out;
@@ -127,11 +187,10 @@ QString FigureText(const QVariant& value)
     if (value.isNull()) return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (d == 0) return QStringLiteral("0");
-        return QString::number(d, 'f', QLocale::FloatingPointShortest);
-    }
+    case QMetaType::Float:
+        // A sum of money read as the decimal it stands for: 30.3, never
+        // 30.299999999999997.
+        return ShortestDecimal(value.toDouble());
     default:
         return value.toString();
     }

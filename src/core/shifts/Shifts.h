@@ -36,23 +36,35 @@ struct ClosedShift {
 
 // Takes over a shift with `openingCash`: new OnOverOrder number, record on
 // conClient, session and SysSet shift keys. Shows "Getting bill number has
-// failed!" and returns false when no number can be had.
+// failed!" and returns false when no number can be had. A settings write that
+// fails throws SettingsError and leaves no record (and the settings off duty).
 bool OpenShift(TDMFM& dm, double openingCash, const Clock& clock);
 
 // Raises `column` of shift `shiftNo` by `amount` (negative lowers), SaleAmount
 // too when `salesFlag`, then recomputes OverAmount. `column` must be one of
 // CashAmount, CardAmount, BankCardAmount, Card1Amount, GetAmount (else DbError
-// before any SQL). No record: nothing changes, no error. No transaction.
+// before any SQL). Every sum is rounded to MoneyDecimals. A record that is not
+// there or no longer on duty (OverFlag 1) changes nothing and throws DbError.
+// No transaction of its own.
 void AddShiftAmount(TDMFM& dm, const QString& shiftNo, const QString& column, double amount,
                     bool salesFlag);
 
+// AddShiftAmount for amounts that arrive late (a bill committed online before
+// a crash): the record may have been handed over already, as long as it is
+// still in the local file; a missing record throws DbError.
+void AddLateShiftAmount(TDMFM& dm, const QString& shiftNo, const QString& column, double amount,
+                        bool salesFlag);
+
 // Hands over the shift on duty (session OnOverOrderNo): OverFlag 1 and
 // OverTime now on the record, SysSet.OverFlag "1", session OverFlag 1; returns
-// the reread record and the nine figures.
+// the reread record and the nine figures. Online it first settles the pending
+// shift amounts (ResolvePendingShiftAmounts). When SysSet.OverFlag cannot be
+// written it throws SettingsError and the record stays on duty.
 ClosedShift CloseShift(TDMFM& dm, const Clock& clock);
 
-// A column value as a figure: empty for null, numbers in their shortest
-// decimal form (570 -> "570", 12.5 -> "12.5"), other values as text.
+// A column value as a figure: empty for null, numbers as the decimal of their
+// first 15 significant digits in its shortest form (570 -> "570", 12.5 ->
+// "12.5", 30.299999999999997 -> "30.3"), other values as text.
 QString FigureText(const QVariant& value);
 
 // "<h>Hour <m>Minute" for the time from `on` to `over`, both parts truncated.

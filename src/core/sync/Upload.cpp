@@ -6,12 +6,17 @@
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
+#include "data/LocalFileCheck.h"
 #include "data/TDMFM.h"
 #include "sales/BillRules.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zarel {
 
@@ -39,29 +44,106 @@ QList<QSqlRecord> localRows(TDMFM& dm, const QString& table, const QString& orde
     return rows;
 }
 
-// Stores one local bill on the server unless it is there already. False when
-// it could not be stored (the failure has been shown).
-bool sendBill(TDMFM& dm, const QString& orderNo, UploadCounts& counts)
+// A value of a bill or shift record as the two databases can compare it:
+// date-times to the second, money in whole cents, texts trimmed.
+QString comparable(const QVariant& v)
+{
+    if (v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(std::llround(v.toDouble() * 100.0));
+    default:
+        break;
+    }
+    const QString text = v.toString().trimmed();
+    QDateTime when = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!when.isValid()) when = QDateTime::fromString(text.left(19), Qt::ISODate);
+    if (when.isValid()) return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    bool isNumber = false;
+    const double n = text.toDouble(&isNumber);
+    if (isNumber) return QString::number(std::llround(n * 100.0));
+    return text;
+}
+
+// The columns that tell one bill (with its lines), or one shift record, from
+// another that was given the same number.
+const QStringList kBillIdentity{QStringLiteral("ShopNo"),     QStringLiteral("OnOverOrderNo"),
+                                QStringLiteral("CashierNo"),  QStringLiteral("Amount"),
+                                QStringLiteral("RealAmount"), QStringLiteral("OrderDate")};
+const QStringList kLineIdentity{QStringLiteral("SerialNo"), QStringLiteral("GoodsNo"),  QStringLiteral("ColorNo"),
+                                QStringLiteral("SizeNo"),   QStringLiteral("Quantity"), QStringLiteral("Price"),
+                                QStringLiteral("Amount")};
+const QStringList kShiftIdentity{QStringLiteral("ShopNo"),      QStringLiteral("CashierNo"),
+                                 QStringLiteral("OnTime"),      QStringLiteral("OnBoxAmount"),
+                                 QStringLiteral("SaleAmount"),  QStringLiteral("OverAmount"),
+                                 QStringLiteral("OverTime")};
+
+// True when the server's rows of `orderNo` in `table` (ordered by `order`
+// when given) are `local`, compared on `columns`.
+bool sameOnServer(TDMFM& dm, const QString& table, QList<QSqlRecord> local, const QStringList& columns,
+                  const QString& orderNo, const QString& order = QString())
+{
+    QString sql = QStringLiteral("Select %1 From %2 Where OrderNo=:ORderNo").arg(columns.join(QLatin1Char(',')), table);
+    if (!order.isEmpty()) {
+        sql += QStringLiteral(" Order By ") + order;
+        std::sort(local.begin(), local.end(), [&order](const QSqlRecord& a, const QSqlRecord& b) {
+            return a.value(order).toLongLong() < b.value(order).toLongLong();
+        });
+    }
+    QSqlQuery q = dm.conServer().exec(sql, {{QStringLiteral("ORderNo"), orderNo}});
+    qsizetype row = 0;
+    for (; q.next(); ++row) {
+        if (row >= local.size()) return false;
+        for (const QString& name : columns) {
+            if (comparable(q.value(name)) != comparable(local.at(row).value(name))) return false;
+        }
+    }
+    return row == local.size();
+}
+
+// What became of one local bill.
+enum class Sent { Stored, Failed, Gone };
+
+// Stores one local bill on the server unless it is there already; a bill of
+// the same number that is another bill leaves this one local and is reported.
+Sent sendBill(TDMFM& dm, const QString& orderNo, UploadCounts& counts)
 {
     const QString failed = QStringLiteral("Uploading pos bill[%1] has failed!").arg(orderNo);
     try {
-        if (RowExists(dm, kBills, kOrderNo, orderNo, true)) return true;
         const QList<QSqlRecord> header = localRows(dm, kBills, orderNo);
         const QList<QSqlRecord> lines = localRows(dm, kBillLines, orderNo);
         // The bill vanished locally since the list was read: nothing to send.
-        if (header.isEmpty()) return false;
+        if (header.isEmpty()) return Sent::Gone;
+        if (RowExists(dm, kBills, kOrderNo, orderNo, true)) {
+            if (sameOnServer(dm, kBills, header, kBillIdentity, orderNo)
+                && sameOnServer(dm, kBillLines, lines, kLineIdentity, orderNo, QStringLiteral("SerialNo")))
+                return Sent::Stored;
+            dm.prompter.message(QString(), PromptIcon::Error,
+                                failed + QStringLiteral(" The server holds another bill with the No.[%1]; this "
+                                                        "bill stays in the local file.")
+                                             .arg(orderNo));
+            ++counts.billsFailed;
+            return Sent::Failed;
+        }
         const BillCardTerms terms = OfflineBillCardTerms(dm, header.first(), lines);
         if (SavePosBill(dm, header, lines, false, terms)) {
             ++counts.billsSent;
-            return true;
+            return Sent::Stored;
         }
-    } catch (const DbError&) {
-        // The link broke before the commit could start: reported like a
-        // refused commit, the bill stays local.
+        ShowHint(dm, failed);
+    } catch (const DbError& e) {
+        // The link broke or the local file could not be read: the bill stays
+        // local, with the database's reason.
+        ShowHint(dm, failed + QStringLiteral("Reason: ") + e.text());
     }
-    ShowHint(dm, failed);
     ++counts.billsFailed;
-    return false;
+    return Sent::Failed;
 }
 
 // Deletes the local copy of a bill the server holds; a failure leaves it for
@@ -80,13 +162,19 @@ void deleteLocalBill(TDMFM& dm, const QString& orderNo)
 void sendShift(TDMFM& dm, const QString& orderNo, UploadCounts& counts)
 {
     try {
+        const QList<QSqlRecord> row = localRows(dm, kShifts, orderNo);
+        if (row.isEmpty()) return;
         if (!RowExists(dm, kShifts, kOrderNo, orderNo, true)) {
-            const QList<QSqlRecord> row = localRows(dm, kShifts, orderNo);
-            if (!row.isEmpty()) {
-                const QString statement = BuildCopyInsert(dm, kShifts, row.first(), true);
-                InsertRows(dm, true, statement, row);
-                ++counts.shiftsSent;
-            }
+            const QString statement = BuildCopyInsert(dm, kShifts, row.first(), true);
+            InsertRows(dm, true, statement, row);
+            ++counts.shiftsSent;
+        } else if (!sameOnServer(dm, kShifts, row, kShiftIdentity, orderNo)) {
+            dm.prompter.message(QString(), PromptIcon::Error,
+                                QStringLiteral("Uploading shift msg[%1]has failed ! The server holds another shift "
+                                               "msg with this No.; this one stays in the local file.")
+                                    .arg(orderNo));
+            ++counts.shiftsFailed;
+            return;
         }
         DeleteRows(dm, kShifts, kOrderNo, orderNo, false);
     } catch (const DbError& e) {
@@ -119,6 +207,8 @@ UploadCounts UploadData(TDMFM& dm)
 {
     UploadCounts counts;
     if (!dm.session.IsOnline) return counts;
+    // Shift records take their late amounts before they go up.
+    ResolvePendingShiftAmounts(dm);
 
     QStringList bills, shifts;
     try {
@@ -131,12 +221,24 @@ UploadCounts UploadData(TDMFM& dm)
     counts.bills = int(bills.size());
     counts.shifts = int(shifts.size());
 
+    // A damaged page can hide some lines of a bill from every read: nothing
+    // leaves a file whose bill or shift tables fail the check.
+    QStringList problems;
+    for (const QString& table : {kBills, kBillLines, kShifts}) problems << LocalFileProblems(dm.conClient(), table);
+    if (!problems.isEmpty()) {
+        dm.prompter.message(QString(), PromptIcon::Error,
+                            QStringLiteral("Nothing has been up-sent: ") + DamagedLocalFileText(problems));
+        counts.billsFailed = counts.bills;
+        counts.shiftsFailed = counts.shifts;
+        return counts;
+    }
+
     ProgressShown progress(dm.progress, QStringLiteral("Up-sending local data to server, Please wait... \r\n Total: (%1)Pos "
                                               "Bill,(%2)Shift msg")
                                    .arg(counts.bills)
                                    .arg(counts.shifts));
     for (const QString& orderNo : std::as_const(bills)) {
-        if (sendBill(dm, orderNo, counts)) deleteLocalBill(dm, orderNo);
+        if (sendBill(dm, orderNo, counts) == Sent::Stored) deleteLocalBill(dm, orderNo);
     }
     for (const QString& orderNo : std::as_const(shifts)) sendShift(dm, orderNo, counts);
     return counts;

@@ -32,4 +32,12 @@ bool MessageBoxPrompter::ask(const QString& caption, PromptIcon icon, const QStr
     return box.exec() != QMessageBox::No;
 }
 
+bool MessageBoxPrompter::askDefaultNo(const QString& caption, PromptIcon icon, const QString& text)
+{
+    QMessageBox box(toIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace zarel

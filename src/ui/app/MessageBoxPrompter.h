@@ -10,6 +10,7 @@ class MessageBoxPrompter : public Prompter {
 public:
     void message(const QString& caption, PromptIcon icon, const QString& text) override;
     bool ask(const QString& caption, PromptIcon icon, const QString& text) override;
+    bool askDefaultNo(const QString& caption, PromptIcon icon, const QString& text) override;
 };
 
 } // namespace zarel

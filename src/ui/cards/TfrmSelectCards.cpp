@@ -6,6 +6,7 @@
 #include "cards/TfrmCardPSWInput.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "sales/BillRules.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSqlRecord>
@@ -31,10 +31,11 @@ QString text(const QSqlRecord& r, const char* column)
     return v.isNull() ? QString() : v.toString();
 }
 
-// A figure as a plain number: 95, 1200.5, 0.
+// A figure as a plain number of 15 significant digits at most: 95, 1200.5,
+// 0, and 0.3 for points summed to 0.30000000000000004.
 QString figure(double v)
 {
-    return QLocale::c().toString(v, 'f', QLocale::FloatingPointShortest);
+    return ShortestDecimal(v);
 }
 
 QString figure(const QSqlRecord& r, const char* column)

@@ -1,23 +1,48 @@
 #include "checkout/TenderBoxes.h"
 
+#include <QClipboard>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zarel {
 
-bool AmountKeyRefused(const QKeyEvent& event)
+namespace {
+
+// True when `text` holds a character an amount box does not take; control
+// characters are let through.
+bool holdsRefused(const QString& text)
 {
-    const QString text = event.text();
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) continue;
         if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.') && c != QLatin1Char('-'))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool AmountKeyRefused(const QKeyEvent& event)
+{
+    // A paste types the clipboard's text: it obeys the same rule.
+    if (event.matches(QKeySequence::Paste)) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        return clipboard && holdsRefused(clipboard->text());
+    }
+    return holdsRefused(event.text());
+}
+
+void KeepAmountCharacters(QLineEdit* box)
+{
+    static const QRegularExpression amountCharacters(QStringLiteral("[0-9.\\-]*"));
+    box->setValidator(new QRegularExpressionValidator(amountCharacters, box));
 }
 
 void SelectBox(QLineEdit* box)

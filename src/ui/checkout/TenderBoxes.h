@@ -15,8 +15,13 @@ namespace zarel {
 // True when the key would type a character an amount box does not take:
 // anything but the digits, "." and "-". Keys that type nothing (arrows,
 // function keys) and control characters (Backspace, Tab, Enter, the
-// clipboard shortcuts) are not refused.
+// clipboard shortcuts) are not refused, except a paste key (Ctrl+V,
+// Shift+Insert) while the clipboard holds such a character.
 bool AmountKeyRefused(const QKeyEvent& event);
+
+// Makes `box` refuse any text but digits, "." and "-" however it comes
+// (typed, pasted by key or by its context menu, dropped).
+void KeepAmountCharacters(QLineEdit* box);
 
 // Gives `box` the focus with its whole text selected, ready to be retyped.
 void SelectBox(QLineEdit* box);

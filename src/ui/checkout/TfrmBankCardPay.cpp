@@ -32,6 +32,7 @@ TfrmBankCardPay::TfrmBankCardPay(TDMFM& dm, const Clock& clock, QWidget* parent)
     , clock_(clock)
 {
     setObjectName(QStringLiteral("frmBankCardPay"));
+    for (QLineEdit* box : {suiEdtBankCard, suiEdtVoucher, suiEdtCash}) KeepAmountCharacters(box);
     setWindowTitle(QStringLiteral("Bank Card Payment/Voucher"));
     lblRealAmount->setObjectName(QStringLiteral("lblRealAmount"));
     lblTotalReceived->setObjectName(QStringLiteral("lblTotalReceived"));

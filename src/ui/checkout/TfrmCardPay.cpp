@@ -8,6 +8,7 @@
 #include "checkout/TenderRules.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "sales/BillRules.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ TfrmCardPay::TfrmCardPay(TDMFM& dm, QWidget* parent)
     , dm_(dm)
 {
     setObjectName(QStringLiteral("frmCardPay"));
+    for (QLineEdit* box : {suiEdtCardAmount, suiEdtCashAmount}) KeepAmountCharacters(box);
     setWindowTitle(QStringLiteral("Saving Card Payment"));
     // Only Enter in the two boxes and the buttons act here: no Enter to move
     // on, no Esc to leave.
@@ -85,13 +87,13 @@ void TfrmCardPay::initPayment()
     const PosSession& s = dm_.session;
     lblRealAmount->setText(PayAmountText(fltRealAmount));
     lblCardCode->setText(s.CardCode);
-    lblDiscount->setText(QString::number(s.CardDiscount));
+    lblDiscount->setText(ShortestDecimal(s.CardDiscount));
     balance_ = 0;
-    lblBalance->setText(QString::number(balance_));
+    lblBalance->setText(ShortestDecimal(balance_));
     suiEdtCardAmount->clear();
     suiEdtCashAmount->clear();
     balance_ = SavingCardBalance(dm_);
-    lblBalance->setText(QString::number(balance_));
+    lblBalance->setText(ShortestDecimal(balance_));
     const SavingCardSplit split = ProposeSavingCardSplit(fltRealAmount, balance_);
     suiEdtCardAmount->setText(PayAmountText(split.card));
     suiEdtCashAmount->setText(split.cash == 0 ? QStringLiteral("0.00") : PayAmountText(split.cash));

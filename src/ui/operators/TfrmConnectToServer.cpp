@@ -202,10 +202,19 @@ void TfrmConnectToServer::saveServer()
         return;
     }
     const QString& path = dm_.session.SettingsPath;
-    WriteSetting(path, kConnectSet, QStringLiteral("ServerName"), server);
-    WriteSetting(path, kConnectSet, QStringLiteral("DBAName"), admin);
-    WriteSetting(path, kConnectSet, QStringLiteral("DBAPSW"), SealDbaPassword(path, password));
-    WriteSetting(path, kConnectSet, kEngine, chosenEngine());
+    try {
+        // Sealed first: a password that cannot be kept leaves the old
+        // settings whole.
+        const QString sealed = SealDbaPassword(path, password);
+        WriteSetting(path, kConnectSet, QStringLiteral("ServerName"), server);
+        WriteSetting(path, kConnectSet, QStringLiteral("DBAName"), admin);
+        WriteSetting(path, kConnectSet, QStringLiteral("DBAPSW"), sealed);
+        WriteSetting(path, kConnectSet, kEngine, chosenEngine());
+    } catch (const SettingsError& e) {
+        dm_.prompter.error(e.text());
+        edtDBAPSW_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     blnIsConnected_ = true;
     accept();
 }

@@ -10,7 +10,9 @@ class TDMFM;
 
 // The sale screen's application error hook. Errors that reach the top of the
 // program while the screen is open come here and are not shown. Offline that
-// is all. Online, a head office link that still answers is left alone;
+// is all, and so it is online when the server connection's error list is
+// empty (the error was not the head office's). Otherwise a head office link
+// that still answers is left alone;
 // otherwise the server connection is opened again (15 s time-out) and the POS
 // account book selected anew, and when that fails too the till tells the
 // cashier ("Network fault! ...") and switches to off-net sale.
