@@ -360,15 +360,98 @@ TEST_P(BillCommitTest, VoucherIsMarkedUsedOnce)
         << "no longer among the usable vouchers";
     EXPECT_EQ(shift().card1, 50);
 
-    // A code without a voucher row changes nothing and is no error.
+    // A code without a voucher row pays nothing: the bill is refused.
     ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
     bill.dtsDetail.clear();
     addLine("00000005", 20, 1);
     pay(0, 0, 0, 20);
     bill.dtsMain.setValue(0, "CardNo1", QStringLiteral("VC999999"));
-    EXPECT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true));
-    EXPECT_TRUE(dir.prompter.entries.isEmpty());
+    EXPECT_FALSE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true));
+    EXPECT_TRUE(dir.prompter.texts().join('|').contains("The voucher [VC999999] has just been used"))
+        << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(count(billDb(), "QTSaleOrder"), 0);
     EXPECT_EQ(voucher("VC000002"), untouched);
+}
+
+// A voucher or card balance another till spent between the tender and the
+// commit pays nothing: the whole bill is refused, nothing of it is stored and
+// the shift takes nothing. A balance short by a binary hair is no cent short.
+TEST_P(BillCommitTest, AVoucherAndACardBalanceSpendOnlyOnce)
+{
+    static const struct {
+        const char* what;
+        const char* setUp;     // what the other till left on the bill's database
+        bool savingCard;       // the bill is paid from card 8800000004, else with voucher VC000001
+        double cardPart;
+        bool stored;
+        const char* message;   // part of the refusal
+    } cases[] = {
+        {"voucher used meanwhile", "update QTVoucher set IsBack=1 where VoucherCode='VC000001'", false, 0, false,
+         "The voucher [VC000001] has just been used"},
+        {"balance spent meanwhile", "update QTCards set Amount=30 where CardsCode='8800000004'", true, 45, false,
+         "The balance in the card is not enough!"},
+        {"balance a hair above nothing", "update QTCards set Amount=0.000000000000085 where CardsCode='8800000004'",
+         true, 0.01, false, "The balance in the card is not enough!"},
+        {"balance a hair below the part", "update QTCards set Amount=44.999999999 where CardsCode='8800000004'", true,
+         45, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + mode());
+        dir.prompter.clear();
+        ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+        bill.dtsDetail.clear();
+        billDb().exec("update QTVoucher set IsBack=0 where VoucherCode='VC000001'");
+        billDb().exec("update QTCards set Amount=500 where CardsCode='8800000004'");
+        billDb().exec(QString::fromLatin1(c.setUp));
+        const ShiftState before = shift();
+        addLine("00000005", 45, 1);
+        if (c.savingCard) {
+            putCard("8800000004", 2);
+            pay(45 - c.cardPart, c.cardPart);
+        } else {
+            pay(0, 0, 0, 45);
+            bill.dtsMain.setValue(0, "CardNo1", QStringLiteral("VC000001"));
+        }
+        EXPECT_EQ(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true), c.stored);
+        EXPECT_EQ(count(billDb(), "QTSaleOrder"), c.stored ? 1 : 0);
+        EXPECT_EQ(count(billDb(), "QTSaleOrderDetail"), c.stored ? 1 : 0);
+        EXPECT_TRUE(dir.prompter.texts().join('|').contains(QLatin1String(c.message)))
+            << s(dir.prompter.texts().join('|'));
+        EXPECT_EQ(shift().sale, before.sale + (c.stored ? 45 : 0));
+        if (c.savingCard && !c.stored)
+            EXPECT_GE(card("8800000004").amount.toDouble(), 0) << "no card ends below 0";
+    }
+    EXPECT_NEAR(card("8800000004").amount.toDouble(), 0, 0.005);
+}
+
+// An online bill's spending reaches the local copies, so that the same till,
+// switched to off-net sale, neither takes the voucher again nor the old
+// balance. A replayed offline bill is stored whatever the voucher holds.
+TEST_P(BillCommitTest, OnlineSpendingReachesTheLocalCopiesAndReplaysAreStored)
+{
+    if (online()) {
+        const QDate today = clock.now().date();
+        for (const auto& r : kDemoCards) insertCard(dm.conClient(), r, today);
+        dm.conClient().exec("insert into QTVoucher (VoucherNo,VoucherCode,Amount,IsBack,DownLogNo) values "
+                            "('V1','VC000001',50,0,3)");
+        addLine("00000005", 90, 1);
+        putCard("8800000004", 2);
+        pay(0, 40, 0, 50);
+        bill.dtsMain.setValue(0, "CardNo1", QStringLiteral("VC000001"));
+        ASSERT_TRUE(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true)) << s(dir.prompter.texts().join('|'));
+        EXPECT_EQ(scalar(dm.conClient(), "select IsBack from QTVoucher where VoucherCode='VC000001'").toInt(), 1);
+        EXPECT_NEAR(scalar(dm.conClient(), "select Amount from QTCards where CardsCode='8800000004'").toDouble(),
+                    card("8800000004").amount.toDouble(), 1e-9);
+        EXPECT_NEAR(card("8800000004").amount.toDouble(), 460, 1e-9);
+        return;
+    }
+    // Offline: an upload replays the bill with its own terms.
+    dm.conClient().exec("update QTVoucher set IsBack=1 where VoucherCode='VC000001'");
+    addLine("00000005", 50, 1);
+    pay(0, 0, 0, 50);
+    bill.dtsMain.setValue(0, "CardNo1", QStringLiteral("VC000001"));
+    EXPECT_TRUE(SavePosBill(dm, bill.dtsMain.records(), bill.dtsDetail.records(), false, BillCardTerms{}));
+    EXPECT_EQ(count(billDb(), "QTSaleOrder"), 1);
 }
 
 // The bill's database refuses the bill: before the card update (an order

@@ -382,6 +382,19 @@ bool TillSimulator::ringUp()
     }
     PaymentSession::OkResult result = payment.ok();
     if (result == PaymentSession::OkResult::ProposedExact) result = payment.ok();
+    if (result == PaymentSession::OkResult::Failed) {
+        // A voucher or card balance another till spent meanwhile is refused
+        // with its message; the cashier then takes the rest in cash.
+        const PaymentTenders& t = payment.tenders();
+        if (!t.voucherCode.isEmpty()) {
+            payment.setBankCardAndVoucher(t.bankCardNo, t.bankCardAmount, QString(), 0,
+                                          payment.amountDue() - t.bankCardAmount);
+            result = payment.ok();
+        } else if (payment.savingCard() && t.cardPayAmount != 0) {
+            payment.setSavingCard(0, payment.amountDue());
+            result = payment.ok();
+        }
+    }
     if (result != PaymentSession::OkResult::Committed) return false;
 
     const double real = bill.dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();

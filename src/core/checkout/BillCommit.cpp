@@ -66,6 +66,48 @@ void notePending(TDMFM& dm, const QString& orderNo, const QSqlRecord& header)
                      values);
 }
 
+// After an online commit: the bill's voucher marked used and its card's
+// totals, points and balance changed in the local copies as on the head
+// office. A failure is shown and leaves the stored bill as it is.
+void copySpendingLocally(TDMFM& dm, const QSqlRecord& head, const BillCardTerms& terms, double points)
+{
+    const QString cardCode = text(head, "CardCode");
+    const QString voucher = text(head, "CardNo1");
+    if (cardCode.isEmpty() && voucher.isEmpty()) return;
+    Connection& local = dm.conClient();
+    try {
+        Transaction t(local);
+        if (!voucher.isEmpty())
+            local.run(QStringLiteral("Update QTVoucher Set IsBack=1 Where VoucherCode=:VoucherCode"),
+                      {{QStringLiteral("VoucherCode"), voucher}});
+        if (!cardCode.isEmpty()) {
+            const Dialect& d = local.dialect();
+            const int decimals = MoneyDecimals(dm.session);
+            QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,TotalSaleCount=%2+1,PointTotal=%3")
+                              .arg(d.roundTo(d.nullDefault(QStringLiteral("TotalSaleAmount"), QStringLiteral("0"))
+                                                 + QStringLiteral("+ :TotalSaleAmount"),
+                                             decimals),
+                                   d.nullDefault(QStringLiteral("TotalSaleCount"), QStringLiteral("0")),
+                                   d.nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"))
+                                       + QStringLiteral("+ :PointTotal"));
+            QVariantMap params{{QStringLiteral("TotalSaleAmount"), number(head, "RealAmount")},
+                               {QStringLiteral("PointTotal"), points},
+                               {QStringLiteral("CardsCode"), cardCode}};
+            if (terms.cardKind != CardKind::Common) {
+                sql += QStringLiteral(",Amount=%1").arg(d.roundTo(
+                    d.nullDefault(QStringLiteral("Amount"), QStringLiteral("0")) + QStringLiteral("- :Amount"),
+                    decimals));
+                params.insert(QStringLiteral("Amount"), number(head, "CardAmount"));
+            }
+            local.run(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
+        }
+        t.commit();
+    } catch (const DbError& e) {
+        showFailure(dm, QStringLiteral("Updating the local copy of the card or the voucher has failed! Reason:"),
+                    e.text());
+    }
+}
+
 void dropPending(TDMFM& dm, const QString& orderNo)
 {
     dm.conClient().run(QStringLiteral("Delete From QTShiftPending Where OrderNo=:OrderNo"),
@@ -79,7 +121,7 @@ BillCardTerms SessionCardTerms(const PosSession& session)
     return {session.CardKind, session.NoPointAmount};
 }
 
-double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms)
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce)
 {
     PosSession& s = dm.session;
     // A rate that is no usable number would leave the card without points.
@@ -114,11 +156,21 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
     QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,"
                                  "TotalSaleCount=TotalSaleCount+1,PointTotal=PointTotal+ :PointTotal")
                       .arg(d.roundTo(QStringLiteral("TotalSaleAmount+ :TotalSaleAmount"), decimals));
-    if (terms.cardKind != CardKind::Common) {
+    const bool spends = terms.cardKind != CardKind::Common;
+    if (spends) {
         sql += QStringLiteral(",Amount=%1").arg(d.roundTo(QStringLiteral("Amount- :Amount"), decimals));
         params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
     }
-    c.run(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
+    QString where = QStringLiteral(" Where CardsCode=:CardsCode");
+    if (spends && spendOnce) {
+        // The balance is checked where it is lowered, in whole cents: another
+        // till may have spent from the card since it was read.
+        where += QStringLiteral(" And Amount+0.005>=:Spent");
+        params.insert(QStringLiteral("Spent"), number(header, "CardAmount"));
+    }
+    const int changed = c.run(sql + where, params);
+    if (spends && spendOnce && changed != 1)
+        throw SpendingRefused(QStringLiteral("The balance in the card is not enough!"));
 
     if (s.IsOnline) {
         const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
@@ -129,11 +181,19 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
     return points;
 }
 
-void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode)
+void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode, bool spendOnce)
 {
     const qint64 n = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
-    dm.current().run(QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode"),
-                      {{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}});
+    QString sql = QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode");
+    // Not used yet, checked where it is marked: another till may have
+    // tendered it since it was found.
+    if (spendOnce) sql += QStringLiteral(" And (IsBack Is Null Or IsBack=0)");
+    const int changed =
+        dm.current().run(sql, {{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}});
+    if (spendOnce && changed != 1)
+        throw SpendingRefused(QStringLiteral("The voucher [%1] has just been used on another bill, or it is not "
+                                             "known here: the bill has not been saved. Please take another tender.")
+                                  .arg(voucherCode));
 }
 
 namespace {
@@ -159,6 +219,9 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
     const QString orderNo = text(head, "OrderNo");
     double points = 0;
     bool cardRaised = false;
+    // The bill being rung up spends its voucher and card balance once; a
+    // replayed offline bill is stored whatever they hold now.
+    const bool live = pointsTo != nullptr;
 
     // Online the shift totals follow in a second (local) transaction: a note
     // made before the head office's commit lets a till killed in between
@@ -178,11 +241,11 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         insertAll(dm, onServer, QStringLiteral("QTSaleOrder"), header);
         insertAll(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines);
         if (!text(head, "CardCode").isEmpty()) {
-            points = UpdateCardTotals(dm, head, terms);
+            points = UpdateCardTotals(dm, head, terms, live);
             cardRaised = true;
         }
         const QString voucher = text(head, "CardNo1");
-        if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher);
+        if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher, live);
         // Offline the shift record shares the bill's transaction.
         if (shiftFlag && !onServer) addTenders(dm, head);
         t.commit();
@@ -201,6 +264,9 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         return false;
     }
     if (cardRaised && pointsTo) pointsTo->CardPointTotal += points;
+    // What was spent on the head office is spent in the local copies too, so
+    // that an automatic switch to off-net sale does not spend it again.
+    if (onServer && live) copySpendingLocally(dm, head, terms, points);
 
     if (shiftFlag && onServer) {
         // The bill is on the server now: its tenders reach the shift record

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DbError.h"
 #include "sales/SaleCodes.h"
 
 #include <QList>
@@ -33,7 +34,11 @@ BillCardTerms SessionCardTerms(const PosSession& session);
 // note of them, made before the server commit and dropped with them, is left
 // for ResolvePendingShiftAmounts when they could not be added. Session
 // CardPointTotal is raised only once the bill is committed (not for a bill
-// given with its own terms).
+// given with its own terms). The bill being rung up spends its voucher and
+// card balance once (SpendingRefused rolls it back); online, what it spent is
+// then spent in the local copies as well ("Updating the local copy of the
+// card or the voucher has failed! Reason:" + the error text, the bill kept).
+// A replayed offline bill is stored whatever the voucher and card hold now.
 
 // True when the bill was committed. Refuses a header of two or more rows
 // ("There can be only one main-table note!") and a header without OrderNo
@@ -56,14 +61,27 @@ bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRec
 // leave the remaining notes for the next time. Gives the bills added.
 int ResolvePendingShiftAmounts(TDMFM& dm);
 
+// A voucher or card balance that is no longer there to spend when the bill is
+// committed: the voucher was used meanwhile (or is unknown), or the card's
+// balance no longer covers its part. The commit rolls the whole bill back.
+class SpendingRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Inside the caller's transaction on the bill's database: the card totals,
 // points and (not for card kind 1) balance by relative updates; online also
 // the card's DownLogNo. Sets the session's PerJFAmount to 1 when it is 0.
-// Returns the points; the session's CardPointTotal is left to the caller.
-double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms);
+// With `spendOnce` the balance is lowered only where it covers the card part
+// (to the cent), else SpendingRefused ("The balance in the card is not
+// enough!"). Returns the points; the session's CardPointTotal is left to the
+// caller.
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce = false);
 
 // Inside the caller's transaction: the voucher gets IsBack 1 and DownLogNo =
-// largest QTCards.DownLogNo + 1. An unknown code changes nothing.
-void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode);
+// largest QTCards.DownLogNo + 1. Without `spendOnce` an unknown code changes
+// nothing; with it, a voucher that is unknown or already used throws
+// SpendingRefused.
+void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode, bool spendOnce = false);
 
 } // namespace zarel

@@ -98,8 +98,17 @@ void PaymentSession::setSavingCard(double card, double cash)
     setPayment(PayAmount(card + cash));
 }
 
+bool PaymentSession::mayTakeBankCardOrVoucher()
+{
+    if (!savingCard()) return true;
+    ShowHint(dm_, QStringLiteral("A bill paid from a saving card takes no bank card or voucher: pay the rest of it "
+                                 "in cash [F2]."));
+    return false;
+}
+
 bool PaymentSession::takeBankCardAndVoucher(double bankCard, const QString& voucherCode, double voucher, double cash)
 {
+    if (!mayTakeBankCardOrVoucher()) return false;
     if (!VoucherPartAcceptable(dm_.prompter, voucher, amountDue_)) return false;
     if (!BankCardPartAcceptable(dm_.prompter, bankCard, amountDue_)) return false;
     if (!BankCardTotalAcceptable(dm_.prompter, amountDue_, bankCard + voucher + cash)) return false;

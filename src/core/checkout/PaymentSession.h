@@ -67,6 +67,9 @@ public:
     // The same without the checks: the saving card window made them.
     void setSavingCard(double card, double cash);
 
+    // F4 is refused while the bill carries a saving card: its payment is the
+    // card part and make-up cash only (hint shown).
+    bool mayTakeBankCardOrVoucher();
     // F4: bank card, voucher (its code, empty for none) and cash, after the
     // window's checks (voucher and bank card parts not above the amount due,
     // total within 100 of it); false after the refusal's hint. The payment

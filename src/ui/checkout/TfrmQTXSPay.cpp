@@ -246,6 +246,7 @@ void TfrmQTXSPay::savingCardPayment()
 
 void TfrmQTXSPay::bankCardPayment()
 {
+    if (!payment_->mayTakeBankCardOrVoucher()) return;
     TfrmBankCardPay w(dm_, clock_, this);
     w.fltRealAmount = payment_->amountDue();
     w.exec();
