@@ -343,7 +343,9 @@ TEST_P(PaymentScreenTest, SavingCardPaymentIsSplitOverCardAndCash)
     EXPECT_EQ(stored.value("AdjustAmount").toDouble(), 0);
     EXPECT_EQ(stored.value("BackAmount").toDouble(), 0);
     EXPECT_EQ(card(billDb(), "8800000005").amount, 300);
-    EXPECT_EQ(card(otherDb(), "8800000005").amount, 400) << "only the work mode's database changes";
+    // An online bill's spending reaches the local copy at once; an offline
+    // one reaches the head office with the upload.
+    EXPECT_EQ(card(otherDb(), "8800000005").amount, online() ? 300 : 400);
     const ShiftFigures sh = shift();
     EXPECT_DOUBLE_EQ(sh.card, 100);
     EXPECT_DOUBLE_EQ(sh.cash, 149.7);
@@ -396,7 +398,7 @@ TEST_P(PaymentScreenTest, BankCardVoucherAndCashAddUpToTheReceivable)
     EXPECT_EQ(sh.sale, 100);
     const char* isBack = "select IsBack from QTVoucher where VoucherCode='VC000006'";
     EXPECT_EQ(scalar(billDb(), isBack).toInt(), 1);
-    EXPECT_NE(scalar(otherDb(), isBack).toInt(), 1) << "only the work mode's database changes";
+    EXPECT_EQ(scalar(otherDb(), isBack).toInt() == 1, online()) << "the local copy follows an online bill";
 
     // The next bill cannot tender it again; the label acts as F4.
     ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
@@ -446,8 +448,8 @@ TEST_P(PaymentScreenTest, CardTotalsAndPointsRiseOnTheWorkModesDatabase)
     EXPECT_EQ(after.totalSaleCount, before.totalSaleCount + 1);
     EXPECT_EQ(after.amount, before.amount);
     const CardFigures other = card(otherDb(), "8800000001");
-    EXPECT_EQ(other.pointTotal, otherBefore.pointTotal);
-    EXPECT_EQ(other.totalSaleCount, otherBefore.totalSaleCount);
+    EXPECT_EQ(other.pointTotal, otherBefore.pointTotal + (online() ? 100 : 0)) << "the local copy follows an online bill";
+    EXPECT_EQ(other.totalSaleCount, otherBefore.totalSaleCount + (online() ? 1 : 0));
     EXPECT_EQ(dir.session.PerJFAmount, 1);
 }
 
