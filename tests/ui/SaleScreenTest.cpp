@@ -257,7 +257,10 @@ TEST_F(SaleScreenTest, DiscountCardChosenOnAnEmptyBillDiscountsEveryLine)
     modals.on<TfrmSelectCards>([](TfrmSelectCards& w) {
         QTest::keyClicks(w.suiEdtCardCode, QStringLiteral("8800000001"));
         QTest::keyClick(w.suiEdtCardCode, Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // Esc where the window's own focus is once the card was taken, not
+        // wherever the desktop's focus happens to be on a loaded machine.
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return w.blnSave; }, 20000));
+        QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Escape);
     });
     press(Qt::Key_F4);
     reactivate();

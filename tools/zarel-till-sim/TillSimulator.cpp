@@ -207,8 +207,8 @@ bool TillSimulator::PrepareShift()
     return guarded(dm_, [this] {
         ShiftDesk desk(dm_, clock_);
         if (!desk.maySell()) return false;
-        if (desk.onDuty()) return true;
-        return desk.takeOver([] { return std::optional<double>(0.0); });
+        if (!desk.onDuty() && !desk.takeOver([] { return std::optional<double>(0.0); })) return false;
+        return desk.mayOpenSales();
     });
 }
 

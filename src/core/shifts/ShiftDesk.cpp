@@ -22,6 +22,13 @@ ShiftDesk::ShiftDesk(TDMFM& dm, const Clock& clock)
 {
 }
 
+bool ShiftDesk::mayOpenSales()
+{
+    if (onDuty()) return true;
+    ShowHint(dm_, QStringLiteral("You didn't take over the shift ,unable to sell"));
+    return false;
+}
+
 bool ShiftDesk::maySell()
 {
     if (CheckRight(dm_, Right::Sell)) return true;

@@ -23,6 +23,9 @@ public:
 
     ShiftDesk(TDMFM& dm, const Clock& clock);
 
+    // The main menu's "Sales (F6)": a shift must be on duty ("You didn't take
+    // over the shift ,unable to sell").
+    bool mayOpenSales();
     // Right 3 to open the sale screen.
     bool maySell();
     // True while a shift is on duty (SysSet.OverFlag 0).

@@ -12,6 +12,7 @@
 #include "devices/PoleDisplay.h"
 #include "sales/TfrmQTSale.h"
 #include "shifts/ShiftCommands.h"
+#include "shifts/ShiftDesk.h"
 #include "sync/Upload.h"
 
 #include <QEventLoop>
@@ -219,10 +220,7 @@ void TfrmMain::switchWorkMode()
 
 void TfrmMain::sales()
 {
-    if (dm_.session.OverFlag == 1) {
-        ShowHint(dm_, QStringLiteral("You didn't take over the shift ,unable to sell"));
-        return;
-    }
+    if (!ShiftDesk(dm_, clock_).mayOpenSales()) return;
     openWindow(MenuWindow::SaleScreen);
 }
 
