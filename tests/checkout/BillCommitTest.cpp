@@ -705,9 +705,20 @@ TEST_P(BillCommitTest, PaymentSessionTakesNoMoreFromASavingCardThanItHolds)
     EXPECT_EQ(s(dir.prompter.texts().join('|')), "You input too little amount!");
 
     ASSERT_TRUE(pay.takeSavingCard(split.card, split.cash));
+    // No bank card or voucher joins a saving-card payment: it would not be
+    // stored with the bill and could be tendered again.
+    dir.prompter.clear();
+    EXPECT_FALSE(pay.mayTakeBankCardOrVoucher());
+    EXPECT_FALSE(pay.takeBankCardAndVoucher(0, "VC000001", 50, 50));
+    EXPECT_EQ(s(dir.prompter.texts().join('|')),
+              "A bill paid from a saving card takes no bank card or voucher: pay the rest of it in cash [F2].|"
+              "A bill paid from a saving card takes no bank card or voucher: pay the rest of it in cash [F2].");
+    EXPECT_DOUBLE_EQ(pay.payment().value_or(-1), 600);
     ASSERT_EQ(pay.ok(), PaymentSession::OkResult::Committed);
     EXPECT_NEAR(card("8800000004").amount.toDouble(), 0, 1e-9);
     EXPECT_NEAR(shift().card, 500, 1e-9);
+    EXPECT_NEAR(shift().cash, 100, 1e-9);
+    EXPECT_NE(voucher("VC000001").value(0).toInt(), 1) << "the voucher stays unused";
 }
 
 // A bill that could never be told apart (no number) or whose points would be
