@@ -83,7 +83,6 @@ private:
     double openingCardPay_ = 0;
     double openingCash_ = 0;
     bool shown_ = false;
-    bool showing_ = false; // the boxes are being filled from the figures
 };
 
 } // namespace zarel
