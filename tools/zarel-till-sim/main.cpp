@@ -100,7 +100,8 @@ int main(int argc, char** argv)
         const UploadCounts c = UploadData(dm);
         const QJsonObject j{{QStringLiteral("bills"), c.bills},           {QStringLiteral("shifts"), c.shifts},
                             {QStringLiteral("billsSent"), c.billsSent},   {QStringLiteral("shiftsSent"), c.shiftsSent},
-                            {QStringLiteral("billsFailed"), c.billsFailed}, {QStringLiteral("shiftsFailed"), c.shiftsFailed}};
+                            {QStringLiteral("billsFailed"), c.billsFailed}, {QStringLiteral("shiftsFailed"), c.shiftsFailed},
+                            {QStringLiteral("conflicts"), c.conflicts}};
         QTextStream(stdout) << QJsonDocument(j).toJson(QJsonDocument::Compact) << Qt::endl;
         return c.billsFailed + c.shiftsFailed == 0 ? 0 : 1;
     }
