@@ -9,7 +9,9 @@
 // Exit code: 0 all bills committed, 1 some failed (or the hand-over was
 // refused), 2 the till did not start.
 // --upload starts the till online and uploads its offline bills and closed
-// shift records instead of selling; exit code 0 when nothing failed.
+// shift records instead of selling; exit code 0 when nothing failed (bills
+// stored with a voucher or card conflict count as sent; "conflicts" gives how
+// many).
 #include "StderrPrompter.h"
 
 #include "app/Clock.h"
