@@ -418,8 +418,9 @@ TEST_P(BillCommitTest, AVoucherAndACardBalanceSpendOnlyOnce)
         EXPECT_TRUE(dir.prompter.texts().join('|').contains(QLatin1String(c.message)))
             << s(dir.prompter.texts().join('|'));
         EXPECT_EQ(shift().sale, before.sale + (c.stored ? 45 : 0));
-        if (c.savingCard && !c.stored)
+        if (c.savingCard && !c.stored) {
             EXPECT_GE(card("8800000004").amount.toDouble(), 0) << "no card ends below 0";
+        }
     }
     EXPECT_NEAR(card("8800000004").amount.toDouble(), 0, 0.005);
 }

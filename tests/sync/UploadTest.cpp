@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 #include <QStringList>
 
 
@@ -105,6 +107,92 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
     EXPECT_EQ(ss.CardKind, CardKind::Common);
     EXPECT_EQ(ss.NoPointAmount, 999);
     EXPECT_EQ(ss.CardPointTotal, 240);
+}
+
+// Offline bills whose voucher or card the head office can no longer honour:
+// each is stored all the same with one conflict row of its kind, the upload
+// counts and tells them once, and the next upload has nothing to send or say.
+TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
+{
+    // One QTSpendConflict row; kind 0 marks no row.
+    struct Conflict {
+        int kind;
+        const char* code;
+        double amount;
+    };
+    // The card's balance is set to 30 on the head office: both of its bills
+    // go beyond it, in whichever order they are sent.
+    static const struct {
+        const char* name;
+        TillBill bill;
+        const char* onServer; // what happened on the head office meanwhile
+        Conflict conflicts[2]; // by kind
+    } cases[] = {
+        {"voucher used meanwhile", {{{"00000005", 60, 1}}, "", 0, "VC000001", 50},
+         "update \"DemoZarel\".qtvoucher set isback=1 where vouchercode='VC000001'", {{1, "VC000001", 50}, {}}},
+        {"voucher unknown", {{{"00000005", 120, 1}}, "", 0, "VC000002", 100},
+         "delete from \"DemoZarel\".qtvoucher where vouchercode='VC000002'", {{2, "VC000002", 100}, {}}},
+        {"card balance short", {{{"00000005", 90, 1}}, kSavingCard, 80},
+         "update \"DemoZarel\".qtcards set amount=30 where cardscode='8800000004'", {{3, kSavingCard, 80}, {}}},
+        {"card unknown", {{{"00000005", 70, 1}}, "8800000005", 60},
+         "delete from \"DemoZarel\".qtcards where cardscode='8800000005'", {{4, "8800000005", 60}, {}}},
+        {"voucher used and card short", {{{"00000005", 70, 1}}, kSavingCard, 40, "VC000006", 20},
+         "update \"DemoZarel\".qtvoucher set isback=1 where vouchercode='VC000006'",
+         {{1, "VC000006", 20}, {3, kSavingCard, 40}}},
+        {"common card, nothing changed", {{{"00000005", 40, 1}}, kCommonCard}, "", {{}, {}}},
+    };
+    std::vector<QString> orderNos;
+    for (const auto& c : cases) {
+        orderNos.push_back(ringUp(c.bill));
+        ASSERT_FALSE(orderNos.back().isEmpty()) << c.name << ": " << s(dir.prompter.texts().join('|'));
+    }
+    goOnline();
+    for (const auto& c : cases) {
+        if (*c.onServer) pg.exec(QString::fromLatin1(c.onServer));
+    }
+    dir.prompter.clear();
+
+    UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(counts.billsSent, 6);
+    EXPECT_EQ(counts.billsFailed, 0);
+    EXPECT_EQ(counts.conflicts, 5) << "bills, not conflict rows";
+    ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(s(dir.prompter.entries[0].caption), "Hint!");
+    EXPECT_EQ(s(dir.prompter.entries[0].text),
+              "(5)Pos Bill carried a voucher or card conflict (a voucher already used, a card balance not enough, or a "
+              "card or voucher unknown on the server): they are stored, and the head office has a record of each.");
+    EXPECT_EQ(progress.value(1), QStringLiteral("hide"));
+    EXPECT_EQ(localBills(), 0);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", orderNos[i]), 1);
+        QSqlQuery q = dm.conServer().exec("select ConflictKind,TenderCode,Amount,ShopNo,ConflictTime "
+                                          "from QTSpendConflict where OrderNo=:No order by ConflictKind",
+                                          {{"No", orderNos[i]}});
+        for (const Conflict& want : c.conflicts) {
+            if (want.kind == 0) break;
+            ASSERT_TRUE(q.next()) << "kind " << want.kind;
+            EXPECT_EQ(q.value(0).toInt(), want.kind);
+            EXPECT_EQ(s(q.value(1).toString()), want.code);
+            EXPECT_EQ(std::llround(q.value(2).toDouble() * 100), std::llround(want.amount * 100));
+            EXPECT_EQ(s(q.value(3).toString()), "01");
+            EXPECT_FALSE(q.value(4).isNull());
+        }
+        EXPECT_FALSE(q.next()) << "one row per conflict";
+    }
+    // The card paid all the same: what it could not cover shows as its debt.
+    EXPECT_EQ(std::llround(serverCard(kSavingCard).amount * 100), (30 - 80 - 40) * 100);
+    for (const char* voucher : {"VC000001", "VC000006"}) EXPECT_EQ(voucherUsed(dm.conServer(), voucher), 1) << voucher;
+
+    dir.prompter.clear();
+    progress.clear();
+    counts = UploadData(dm);
+    EXPECT_EQ(counts.bills + counts.billsSent + counts.conflicts, 0);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(progress, QStringList({QStringLiteral("show:") + progressText(0, 0), QStringLiteral("hide")}));
+    EXPECT_EQ(scalar(dm.conServer(), "select count(*) from QTSpendConflict").toInt(), 6);
 }
 
 // A bill (or shift record) whose earlier upload reached the server but whose

@@ -323,6 +323,11 @@ TEST_F(TillSimTest, TwoTillsDrawingTheSameNumbersLoseNoBill)
     const SimRun upFirst = runSim(dir.path(), {"--upload", "--cashier", "001", "--password", "1234"});
     EXPECT_EQ(upFirst.exitCode, 0) << s(upFirst.err);
     EXPECT_EQ(upFirst.summary.value("billsSent").toInt(), 15) << s(upFirst.out);
+    // The bills the head office recorded a voucher or card conflict for.
+    ASSERT_TRUE(upFirst.summary.contains("conflicts")) << s(upFirst.out);
+    EXPECT_EQ(upFirst.summary.value("conflicts").toInt(),
+              scalar(dm.conServer(), QStringLiteral("Select Count(Distinct OrderNo) From QTSpendConflict")).toInt())
+        << s(upFirst.out);
     const SimRun upSecond = runSim(second.path(), {"--upload", "--cashier", "001", "--password", "1234"});
     EXPECT_EQ(upSecond.exitCode, 1) << s(upSecond.err);
     EXPECT_EQ(upSecond.summary.value("billsSent").toInt(), 0) << s(upSecond.out);

@@ -9,7 +9,9 @@
 // Exit code: 0 all bills committed, 1 some failed (or the hand-over was
 // refused), 2 the till did not start.
 // --upload starts the till online and uploads its offline bills and closed
-// shift records instead of selling; exit code 0 when nothing failed.
+// shift records instead of selling; exit code 0 when nothing failed (bills
+// stored with a voucher or card conflict count as sent; "conflicts" gives how
+// many).
 #include "StderrPrompter.h"
 
 #include "app/Clock.h"
@@ -100,7 +102,8 @@ int main(int argc, char** argv)
         const UploadCounts c = UploadData(dm);
         const QJsonObject j{{QStringLiteral("bills"), c.bills},           {QStringLiteral("shifts"), c.shifts},
                             {QStringLiteral("billsSent"), c.billsSent},   {QStringLiteral("shiftsSent"), c.shiftsSent},
-                            {QStringLiteral("billsFailed"), c.billsFailed}, {QStringLiteral("shiftsFailed"), c.shiftsFailed}};
+                            {QStringLiteral("billsFailed"), c.billsFailed}, {QStringLiteral("shiftsFailed"), c.shiftsFailed},
+                            {QStringLiteral("conflicts"), c.conflicts}};
         QTextStream(stdout) << QJsonDocument(j).toJson(QJsonDocument::Compact) << Qt::endl;
         return c.billsFailed + c.shiftsFailed == 0 ? 0 : 1;
     }

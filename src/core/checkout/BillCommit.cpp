@@ -121,7 +121,8 @@ BillCardTerms SessionCardTerms(const PosSession& session)
     return {session.CardKind, session.NoPointAmount};
 }
 
-double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce)
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce,
+                        std::optional<SpendConflictKind>* conflict)
 {
     PosSession& s = dm.session;
     // A rate that is no usable number would leave the card without points.
@@ -161,16 +162,28 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
         sql += QStringLiteral(",Amount=%1").arg(d.roundTo(QStringLiteral("Amount- :Amount"), decimals));
         params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
     }
-    QString where = QStringLiteral(" Where CardsCode=:CardsCode");
+    sql += QStringLiteral(" Where CardsCode=:CardsCode");
+    // The balance is checked where it is lowered, in whole cents: another
+    // till may have spent from the card since it was read.
+    const QString covered = QStringLiteral(" And Amount+0.005>=:Spent");
+    const double cardPart = number(header, "CardAmount");
     if (spends && spendOnce) {
-        // The balance is checked where it is lowered, in whole cents: another
-        // till may have spent from the card since it was read.
-        where += QStringLiteral(" And Amount+0.005>=:Spent");
-        params.insert(QStringLiteral("Spent"), number(header, "CardAmount"));
+        params.insert(QStringLiteral("Spent"), cardPart);
+        if (c.run(sql + covered, params) != 1)
+            throw SpendingRefused(QStringLiteral("The balance in the card is not enough!"));
+    } else if (spends && std::llround(cardPart * 100.0) > 0) {
+        // A replayed bill: the goods have left and the card paid, so its
+        // balance is lowered all the same; only the first statement tells
+        // whether the balance covered it.
+        params.insert(QStringLiteral("Spent"), cardPart);
+        if (c.run(sql + covered, params) == 0) {
+            params.remove(QStringLiteral("Spent"));
+            const bool known = c.run(sql, params) > 0;
+            if (conflict) *conflict = known ? SpendConflictKind::CardBalanceShort : SpendConflictKind::CardUnknown;
+        }
+    } else if (c.run(sql, params) == 0 && conflict) {
+        *conflict = SpendConflictKind::CardUnknown;
     }
-    const int changed = c.run(sql + where, params);
-    if (spends && spendOnce && changed != 1)
-        throw SpendingRefused(QStringLiteral("The balance in the card is not enough!"));
 
     if (s.IsOnline) {
         const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
@@ -181,27 +194,49 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
     return points;
 }
 
-void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode, bool spendOnce)
+void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode, bool spendOnce, std::optional<SpendConflictKind>* conflict)
 {
     const qint64 n = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
-    QString sql = QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode");
+    const QString sql =
+        QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode");
     // Not used yet, checked where it is marked: another till may have
     // tendered it since it was found.
-    if (spendOnce) sql += QStringLiteral(" And (IsBack Is Null Or IsBack=0)");
-    const int changed =
-        dm.current().run(sql, {{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}});
-    if (spendOnce && changed != 1)
-        throw SpendingRefused(QStringLiteral("The voucher [%1] has just been used on another bill, or it is not "
-                                             "known here: the bill has not been saved. Please take another tender.")
-                                  .arg(voucherCode));
+    const QString unused = QStringLiteral(" And (IsBack Is Null Or IsBack=0)");
+    const QVariantMap params{{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}};
+    if (spendOnce) {
+        if (dm.current().run(sql + unused, params) != 1)
+            throw SpendingRefused(QStringLiteral("The voucher [%1] has just been used on another bill, or it is not "
+                                                 "known here: the bill has not been saved. Please take another tender.")
+                                      .arg(voucherCode));
+    } else if (!conflict) {
+        dm.current().run(sql, params);
+    } else if (dm.current().run(sql + unused, params) == 0) {
+        // A replayed bill keeps its voucher: marked again where it was used.
+        const bool known = dm.current().run(sql, params) > 0;
+        *conflict = known ? SpendConflictKind::VoucherUsed : SpendConflictKind::VoucherUnknown;
+    }
 }
 
 namespace {
 
+// One conflict of a replayed bill, stamped with the database's time.
+void recordConflict(TDMFM& dm, const QSqlRecord& head, const SpendConflict& conflict)
+{
+    Connection& c = dm.current();
+    c.run(QStringLiteral("Insert Into QTSpendConflict (OrderNo,ShopNo,ConflictKind,TenderCode,Amount,ConflictTime) "
+                         "Values (:OrderNo,:ShopNo,:ConflictKind,:TenderCode,:Amount,%1)")
+              .arg(c.dialect().today()),
+          {{QStringLiteral("OrderNo"), text(head, "OrderNo")},
+           {QStringLiteral("ShopNo"), text(head, "ShopNo")},
+           {QStringLiteral("ConflictKind"), int(conflict.kind)},
+           {QStringLiteral("TenderCode"), conflict.code},
+           {QStringLiteral("Amount"), conflict.amount}});
+}
+
 // The commit itself; `pointsTo`, when given, is the session whose
 // CardPointTotal shows the bill's points.
 bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
-                const BillCardTerms& terms, PosSession* pointsTo)
+                const BillCardTerms& terms, PosSession* pointsTo, QList<SpendConflict>* conflictsOut)
 {
     if (header.size() >= 2) {
         ShowError(dm, QStringLiteral("There can be only one main-table note!"));
@@ -236,16 +271,26 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         }
     }
 
+    // A replayed bill on the head office: what its voucher or card could not
+    // pay is stored with it for the head office to settle.
+    const bool noteConflicts = !live && onServer;
+    QList<SpendConflict> conflicts;
     try {
         Transaction t(c);
         insertAll(dm, onServer, QStringLiteral("QTSaleOrder"), header);
         insertAll(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines);
-        if (!text(head, "CardCode").isEmpty()) {
-            points = UpdateCardTotals(dm, head, terms, live);
+        std::optional<SpendConflictKind> conflict;
+        const QString cardCode = text(head, "CardCode");
+        if (!cardCode.isEmpty()) {
+            points = UpdateCardTotals(dm, head, terms, live, noteConflicts ? &conflict : nullptr);
             cardRaised = true;
+            if (conflict) conflicts.append({*conflict, cardCode, number(head, "CardAmount")});
         }
         const QString voucher = text(head, "CardNo1");
-        if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher, live);
+        conflict.reset();
+        if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher, live, noteConflicts ? &conflict : nullptr);
+        if (conflict) conflicts.append({*conflict, voucher, number(head, "Card1Amount")});
+        for (const SpendConflict& sc : std::as_const(conflicts)) recordConflict(dm, head, sc);
         // Offline the shift record shares the bill's transaction.
         if (shiftFlag && !onServer) addTenders(dm, head);
         t.commit();
@@ -263,6 +308,7 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
                     e.text());
         return false;
     }
+    if (conflictsOut) *conflictsOut += conflicts;
     if (cardRaised && pointsTo) pointsTo->CardPointTotal += points;
     // What was spent on the head office is spent in the local copies too, so
     // that an automatic switch to off-net sale does not spend it again.
@@ -319,13 +365,29 @@ int ResolvePendingShiftAmounts(TDMFM& dm)
 
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag)
 {
-    return commitBill(dm, header, lines, shiftFlag, SessionCardTerms(dm.session), &dm.session);
+    return commitBill(dm, header, lines, shiftFlag, SessionCardTerms(dm.session), &dm.session, nullptr);
 }
 
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
-                 const BillCardTerms& terms)
+                 const BillCardTerms& terms, QList<SpendConflict>* conflicts)
 {
-    return commitBill(dm, header, lines, shiftFlag, terms, nullptr);
+    return commitBill(dm, header, lines, shiftFlag, terms, nullptr, conflicts);
+}
+
+void EnsureSpendConflictTable(TDMFM& dm)
+{
+    Connection& server = dm.conServer();
+    if (server.engine() == SqlEngine::SqlServer) {
+        server.execDirect(QStringLiteral(
+            "If Object_ID(N'QTSpendConflict',N'U') Is Null Create Table QTSpendConflict (OrderNo nvarchar(50) Not "
+            "Null, ShopNo nvarchar(20), ConflictKind int Not Null, TenderCode nvarchar(50), Amount float, "
+            "ConflictTime datetime, Primary Key (OrderNo, ConflictKind))"));
+    } else {
+        server.execDirect(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS QTSpendConflict (OrderNo text NOT NULL, ShopNo text, ConflictKind integer NOT "
+            "NULL, TenderCode text, Amount double precision, ConflictTime timestamp(0), PRIMARY KEY (OrderNo, "
+            "ConflictKind))"));
+    }
 }
 
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag)

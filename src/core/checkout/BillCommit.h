@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include <optional>
+
 namespace zarel {
 
 class BillBuffer;
@@ -38,7 +40,9 @@ BillCardTerms SessionCardTerms(const PosSession& session);
 // card balance once (SpendingRefused rolls it back); online, what it spent is
 // then spent in the local copies as well ("Updating the local copy of the
 // card or the voucher has failed! Reason:" + the error text, the bill kept).
-// A replayed offline bill is stored whatever the voucher and card hold now.
+// A replayed offline bill is stored whatever the voucher and card hold now;
+// on the head office each voucher or card that could not pay it as it did
+// offline is recorded in QTSpendConflict in the bill's transaction.
 
 // True when the bill was committed. Refuses a header of two or more rows
 // ("There can be only one main-table note!") and a header without OrderNo
@@ -47,11 +51,35 @@ BillCardTerms SessionCardTerms(const PosSession& session);
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag);
 // The same over plain rows.
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag);
+// Why a replayed offline bill's voucher or card could not pay as it did
+// offline. The values are the codes stored in QTSpendConflict.ConflictKind.
+enum class SpendConflictKind {
+    VoucherUsed = 1,      // the voucher was already used
+    VoucherUnknown = 2,   // the server has no such voucher
+    CardBalanceShort = 3, // the card's balance did not cover the card part
+    CardUnknown = 4,      // the server has no such card
+};
+
+// One conflict of a replayed bill: the voucher or card code and the part of
+// the bill it paid (Card1Amount for a voucher, CardAmount for a card).
+struct SpendConflict {
+    SpendConflictKind kind;
+    QString code;
+    double amount = 0;
+};
+
 // A bill other than the one being rung up (a replayed offline bill), with the
 // card terms of its own: the session's bill fields (CardPointTotal, CardKind,
-// NoPointAmount) are neither read nor written.
+// NoPointAmount) are neither read nor written. It is never refused for its
+// voucher or card: on the head office each conflict is stored as a row of
+// QTSpendConflict with the bill and, when `conflicts` is given, added to it
+// once the bill is committed.
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
-                 const BillCardTerms& terms);
+                 const BillCardTerms& terms, QList<SpendConflict>* conflicts = nullptr);
+
+// Creates the head office's QTSpendConflict where it is missing (account
+// books made before it existed). Throws DbError when that fails.
+void EnsureSpendConflictTable(TDMFM& dm);
 
 // Online only (0 offline): settles the shift amounts of bills committed
 // online whose local shift addition never happened (the till was killed
@@ -74,14 +102,19 @@ public:
 // the card's DownLogNo. Sets the session's PerJFAmount to 1 when it is 0.
 // With `spendOnce` the balance is lowered only where it covers the card part
 // (to the cent), else SpendingRefused ("The balance in the card is not
-// enough!"). Returns the points; the session's CardPointTotal is left to the
-// caller.
-double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce = false);
+// enough!"). Without it the card is changed all the same and, when `conflict`
+// is given, it is set for a card the database does not hold or whose balance
+// did not cover the card part. Returns the points; the session's
+// CardPointTotal is left to the caller.
+double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce = false,
+                        std::optional<SpendConflictKind>* conflict = nullptr);
 
 // Inside the caller's transaction: the voucher gets IsBack 1 and DownLogNo =
 // largest QTCards.DownLogNo + 1. Without `spendOnce` an unknown code changes
 // nothing; with it, a voucher that is unknown or already used throws
-// SpendingRefused.
-void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode, bool spendOnce = false);
+// SpendingRefused. Without it, `conflict` (when given) is set for a voucher
+// that is unknown or was already used.
+void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode, bool spendOnce = false,
+                     std::optional<SpendConflictKind>* conflict = nullptr);
 
 } // namespace zarel

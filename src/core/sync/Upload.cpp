@@ -132,8 +132,10 @@ Sent sendBill(TDMFM& dm, const QString& orderNo, UploadCounts& counts)
             return Sent::Failed;
         }
         const BillCardTerms terms = OfflineBillCardTerms(dm, header.first(), lines);
-        if (SavePosBill(dm, header, lines, false, terms)) {
+        QList<SpendConflict> conflicts;
+        if (SavePosBill(dm, header, lines, false, terms, &conflicts)) {
             ++counts.billsSent;
+            if (!conflicts.isEmpty()) ++counts.conflicts;
             return Sent::Stored;
         }
         ShowHint(dm, failed);
@@ -233,14 +235,31 @@ UploadCounts UploadData(TDMFM& dm)
         return counts;
     }
 
-    ProgressShown progress(dm.progress, QStringLiteral("Up-sending local data to server, Please wait... \r\n Total: (%1)Pos "
+    {
+        ProgressShown progress(dm.progress,
+                               QStringLiteral("Up-sending local data to server, Please wait... \r\n Total: (%1)Pos "
                                               "Bill,(%2)Shift msg")
                                    .arg(counts.bills)
                                    .arg(counts.shifts));
-    for (const QString& orderNo : std::as_const(bills)) {
-        if (sendBill(dm, orderNo, counts) == Sent::Stored) deleteLocalBill(dm, orderNo);
+        if (!bills.isEmpty()) {
+            try {
+                EnsureSpendConflictTable(dm);
+            } catch (const DbError&) {
+                // Another till may have created it meanwhile; if it is still
+                // missing, a bill with a conflict fails with the database's
+                // reason and stays local.
+            }
+        }
+        for (const QString& orderNo : std::as_const(bills)) {
+            if (sendBill(dm, orderNo, counts) == Sent::Stored) deleteLocalBill(dm, orderNo);
+        }
+        for (const QString& orderNo : std::as_const(shifts)) sendShift(dm, orderNo, counts);
     }
-    for (const QString& orderNo : std::as_const(shifts)) sendShift(dm, orderNo, counts);
+    if (counts.conflicts > 0)
+        ShowHint(dm, QStringLiteral("(%1)Pos Bill carried a voucher or card conflict (a voucher already used, a card "
+                                    "balance not enough, or a card or voucher unknown on the server): they are "
+                                    "stored, and the head office has a record of each.")
+                         .arg(counts.conflicts));
     return counts;
 }
 
