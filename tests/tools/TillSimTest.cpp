@@ -260,6 +260,50 @@ TEST_F(TillSimTest, TillsSellingAtOnceOnOneHeadOfficeAddUp)
     EXPECT_GT(amount, 0);
 }
 
+// Eight tills of one shop at once with the same seed reach for the same
+// vouchers and cards: each voucher pays one bill, no card's balance goes
+// below 0, the card totals are exact, and a refused tender is paid in cash.
+TEST_F(TillSimTest, TillsReachingForTheSameVouchersAndCardsSpendEachOnce)
+{
+    constexpr int kTills = 8;
+    constexpr int kBills = 40;
+    ProgramDir dirs[kTills];
+    QProcess procs[kTills];
+    const Figures before = figures(dm.conServer(), QString());
+    const auto sum = [this](const char* sql) { return scalar(dm.conServer(), QLatin1String(sql)).toDouble(); };
+    const double balancesBefore = sum("Select Sum(Amount) From QTCards");
+    const double spentBefore = sum("Select Coalesce(Sum(CardAmount),0) From QTSaleOrder");
+    const double billsBefore = sum("Select Count(*) From QTSaleOrder");
+    for (int i = 0; i < kTills; ++i) {
+        dirs[i].pointAt(pg);
+        startSim(procs[i], dirs[i].path(),
+                 {"--online", "--cashier", "001", "--password", "1234", "--bills", QString::number(kBills), "--seed",
+                  "7", "--shop", "01", "--bill-prefix", QStringLiteral("C%1").arg(i)});
+    }
+    int cardBills = 0;
+    double cardAmount = 0;
+    for (int i = 0; i < kTills; ++i) {
+        const SimRun run = finishSim(procs[i]);
+        ASSERT_EQ(run.exitCode, 0) << "till " << i << ": " << s(run.err);
+        EXPECT_EQ(run.summary.value("bills").toInt(), kBills) << "till " << i;
+        cardBills += run.summary.value("cardBills").toInt();
+        cardAmount += run.summary.value("cardAmount").toDouble();
+    }
+    Connection& c = dm.conServer();
+    EXPECT_EQ(sum("Select Count(*) From QTSaleOrder") - billsBefore, kTills * kBills);
+    EXPECT_EQ(scalar(c, QStringLiteral("Select Count(*) From (Select CardNo1 From QTSaleOrder Where CardNo1<>''"
+                                       " Group By CardNo1 Having Count(*)>1) t"))
+                  .toInt(),
+              0)
+        << "a voucher on two bills";
+    EXPECT_EQ(scalar(c, QStringLiteral("Select Count(*) From QTCards Where Amount<0")).toInt(), 0);
+    const Figures after = figures(c, QString());
+    EXPECT_NEAR(after.cardTotalCount - before.cardTotalCount, cardBills, 1e-9);
+    EXPECT_NEAR(after.cardTotalSale - before.cardTotalSale, cardAmount, 0.005);
+    const double spent = sum("Select Coalesce(Sum(CardAmount),0) From QTSaleOrder") - spentBefore;
+    EXPECT_NEAR(balancesBefore - sum("Select Sum(Amount) From QTCards"), spent, 0.005);
+}
+
 TEST(TillSimStartTest, AStartThatCannotGoOnEndsWithCodeTwoAndItsMessage)
 {
     ProgramDir noShop;
