@@ -280,7 +280,7 @@ TEST_F(TillSimTest, TillsReachingForTheSameVouchersAndCardsSpendEachOnce)
                  {"--online", "--cashier", "001", "--password", "1234", "--bills", QString::number(kBills), "--seed",
                   "7", "--shop", "01", "--bill-prefix", QStringLiteral("C%1").arg(i)});
     }
-    int cardBills = 0;
+    int cardBills = 0, vouchers = 0;
     double cardAmount = 0;
     for (int i = 0; i < kTills; ++i) {
         const SimRun run = finishSim(procs[i]);
@@ -288,7 +288,10 @@ TEST_F(TillSimTest, TillsReachingForTheSameVouchersAndCardsSpendEachOnce)
         EXPECT_EQ(run.summary.value("bills").toInt(), kBills) << "till " << i;
         cardBills += run.summary.value("cardBills").toInt();
         cardAmount += run.summary.value("cardAmount").toDouble();
+        vouchers += run.summary.value("vouchers").toInt();
     }
+    ASSERT_GT(vouchers, 0) << "the run tendered no voucher";
+    ASSERT_GT(cardBills, 0) << "the run put no card on a bill";
     Connection& c = dm.conServer();
     EXPECT_EQ(sum("Select Count(*) From QTSaleOrder") - billsBefore, kTills * kBills);
     EXPECT_EQ(scalar(c, QStringLiteral("Select Count(*) From (Select CardNo1 From QTSaleOrder Where CardNo1<>''"
