@@ -66,6 +66,33 @@ void notePending(TDMFM& dm, const QString& orderNo, const QSqlRecord& header)
                      values);
 }
 
+// A bill's relative update of its card on `c`: totals, count and points, and
+// for a card that pays (`spends`) its balance, each money sum rounded to the
+// money's decimals so it does not drift; a missing value counts as 0. The
+// statement ends with its condition on CardsCode; its values are `cardParams`.
+QString cardUpdateSql(const Connection& c, int decimals, bool spends)
+{
+    const Dialect& d = c.dialect();
+    const QString zero = QStringLiteral("0");
+    auto changed = [&](const char* column, const char* by) {
+        return d.nullDefault(QLatin1String(column), zero) + QLatin1String(by);
+    };
+    QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,TotalSaleCount=%2,PointTotal=%3")
+                      .arg(d.roundTo(changed("TotalSaleAmount", "+ :TotalSaleAmount"), decimals),
+                           changed("TotalSaleCount", "+1"), changed("PointTotal", "+ :PointTotal"));
+    if (spends) sql += QStringLiteral(",Amount=") + d.roundTo(changed("Amount", "- :Amount"), decimals);
+    return sql + QStringLiteral(" Where CardsCode=:CardsCode");
+}
+
+QVariantMap cardParams(const QSqlRecord& head, double points, bool spends)
+{
+    QVariantMap params{{QStringLiteral("TotalSaleAmount"), number(head, "RealAmount")},
+                       {QStringLiteral("PointTotal"), points},
+                       {QStringLiteral("CardsCode"), text(head, "CardCode")}};
+    if (spends) params.insert(QStringLiteral("Amount"), number(head, "CardAmount"));
+    return params;
+}
+
 // After an online commit: the bill's voucher marked used and its card's
 // totals, points and balance changed in the local copies as on the head
 // office. A failure is shown and leaves the stored bill as it is.
@@ -81,25 +108,8 @@ void copySpendingLocally(TDMFM& dm, const QSqlRecord& head, const BillCardTerms&
             local.run(QStringLiteral("Update QTVoucher Set IsBack=1 Where VoucherCode=:VoucherCode"),
                       {{QStringLiteral("VoucherCode"), voucher}});
         if (!cardCode.isEmpty()) {
-            const Dialect& d = local.dialect();
-            const int decimals = MoneyDecimals(dm.session);
-            QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,TotalSaleCount=%2+1,PointTotal=%3")
-                              .arg(d.roundTo(d.nullDefault(QStringLiteral("TotalSaleAmount"), QStringLiteral("0"))
-                                                 + QStringLiteral("+ :TotalSaleAmount"),
-                                             decimals),
-                                   d.nullDefault(QStringLiteral("TotalSaleCount"), QStringLiteral("0")),
-                                   d.nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"))
-                                       + QStringLiteral("+ :PointTotal"));
-            QVariantMap params{{QStringLiteral("TotalSaleAmount"), number(head, "RealAmount")},
-                               {QStringLiteral("PointTotal"), points},
-                               {QStringLiteral("CardsCode"), cardCode}};
-            if (terms.cardKind != CardKind::Common) {
-                sql += QStringLiteral(",Amount=%1").arg(d.roundTo(
-                    d.nullDefault(QStringLiteral("Amount"), QStringLiteral("0")) + QStringLiteral("- :Amount"),
-                    decimals));
-                params.insert(QStringLiteral("Amount"), number(head, "CardAmount"));
-            }
-            local.run(sql + QStringLiteral(" Where CardsCode=:CardsCode"), params);
+            const bool spends = terms.cardKind != CardKind::Common;
+            local.run(cardUpdateSql(local, MoneyDecimals(dm.session), spends), cardParams(head, points, spends));
         }
         t.commit();
     } catch (const DbError& e) {
@@ -148,21 +158,9 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
         c.execDirect(clearNulls.join(QStringLiteral(";\n")));
     }
 
-    QVariantMap params{{QStringLiteral("TotalSaleAmount"), number(header, "RealAmount")},
-                       {QStringLiteral("PointTotal"), points},
-                       {QStringLiteral("CardsCode"), cardCode}};
-    // Money on the card is rounded at each addition so its totals do not drift.
-    const Dialect& d = c.dialect();
-    const int decimals = MoneyDecimals(s);
-    QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,"
-                                 "TotalSaleCount=TotalSaleCount+1,PointTotal=PointTotal+ :PointTotal")
-                      .arg(d.roundTo(QStringLiteral("TotalSaleAmount+ :TotalSaleAmount"), decimals));
     const bool spends = terms.cardKind != CardKind::Common;
-    if (spends) {
-        sql += QStringLiteral(",Amount=%1").arg(d.roundTo(QStringLiteral("Amount- :Amount"), decimals));
-        params.insert(QStringLiteral("Amount"), number(header, "CardAmount"));
-    }
-    sql += QStringLiteral(" Where CardsCode=:CardsCode");
+    QVariantMap params = cardParams(header, points, spends);
+    const QString sql = cardUpdateSql(c, MoneyDecimals(s), spends);
     // The balance is checked where it is lowered, in whole cents: another
     // till may have spent from the card since it was read.
     const QString covered = QStringLiteral(" And Amount+0.005>=:Spent");

@@ -47,9 +47,14 @@ void PaymentSession::open(double cardPayAmount, double cashAmount)
         setPayment(std::nullopt);
 }
 
+bool PaidFromSavingCard(const PosSession& session)
+{
+    return !session.CardCode.isEmpty() && session.CardKind == CardKind::Saving;
+}
+
 bool PaymentSession::savingCard() const
 {
-    return dm_.session.CardKind == CardKind::Saving;
+    return PaidFromSavingCard(dm_.session);
 }
 
 double PaymentSession::billAmount() const

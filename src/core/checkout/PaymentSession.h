@@ -13,6 +13,11 @@ class BillBuffer;
 class Clock;
 class SerialDisplay;
 class TDMFM;
+struct PosSession;
+
+// True when the bill being rung up carries a saving card: its payment is the
+// card part and make-up cash, agreed in the saving card window first.
+bool PaidFromSavingCard(const PosSession& session);
 
 // The balance of the bill's saving card (the session's CardCode) as it is now
 // on the work mode's database; 0 when the card is not found. Throws DbError.

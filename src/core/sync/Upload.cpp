@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
+#include "data/DbValue.h"
 #include "data/LocalFileCheck.h"
 #include "data/TDMFM.h"
 #include "sales/BillRules.h"
@@ -49,10 +50,11 @@ QList<QSqlRecord> localRows(TDMFM& dm, const QString& table, const QString& orde
 QString comparable(const QVariant& v)
 {
     if (v.isNull()) return QString();
+    const QString secondForm = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     switch (v.typeId()) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return DbDateTime(v).toString(secondForm);
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -62,9 +64,8 @@ QString comparable(const QVariant& v)
         break;
     }
     const QString text = v.toString().trimmed();
-    QDateTime when = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!when.isValid()) when = QDateTime::fromString(text.left(19), Qt::ISODate);
-    if (when.isValid()) return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime when = DbDateTime(text);
+    if (when.isValid()) return when.toString(secondForm);
     bool isNumber = false;
     const double n = text.toDouble(&isNumber);
     if (isNumber) return QString::number(std::llround(n * 100.0));

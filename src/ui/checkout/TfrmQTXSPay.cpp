@@ -159,7 +159,8 @@ void TfrmQTXSPay::showFigures()
     // What the cashier typed stays as typed; a payment set by a tender
     // window or by OK is shown as an amount.
     const std::optional<double> typed = ParseBoxAmount(suiEdtReciveAmount->text());
-    if (suiEdtReciveAmount->text().trimmed().isEmpty() || !typed || *typed != *paid)
+    if (suiEdtReciveAmount->text().trimmed().isEmpty() || !typed || AmountAbove(*typed, *paid)
+        || AmountAbove(*paid, *typed))
         suiEdtReciveAmount->setText(PayAmountText(*paid));
     suiEdtBackAmount->setText(PayAmountText(payment_->change()));
 }

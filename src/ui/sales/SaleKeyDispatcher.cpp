@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "app/ReportErrors.h"
 #include "cards/TfrmSelectCards.h"
+#include "checkout/PaymentSession.h"
 #include "checkout/TfrmCardPay.h"
 #include "checkout/TfrmQTXSPay.h"
 #include "data/DataHelpers.h"
@@ -275,7 +276,7 @@ void SaleKeyDispatcher::payment()
     BillBuffer& header = s_.bill.dtsMain;
     double cardPay = 0;
     double cash = 0;
-    if (!session.CardCode.isEmpty() && session.CardKind == CardKind::Saving) {
+    if (PaidFromSavingCard(session)) {
         TfrmCardPay card(s_.dm, &s_);
         card.fltRealAmount = header.value(0, QStringLiteral("Amount")).toDouble();
         card.exec();
