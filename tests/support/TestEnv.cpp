@@ -106,8 +106,12 @@ PgTestDb::PgTestDb(const QString& label)
                 .arg(counter.fetchAndAddRelaxed(1));
     runAdmin(QStringLiteral("postgres"),
              QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
+    // ZAREL_PGTEMPLATE names another template made by make-head-office, for
+    // trying a changed head-office schema beside a running cluster.
+    QString tpl = qEnvironmentVariable("ZAREL_PGTEMPLATE");
+    if (tpl.isEmpty()) tpl = QStringLiteral("zarel_tpl");
     runAdmin(QStringLiteral("postgres"),
-             QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE zarel_tpl").arg(name_));
+             QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name_, tpl));
 }
 
 PgTestDb::~PgTestDb()

@@ -21,9 +21,9 @@ struct HeadOffice {
     static const HeadOffice& get();
 };
 
-// A fresh PostgreSQL database copied from the template zarel_tpl (msdb, the
-// demo account books and their small demo data), dropped again when the
-// object goes. Throws std::runtime_error when the head office is not running.
+// A fresh PostgreSQL database copied from the template zarel_tpl, or the one
+// $ZAREL_PGTEMPLATE names (msdb, the demo account books and their small demo
+// data), dropped again when the object goes. Throws std::runtime_error when the head office is not running.
 class PgTestDb {
 public:
     explicit PgTestDb(const QString& label = QStringLiteral("t"));
