@@ -3,12 +3,15 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "data/DataHelpers.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 #include "operators/Operators.h"
 #include "sales/GoodsChooser.h"
 #include "sales/GoodsLookup.h"
 #include "sales/Guides.h"
 #include "sales/LinePricing.h"
+
+#include <cmath>
 
 namespace zarel {
 
@@ -207,6 +210,61 @@ bool SaleEntry::mayReturnGoods()
 {
     if (CheckRight(dm, Right::ReturnGoods)) return true;
     return refuse(QStringLiteral("对不起，您没有退货的权限！"));
+}
+
+bool SaleEntry::holdBill()
+{
+    if (!hasLines()) return false;
+    if (!dm.prompter.ask(QStringLiteral("Hint"), PromptIcon::Question, QStringLiteral("Are you sure to halt the bill?")))
+        return false;
+    if (!HoldBill(dm, bill)) return false;
+    newBill();
+    return true;
+}
+
+bool SaleEntry::recallHeldBill(const HeldBillPick& pick)
+{
+    if (!mayRecallHeldBill()) return false;
+    const std::optional<HeldBillChoice> choice = pick();
+    if (!choice || choice->orderNo.isEmpty()) {
+        bill.intSerialNo = 1;
+        return false;
+    }
+    bill.intSerialNo = 1;
+    if (!RecallHeldBill(dm, bill, *choice, clock)) return false;
+    PosSession& s = dm.session;
+    s.EmployeeNo.clear();
+    s.EmployeeCode.clear();
+    s.EmployeeName.clear();
+    if (!choice->employeeNo.trimmed().isEmpty())
+        if (const std::optional<Guide> guide = QueryGuide(dm, GuideColumn::EmployeeNo, choice->employeeNo))
+            setGuide(*guide);
+    totals();
+    return true;
+}
+
+bool SaleEntry::returnFromBill(const ReturnPick& pick)
+{
+    if (!mayReturnGoods()) return false;
+    const std::optional<ReturnChoice> choice = pick();
+    if (!choice || choice->orderNo.isEmpty() || DbText(choice->serialNo).isEmpty()) return false;
+    const QList<QSqlRecord> rows = LoadReturnLine(dm, choice->orderNo, choice->serialNo);
+    if (rows.isEmpty()) return false;
+    for (const QSqlRecord& r : rows) {
+        const ReturnedSoFar sofar =
+            QuantityReturned(dm, bill.dtsDetail, choice->orderNo, r.value(QStringLiteral("GoodsNo")),
+                             r.value(QStringLiteral("ColorNo")), r.value(QStringLiteral("SizeNo")));
+        const double more = DbNumber(r.value(QStringLiteral("Quantity")));
+        // Whole thousandths: quantities are typed with a few decimals at most.
+        if (std::llround((sofar.returned + more) * 1000) > std::llround(sofar.sold * 1000))
+            return refuse(QStringLiteral("Bill %1 sold %2 of these goods and %3 of them have been returned already: "
+                                         "they can not be returned again!")
+                              .arg(choice->orderNo, ShortestDecimal(sofar.sold), ShortestDecimal(sofar.returned)));
+    }
+    AppendReturnLines(dm, bill, rows, choice->orderNo);
+    if (const std::optional<Guide> guide = SoldBillGuide(dm, choice->orderNo)) setGuide(*guide);
+    totals();
+    return true;
 }
 
 bool SaleEntry::mayPay()

@@ -2,6 +2,8 @@
 
 #include "sales/BillBuffer.h"
 #include "sales/BillRules.h"
+#include "sales/HeldBills.h"
+#include "sales/Returns.h"
 
 #include <QSqlRecord>
 #include <QString>
@@ -108,6 +110,25 @@ public:
     bool mayRecallHeldBill();
     // Ctrl+T: right 10.
     bool mayReturnGoods();
+
+    // The held bill the cashier picks; nullopt when none was chosen.
+    using HeldBillPick = std::function<std::optional<HeldBillChoice>()>;
+    // The sold line the cashier picks for a return; nullopt for none.
+    using ReturnPick = std::function<std::optional<ReturnChoice>()>;
+
+    // F10: on a bill with lines, asks "Are you sure to halt the bill?"; Yes
+    // stores the bill (HoldBill) and starts the next one. True when held.
+    bool holdBill();
+    // F11: on an empty bill, the held bill `pick` gives is brought back
+    // (RecallHeldBill) under its own number with its guide, and totalled.
+    // Without a choice only the line counter goes back to 1. True when a
+    // bill was brought back.
+    bool recallHeldBill(const HeldBillPick& pick);
+    // Ctrl+T (right 10): the sold line `pick` gives becomes a return line of
+    // this bill, which takes the sold bill's guide, and the bill is totalled.
+    // A line whose goods would then be returned against that bill more often
+    // than they were sold is refused with its hint. True when added.
+    bool returnFromBill(const ReturnPick& pick);
     // F12: the bill must have lines.
     bool mayPay();
     // F2: the guide on the header and in the session.

@@ -14,7 +14,9 @@
 #include "sales/BillLinesModel.h"
 #include "sales/BillRules.h"
 #include "sales/Guides.h"
+#include "sales/TfrmHaltSaleOrder.h"
 #include "sales/TfrmQTSale.h"
+#include "sales/TfrmQTback.h"
 #include "sales/TfrmSelectEmployee.h"
 #include "shifts/ShiftCommands.h"
 #include "sync/TfrmDownloadOptions.h"
@@ -88,7 +90,7 @@ bool SaleKeyDispatcher::dispatch(QKeyEvent* event)
         lineDiscount();
         return true;
     case Qt::Key_F9: present(); return true;
-    case Qt::Key_F10: return true; // holding a bill: wired when held bills exist
+    case Qt::Key_F10: holdBill(); return true;
     case Qt::Key_F11: recallHeldBill(); return true;
     case Qt::Key_F12: payment(); return true;
     default: break;
@@ -259,10 +261,23 @@ void SaleKeyDispatcher::present()
     if (s_.entry.present()) s_.showTotals();
 }
 
+void SaleKeyDispatcher::holdBill()
+{
+    if (!s_.entry.holdBill()) return;
+    if (s_.entry.hasBillNumber()) s_.showBillLabels();
+    s_.ClearLblEdtValue();
+}
+
 void SaleKeyDispatcher::recallHeldBill()
 {
-    if (!s_.entry.mayRecallHeldBill()) return;
-    // Recalling a held bill is wired when held bills exist.
+    const auto pick = [this]() -> std::optional<HeldBillChoice> {
+        TfrmHaltSaleOrder dialog(s_.dm, &s_);
+        dialog.exec();
+        if (!dialog.blnSave) return std::nullopt;
+        return HeldBillChoice{dialog.strHalOrderNo, dialog.strEmployeeNo};
+    };
+    if (!s_.entry.recallHeldBill(pick)) return;
+    s_.showRecalledBill();
 }
 
 void SaleKeyDispatcher::payment()
@@ -302,8 +317,15 @@ void SaleKeyDispatcher::takeCash()
 
 void SaleKeyDispatcher::returnGoods()
 {
-    if (!s_.entry.mayReturnGoods()) return;
-    // Returns from an earlier bill are wired when they exist.
+    const auto pick = [this]() -> std::optional<ReturnChoice> {
+        TfrmQTback dialog(s_.dm, s_.clock, &s_);
+        dialog.exec();
+        if (dialog.strROrderNo.isEmpty()) return std::nullopt;
+        return ReturnChoice{dialog.strROrderNo, dialog.strRSerilNo};
+    };
+    if (!s_.entry.returnFromBill(pick)) return;
+    s_.lblEmployee->setText(s_.dm.session.EmployeeName);
+    s_.showTotals();
 }
 
 void SaleKeyDispatcher::deleteBill()

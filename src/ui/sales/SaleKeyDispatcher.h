@@ -47,6 +47,7 @@ private:
     void priceEntry();          // F7
     void lineDiscount();        // F8
     void present();             // F9
+    void holdBill();            // F10
     void recallHeldBill();      // F11
     void payment();             // F12
     void takeCash();            // Ctrl+Q

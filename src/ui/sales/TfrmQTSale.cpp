@@ -389,6 +389,13 @@ void TfrmQTSale::showGuide(const Guide& guide)
     lblEmployee->setText(guide.EmployeeName);
 }
 
+void TfrmQTSale::showRecalledBill()
+{
+    lblOrderNo->setText(bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString());
+    lblEmployee->setText(dm.session.EmployeeName);
+    showTotals();
+}
+
 void TfrmQTSale::focusEntry(QLineEdit* entry)
 {
     entry->setFocus();

@@ -95,6 +95,9 @@ public:
     void showTotals();
     // "Linked-Net Sale" or `offlineText` in lblConnectSever for the mode.
     void showWorkMode(const QString& offlineText = QStringLiteral("Off-net sale"));
+    // A bill brought back from the held bills: its number, its guide (or
+    // none) and its totals.
+    void showRecalledBill();
     // Puts `guide` on the bill: header EmployeeNo, the label and the session.
     void showGuide(const Guide& guide);
 

@@ -1,0 +1,244 @@
+#include "cards/CardMaintenance.h"
+
+#include "app/Clock.h"
+#include "app/PosSession.h"
+#include "app/Prompter.h"
+#include "cards/Cards.h"
+#include "data/Connection.h"
+#include "data/DataHelpers.h"
+#include "data/DbError.h"
+#include "data/DbValue.h"
+#include "data/TDMFM.h"
+#include "operators/Operators.h"
+#include "sales/BillRules.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTime>
+
+namespace zarel {
+
+namespace {
+
+const QString kUserDefine = QStringLiteral("User-define discount");
+
+void showFailure(TDMFM& dm, const QString& text, const QString& reason)
+{
+    dm.prompter.message(QString(), PromptIcon::Error, text + reason);
+}
+
+QVariant dateOrNull(const QDate& d)
+{
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+QVariant textOrNull(const QString& t)
+{
+    return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
+}
+
+} // namespace
+
+CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command)
+{
+    static const struct {
+        CardCommand command;
+        Right right;
+        const char* refusal;
+    } rights[] = {
+        {CardCommand::OffsetPoints, Right::OffsetPoints, "Soryy,You are not authorized to use this operation!"},
+        {CardCommand::AddMoney, Right::AddCardMoney, "You are not authorized to use this operation!"},
+        {CardCommand::ChangePassword, Right::ChangeCardPassword, "You are not authorized to use this operation!"},
+    };
+    for (const auto& r : rights) {
+        if (r.command != command || CheckRight(dm, r.right)) continue;
+        ShowHint(dm, QString::fromLatin1(r.refusal));
+        return CardCommandRefusal::NoRight;
+    }
+    if (dm.session.CardCode.isEmpty()) {
+        ShowHint(dm, QStringLiteral("Please input the number of the member card!"));
+        return CardCommandRefusal::NoCard;
+    }
+    if (!dm.session.IsOnline) {
+        ShowHint(dm, QStringLiteral("This function should be used under the [linked-net sale] mode!"));
+        return CardCommandRefusal::Offline;
+    }
+    return CardCommandRefusal::None;
+}
+
+bool OffsetCardPoints(TDMFM& dm, const QString& cardCode, double points)
+{
+    const QVariantMap params{{QStringLiteral("Amount"), points}, {QStringLiteral("CardsCode"), cardCode}};
+    try {
+        for (Connection* c : {&dm.conServer(), &dm.conClient()}) {
+            const QString total = c->dialect().nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"));
+            c->run(QStringLiteral("Update QTCards Set PointTotal=%1+:Amount Where CardsCode=:CardsCode").arg(total),
+                   params);
+        }
+        return true;
+    } catch (const DbError& e) {
+        showFailure(dm, QStringLiteral("The deducting of the accumulative expense failed! The reason:"), e.text());
+    }
+    return false;
+}
+
+std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double amount, const Clock& clock)
+{
+    const int decimals = MoneyDecimals(dm.session);
+    const QVariantMap card{{QStringLiteral("CardsCode"), cardCode}};
+    auto raised = [decimals](const Connection& c) {
+        const Dialect& d = c.dialect();
+        return d.roundTo(d.nullDefault(QStringLiteral("Amount"), QStringLiteral("0")) + QStringLiteral("+ :Amount"),
+                         decimals);
+    };
+    try {
+        Connection& server = dm.conServer();
+        Connection& local = dm.conClient();
+        const qint64 downLogNo = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
+        Transaction onServer(server);
+        // Raising the balance first holds the card until the commit: a top-up
+        // at another till waits, so the balance read next is this card's
+        // balance right after this top-up.
+        QVariantMap params = card;
+        params.insert(QStringLiteral("Amount"), amount);
+        params.insert(QStringLiteral("DownLogNo"), downLogNo);
+        if (server.run(QStringLiteral("Update QTCards Set Amount=%1,DownLogNo=:DownLogNo Where CardsCode=:CardsCode")
+                           .arg(raised(server)),
+                       params)
+            == 0)
+            throw DbError(QStringLiteral("The member card %1 is not on the server.").arg(cardCode));
+        QSqlQuery q = server.exec(QStringLiteral("Select Amount From QTCards Where CardsCode=:CardsCode"), card);
+        CardTopUp topUp;
+        topUp.balance = q.next() ? DbNumber(q.value(0)) : amount;
+        topUp.endAmount = RoundAmount(topUp.balance - amount, decimals);
+
+        topUp.addCardNo = NextSerialNo(dm, QStringLiteral("QTAddCardAmount"), QStringLiteral("AddCardNo"), 6);
+        if (topUp.addCardNo.isEmpty()) return std::nullopt; // its message was shown
+        server.run(QStringLiteral("Insert Into QTAddCardAmount(AddCardNo,CardsCode,AddDate,Operator,EndAmount,Amount)"
+                                  " Values(:AddCardNo,:CardsCode,:AddDate,:Operator,:EndAmount,:Amount)"),
+                   {{QStringLiteral("AddCardNo"), topUp.addCardNo},
+                    {QStringLiteral("CardsCode"), cardCode},
+                    {QStringLiteral("AddDate"), QDateTime(clock.now().date(), QTime(0, 0))},
+                    {QStringLiteral("Operator"), dm.session.CashierName},
+                    {QStringLiteral("EndAmount"), topUp.endAmount},
+                    {QStringLiteral("Amount"), amount}});
+
+        // The local copy is raised only together with the head office.
+        Transaction onClient(local);
+        params.remove(QStringLiteral("DownLogNo"));
+        local.run(QStringLiteral("Update QTCards Set Amount=%1 Where CardsCode=:CardsCode").arg(raised(local)), params);
+        onServer.commit();
+        onClient.commit();
+        return topUp;
+    } catch (const DbError& e) {
+        showFailure(dm, QStringLiteral("Adding money to saving card has failed! Reason: "), e.text());
+    }
+    return std::nullopt;
+}
+
+CardPasswordResult ChangeCardPassword(TDMFM& dm, const QString& cardCode, const QString& oldPassword,
+                                      const QString& newPassword, const QString& confirmation)
+{
+    if (!CheckCardPassword(dm, cardCode, oldPassword)) {
+        ShowHint(dm, QStringLiteral("The old password you input is wrong!"));
+        return CardPasswordResult::OldPasswordWrong;
+    }
+    if (newPassword != confirmation) {
+        ShowHint(dm, QStringLiteral("The new password and the confirm password are different!"));
+        return CardPasswordResult::ConfirmationDiffers;
+    }
+    const QVariantMap params{{QStringLiteral("Password"), newPassword}, {QStringLiteral("CardsCode"), cardCode}};
+    try {
+        for (Connection* c : {&dm.conServer(), &dm.conClient()})
+            c->run(QStringLiteral("Update QTCards Set %1=:Password Where CardsCode=:CardsCode")
+                       .arg(c->dialect().quoteIdentifier(QStringLiteral("Password"))),
+                   params);
+    } catch (const DbError& e) {
+        showFailure(dm, QStringLiteral("Changing password has failed ! Reason: "), e.text());
+    }
+    return CardPasswordResult::Done;
+}
+
+NewCardField CheckNewCard(TDMFM& dm, const NewCard& card)
+{
+    if (card.cardsCode.isEmpty()) {
+        ShowHint(dm, QStringLiteral("The Member card ID can not be empty!"));
+        return NewCardField::CardsCode;
+    }
+    if (card.cardType.isEmpty()) {
+        ShowHint(dm, QStringLiteral("The Card type can not be empty!"));
+        return NewCardField::CardType;
+    }
+    if (card.salesType.isEmpty()) {
+        ShowHint(dm, QStringLiteral("The Concession method can not be empty!"));
+        return NewCardField::SalesType;
+    }
+    if (card.beginDate.isValid() && card.sendDate.isValid() && card.sendDate >= card.beginDate) {
+        ShowHint(dm, QStringLiteral("The Valid date can not be less than the date of delivering card"));
+        return NewCardField::BeginDate;
+    }
+    const QString discount = card.discount.trimmed();
+    if (card.salesType.trimmed() == kUserDefine && discount.isEmpty()) {
+        dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
+                            QStringLiteral("The Discount(%) can not be empty!"));
+        return NewCardField::Discount;
+    }
+    bool number = false;
+    if (!discount.isEmpty() && !(discount.toDouble(&number) > 0 && number)) {
+        dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
+                            QStringLiteral("The Discount(%) must be grater than 0!"));
+        return NewCardField::SalesType;
+    }
+    return NewCardField::None;
+}
+
+bool SaveNewCard(TDMFM& dm, const NewCard& card)
+{
+    Connection& server = dm.conServer();
+    try {
+        Transaction t(server);
+        // The head office keeps no rule of its own against a second card with
+        // the same code: it is looked for here.
+        if (RowExists(dm, QStringLiteral("QTCards"), QStringLiteral("CardsCode"), card.cardsCode, true))
+            throw DbError(QStringLiteral("The member card code exists."));
+        const QString cardNo = NextSerialNo(dm, QStringLiteral("QTCards"), QStringLiteral("CardNo"), 6);
+        if (cardNo.isEmpty()) return false; // its message was shown
+        const qint64 downLogNo = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
+        const QString discount = card.discount.trimmed();
+        const QVariant discountValue =
+            discount.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(discount.toDouble());
+        server.run(
+            QStringLiteral("Insert Into QTCards(CardNo,CardsCode,HolderNAme,CardType,SalesType,Discount,%1,Sex,"
+                           "SendDate,BeginDate,BirhtDate,Telephone,Address,PostNo,IDCardType,IDCardNo,SendOperator,"
+                           "Amount,StopFlag,DownLogNo) Values(:CardNo,:CardsCode,:HolderNAme,:CardType,:SalesType,"
+                           ":Discount,:Password,:Sex,:SendDate,:BeginDate,:BirhtDate,:Telephone,:Address,:PostNo,"
+                           ":IDCardType,:IDCardNo,:SendOperator,0,0,:DownLogNo)")
+                .arg(server.dialect().quoteIdentifier(QStringLiteral("Password"))),
+            {{QStringLiteral("CardNo"), cardNo},
+             {QStringLiteral("CardsCode"), card.cardsCode},
+             {QStringLiteral("HolderNAme"), textOrNull(card.holderName)},
+             {QStringLiteral("CardType"), card.cardType},
+             {QStringLiteral("SalesType"), card.salesType},
+             {QStringLiteral("Discount"), discountValue},
+             {QStringLiteral("Password"), card.password},
+             {QStringLiteral("Sex"), textOrNull(card.sex)},
+             {QStringLiteral("SendDate"), dateOrNull(card.sendDate)},
+             {QStringLiteral("BeginDate"), dateOrNull(card.beginDate)},
+             {QStringLiteral("BirhtDate"), dateOrNull(card.birthDate)},
+             {QStringLiteral("Telephone"), textOrNull(card.telephone)},
+             {QStringLiteral("Address"), textOrNull(card.address)},
+             {QStringLiteral("PostNo"), textOrNull(card.postNo)},
+             {QStringLiteral("IDCardType"), textOrNull(card.idCardType)},
+             {QStringLiteral("IDCardNo"), textOrNull(card.idCardNo)},
+             {QStringLiteral("SendOperator"), card.sendOperator},
+             {QStringLiteral("DownLogNo"), downLogNo}});
+        t.commit();
+    } catch (const DbError&) {
+        ShowError(dm, QStringLiteral("saving data has failed. The same code exists!"));
+        return false;
+    }
+    ShowHint(dm, QStringLiteral("Saving the data has succeeded!"));
+    return true;
+}
+
+} // namespace zarel

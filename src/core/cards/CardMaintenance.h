@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace zarel {
+
+class Clock;
+class TDMFM;
+
+// The member card maintenance of linked-net sale: points offsetting, top-up of
+// a saving card, password change and issuing a card. Each change goes to the
+// head office and, where the till keeps a copy of the card, to the local
+// file. Values are bound; database failures are shown with the database's
+// text as each function says and never thrown.
+
+// The three commands of the member card window.
+enum class CardCommand { OffsetPoints, AddMoney, ChangePassword };
+
+// Why a card command may not start.
+enum class CardCommandRefusal { None, NoRight, NoCard, Offline };
+
+// The common guard, in its order: the command's right (12, 16, 17; "Soryy,You
+// are not authorized to use this operation!" for offsetting, "You are not
+// authorized to use this operation!" for the others), a card found (session
+// CardCode; "Please input the number of the member card!"), linked-net sale
+// ("This function should be used under the [linked-net sale] mode!"). Shows
+// the refusal's hint.
+CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command);
+
+// Adds `points` (negative lowers) to the card's PointTotal on the head office,
+// then in the local file; no transaction spans them. On an error shows "The
+// deducting of the accumulative expense failed! The reason:" + error text
+// (empty caption, error icon) and gives false.
+bool OffsetCardPoints(TDMFM& dm, const QString& cardCode, double points);
+
+// A top-up as the head office recorded it.
+struct CardTopUp {
+    QString addCardNo;
+    double endAmount = 0; // the card's balance on the head office before it
+    double balance = 0;   // and after it
+};
+
+// Loads `amount` onto the card in one head office transaction: the card's
+// balance raised (and its DownLogNo), the balance read back while the card is
+// held by the transaction, the QTAddCardAmount row (AddDate the clock's date,
+// Operator the cashier's name, EndAmount the balance before, Amount) added.
+// The local copy is raised in a local transaction committed only after the
+// head office's, so a rolled-back top-up leaves it unchanged. A card missing
+// on the head office or a database error rolls back and shows "Adding money
+// to saving card has failed! Reason: " + error text (empty caption, error
+// icon); nullopt then.
+std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double amount, const Clock& clock);
+
+// What a password change came to: a refusal (the window focuses the box
+// named) or done (changed, or failed with its message shown).
+enum class CardPasswordResult { OldPasswordWrong, ConfirmationDiffers, Done };
+
+// Checks the old password ("The old password you input is wrong!") and the
+// confirmation ("The new password and the confirm password are different!"),
+// then sets the new password on the head office and in the local file. A
+// database error shows "Changing password has failed ! Reason: " + error
+// text (empty caption, error icon); a local failure keeps the head office's
+// change.
+CardPasswordResult ChangeCardPassword(TDMFM& dm, const QString& cardCode, const QString& oldPassword,
+                                      const QString& newPassword, const QString& confirmation);
+
+// A card being issued, as the issuing window holds it. Dates not set are
+// invalid; `discount` is the "Discount(%)" box as typed.
+struct NewCard {
+    QString cardsCode, holderName, cardType, salesType, password, sex;
+    QDate sendDate, beginDate, birthDate;
+    QString telephone, postNo, address;
+    QString discount;
+    QString sendOperator, idCardType, idCardNo;
+};
+
+// The field a refused card is sent back to.
+enum class NewCardField { None, CardsCode, CardType, SalesType, BeginDate, Discount };
+
+// The checks of a new card in their order, each showing its message: card ID,
+// card type, concession method, valid date after the delivering date,
+// "User-define discount" needs a discount, a discount must be above 0.
+// NewCardField::None when the card passes.
+NewCardField CheckNewCard(TDMFM& dm, const NewCard& card);
+
+// Stores the card on the head office with its own CardNo (the next 6-digit
+// number), DownLogNo, balance 0, StopFlag 0. "Saving the data has
+// succeeded!" when stored; "saving data has failed. The same code exists!"
+// (Error!) when a card has the code already or the head office refuses it.
+bool SaveNewCard(TDMFM& dm, const NewCard& card);
+
+} // namespace zarel
