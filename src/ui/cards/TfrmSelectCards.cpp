@@ -4,9 +4,11 @@
 #include "app/ReportErrors.h"
 #include "cards/Cards.h"
 #include "cards/TfrmCardPSWInput.h"
+#include "cards/TfrmChangeCardPSW.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "sales/BillRules.h"
+#include "sales/TfrmRootInput.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSqlRecord>
@@ -258,14 +261,63 @@ void TfrmSelectCards::confirm()
 
 void TfrmSelectCards::runCardCommand(CardCommand command)
 {
-    // The card maintenance commands act on the session's CardCode and leave
-    // the window open.
-    switch (command) {
-    case CardCommand::OffsetPoints:   // point offsetting
-    case CardCommand::AddMoney:       // top-up of a saving card
-    case CardCommand::ChangePassword: // TfrmChangeCardPSW
-        break;
-    }
+    ReportErrors([this, command] {
+        const CardCommandRefusal refusal = CheckCardCommand(dm_, command);
+        if (refusal == CardCommandRefusal::NoCard) selectCode();
+        if (refusal != CardCommandRefusal::None) return;
+        switch (command) {
+        case CardCommand::OffsetPoints: offsetPoints(); break;
+        case CardCommand::AddMoney: addMoney(); break;
+        case CardCommand::ChangePassword: {
+            TfrmChangeCardPSW dialog(dm_, dm_.session.CardCode, this);
+            dialog.exec();
+            break;
+        }
+        }
+    });
+}
+
+namespace {
+
+// Asks for a number with the one-value entry; nullopt for Cancel or 0.
+std::optional<double> askNumber(TDMFM& dm, QWidget* parent, const char* caption, const char* prompt)
+{
+    TfrmRootInput input(dm.prompter, parent);
+    input.setWindowTitle(QLatin1String(caption));
+    input.lblMsg->setText(QLatin1String(prompt));
+    input.intDataType = 3;
+    input.exec();
+    if (!input.blnSave) return std::nullopt;
+    const double value = QLocale::c().toDouble(input.strResult.trimmed());
+    if (value == 0) return std::nullopt;
+    return value;
+}
+
+// The number a label shows; 0 when it shows none.
+double shownNumber(const QLabel* label)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(label->text().trimmed(), &ok);
+    return ok ? v : 0.0;
+}
+
+} // namespace
+
+void TfrmSelectCards::offsetPoints()
+{
+    const double current = shownNumber(lblPointTotal);
+    const std::optional<double> points = askNumber(dm_, this, "Offsetting mark", "Deducting Amount");
+    if (!points) return;
+    if (OffsetCardPoints(dm_, dm_.session.CardCode, *points)) lblPointTotal->setText(figure(current + *points));
+}
+
+void TfrmSelectCards::addMoney()
+{
+    const std::optional<double> amount = askNumber(dm_, this, "Add money to saving card", "Amount");
+    if (!amount) return;
+    // The balance shown is the head office's, as this top-up left it.
+    if (const std::optional<CardTopUp> topUp = AddCardMoney(dm_, dm_.session.CardCode, *amount, clock_))
+        lblAmount->setText(figure(topUp->balance));
 }
 
 bool TfrmSelectCards::commonKeyDown(QWidget* control, QKeyEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TfrmRootDialog.h"
+#include "cards/CardMaintenance.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +18,8 @@ class TDMFM;
 // (stopped, expired, password), put on the bill through the session's card
 // fields and shown. blnSave tells the opener, after exec(), that a card was
 // found; once found, any way of closing hands it over. The card maintenance
-// buttons F4, F5 and F9 act on the session's CardCode.
+// buttons F4 (points offsetting), F5 (top-up) and F9 (password change) act on
+// the session's CardCode, online only, and leave the window open.
 class TfrmSelectCards : public TfrmRootDialog {
     Q_OBJECT
 public:
@@ -52,8 +54,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class CardCommand { OffsetPoints, AddMoney, ChangePassword };
-
     // Enter in the code box: find, check and take the card, with the hints.
     void lookup();
     void lookupSteps();
@@ -65,7 +65,10 @@ private:
     void showCard(const QSqlRecord& card);
     // Focuses the code box and selects its text without emptying it.
     void selectCode();
+    // A card maintenance button: the common guard, then the command.
     void runCardCommand(CardCommand command);
+    void offsetPoints();
+    void addMoney();
 
     TDMFM& dm_;
     const Clock& clock_;
