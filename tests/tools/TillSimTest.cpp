@@ -307,6 +307,83 @@ TEST_F(TillSimTest, TillsReachingForTheSameVouchersAndCardsSpendEachOnce)
     EXPECT_NEAR(balancesBefore - sum("Select Sum(Amount) From QTCards"), spent, 0.005);
 }
 
+// Bills held and brought back before they are paid, and return lines taken
+// from the bills of a run before: the bills are stored as summarised, none
+// stays held, and no sold goods are returned more often than they were sold.
+TEST_F(TillSimTest, HeldAndReturningBillsAreStoredAsSummarised)
+{
+    const QStringList till{"--online", "--cashier", "001", "--password", "1234", "--bills", "20"};
+    const SimRun first = runSim(dir.path(), till + QStringList{"--seed", "3"});
+    ASSERT_EQ(first.exitCode, 0) << s(first.err);
+    const Figures before = figures(dm.conServer(), setting("SysSet", "OnOverOrderNo"));
+
+    const SimRun run = runSim(dir.path(), till + QStringList{"--seed", "4", "--hold", "--returns"});
+    ASSERT_EQ(run.exitCode, 0) << s(run.err);
+    expectSummaryMatches(run, dm.conServer(), before, 20, 0);
+    const QJsonObject& j = run.summary;
+    EXPECT_GT(j.value("held").toInt(), 0);
+    EXPECT_EQ(j.value("recalled").toInt(), j.value("held").toInt());
+    EXPECT_GT(j.value("returns").toInt(), 0);
+    EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("Select Count(*) From QTHalSaleOrder")).toInt(), 0);
+    EXPECT_EQ(scalar(dm.conServer(),
+                     QStringLiteral("Select Count(*) From QTSaleOrderDetail Where Memo Like 'Return:%'"))
+                  .toInt(),
+              j.value("returns").toInt());
+    // Per sold bill and goods, what came back is no more than what went.
+    EXPECT_EQ(scalar(dm.conServer(),
+                     QStringLiteral("Select Count(*) From (Select r.Memo, r.GoodsNo, r.ColorNo, r.SizeNo,"
+                                    " -Sum(r.Quantity) As Back From QTSaleOrderDetail r Where r.Memo Like 'Return:%'"
+                                    " Group By r.Memo, r.GoodsNo, r.ColorNo, r.SizeNo) b"
+                                    " Where b.Back > (Select Sum(d.Quantity) From QTSaleOrderDetail d"
+                                    " Where 'Return:' || d.OrderNo = b.Memo And d.GoodsNo = b.GoodsNo"
+                                    " And Coalesce(d.ColorNo,'') = Coalesce(b.ColorNo,'')"
+                                    " And Coalesce(d.SizeNo,'') = Coalesce(b.SizeNo,'') And d.Quantity > 0)"))
+                  .toInt(),
+              0);
+}
+
+// Two tills top up one saving card and offset its points at the same time:
+// every top-up and offset counts, and each top-up records the balance the
+// card had just before it.
+TEST_F(TillSimTest, TillsToppingUpOneCardAtOnceCountEveryTopUp)
+{
+    constexpr int kTills = 2;
+    constexpr int kEach = 15;
+    const QString card = QStringLiteral("8800000012"); // saving card, balance 0, 12000 points
+    ProgramDir dirs[kTills];
+    QProcess procs[kTills];
+    for (int i = 0; i < kTills; ++i) {
+        dirs[i].pointAt(pg);
+        startSim(procs[i], dirs[i].path(),
+                 {"--online", "--cashier", "001", "--password", "1234", "--bills", "0", "--shop", "01",
+                  "--bill-prefix", QStringLiteral("U%1").arg(i), "--card", card, "--top-ups", QString::number(kEach),
+                  "--top-up-amount", "10", "--offsets", QString::number(kEach), "--offset-points", "-2"});
+    }
+    for (int i = 0; i < kTills; ++i) {
+        const SimRun run = finishSim(procs[i]);
+        ASSERT_EQ(run.exitCode, 0) << "till " << i << ": " << s(run.err);
+        EXPECT_EQ(run.summary.value("topUps").toInt(), kEach) << "till " << i;
+        EXPECT_EQ(run.summary.value("topUpAmount").toDouble(), 10 * kEach) << "till " << i;
+        EXPECT_EQ(run.summary.value("offsets").toInt(), kEach) << "till " << i;
+    }
+    Connection& c = dm.conServer();
+    const QVariantMap code{{QStringLiteral("Code"), card}};
+    EXPECT_EQ(scalar(c, QStringLiteral("Select Amount From QTCards Where CardsCode=:Code"), code).toDouble(),
+              10 * kEach * kTills);
+    EXPECT_EQ(scalar(c, QStringLiteral("Select PointTotal From QTCards Where CardsCode=:Code"), code).toDouble(),
+              12000 - 2 * kEach * kTills);
+    QSqlQuery q = c.exec(QStringLiteral("Select EndAmount, Amount From QTAddCardAmount Where CardsCode=:Code"
+                                        " Order By EndAmount"),
+                         code);
+    std::vector<double> ends;
+    while (q.next()) {
+        ends.push_back(q.value(0).toDouble());
+        EXPECT_EQ(q.value(1).toDouble(), 10);
+    }
+    ASSERT_EQ(ends.size(), size_t(kEach * kTills));
+    for (size_t i = 0; i < ends.size(); ++i) EXPECT_EQ(ends[i], 10.0 * double(i)) << "top-up " << i;
+}
+
 TEST(TillSimStartTest, AStartThatCannotGoOnEndsWithCodeTwoAndItsMessage)
 {
     ProgramDir noShop;

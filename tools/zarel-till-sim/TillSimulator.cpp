@@ -9,12 +9,14 @@
 #include "app/SettingsValueError.h"
 #include "app/Startup.h"
 #include "app/StartupSequence.h"
+#include "cards/CardMaintenance.h"
 #include "cards/Cards.h"
 #include "checkout/PaymentSession.h"
 #include "checkout/TenderRules.h"
 #include "checkout/Vouchers.h"
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
+#include "data/DbValue.h"
 #include "data/NetworkFault.h"
 #include "data/TDMFM.h"
 #include "operators/Operators.h"
@@ -42,6 +44,7 @@ const QString kConnectSet = QStringLiteral("ConnectSet");
 // Chances (in percent) of the optional parts of a bill.
 constexpr int kCardChance = 35;
 constexpr int kReturnChance = 15;
+constexpr int kHoldChance = 40;
 constexpr int kDeductionChance = 20;
 constexpr int kVoucherChance = 25;
 constexpr int kBankCardChance = 30;
@@ -173,6 +176,13 @@ QByteArray TillSimSummary::toJson() const
     o.insert(QStringLiteral("cardAmount"), cardAmount);
     o.insert(QStringLiteral("vouchers"), vouchers);
     o.insert(QStringLiteral("seconds"), seconds);
+    o.insert(QStringLiteral("held"), held);
+    o.insert(QStringLiteral("recalled"), recalled);
+    o.insert(QStringLiteral("returns"), returns);
+    o.insert(QStringLiteral("topUps"), topUps);
+    o.insert(QStringLiteral("topUpAmount"), topUpAmount);
+    o.insert(QStringLiteral("offsets"), offsets);
+    o.insert(QStringLiteral("offsetPoints"), offsetPoints);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -350,6 +360,8 @@ bool TillSimulator::ringUp()
         if (entry_.acceptQuantity(quantity)) addRandomGoods(quantity, discount);
     }
     if (chance(kReturnChance) && entry_.acceptQuantity(-1)) addRandomGoods(-1, discount);
+    if (actions_.returnFromBills && chance(kReturnChance)) returnFromBill();
+    if (actions_.holdBills && chance(kHoldChance)) holdAndRecall();
     entry_.totals();
     if (!entry_.mayPay()) return false;
 
@@ -416,6 +428,77 @@ bool TillSimulator::ringUp()
         return true;
     });
     return true;
+}
+
+void TillSimulator::holdAndRecall()
+{
+    const QString orderNo = entry_.bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    const QString employeeNo = entry_.bill.dtsMain.value(0, QStringLiteral("EmployeeNo")).toString();
+    {
+        const SayingYes yes(prompter_);
+        if (!entry_.holdBill()) return;
+    }
+    ++summary_.held;
+    const auto pick = [&]() -> std::optional<HeldBillChoice> { return HeldBillChoice{orderNo, employeeNo}; };
+    if (entry_.recallHeldBill(pick)) ++summary_.recalled;
+}
+
+void TillSimulator::returnFromBill()
+{
+    const auto choose = [this]() -> std::optional<ReturnChoice> {
+        const QList<QSqlRecord> rows = SearchSoldLines(dm_, DefaultReturnSearch(dm_, clock_));
+        if (rows.isEmpty()) return std::nullopt;
+        const QSqlRecord& row = rows.at(this->pick(int(rows.size())));
+        if (!ReturnWithinDays(dm_, clock_, DbDateTime(row.value(QStringLiteral("OrderDate"))))) return std::nullopt;
+        return ReturnChoice{row.value(QStringLiteral("OrderNo")).toString(), row.value(QStringLiteral("SerialNo"))};
+    };
+    if (entry_.returnFromBill(choose)) ++summary_.returns;
+}
+
+bool TillSimulator::findCard(const QString& code)
+{
+    const auto passwordKnown = [](const QString&) { return true; };
+    return guarded(dm_, [&] { return TakeMemberCard(dm_, clock_, code, passwordKnown).has_value(); });
+}
+
+bool TillSimulator::TopUpCard(const QString& code, int count, double amount)
+{
+    if (count <= 0) return true;
+    if (!findCard(code)) return false;
+    bool allDone = true;
+    for (int i = 0; i < count; ++i) {
+        const bool done = guarded(dm_, [&] {
+            if (CheckCardCommand(dm_, CardCommand::AddMoney) != CardCommandRefusal::None) return false;
+            return AddCardMoney(dm_, code, amount, clock_).has_value();
+        });
+        if (!done) {
+            allDone = false;
+            continue;
+        }
+        ++summary_.topUps;
+        summary_.topUpAmount += amount;
+    }
+    return allDone;
+}
+
+bool TillSimulator::OffsetCardPoints(const QString& code, int count, double points)
+{
+    if (count <= 0) return true;
+    if (!findCard(code)) return false;
+    bool allDone = true;
+    for (int i = 0; i < count; ++i) {
+        const bool done = guarded(dm_, [&] {
+            if (CheckCardCommand(dm_, CardCommand::OffsetPoints) != CardCommandRefusal::None) return false;
+            return zarel::OffsetCardPoints(dm_, code, points);
+        });
+        if (!done) {
+            allDone = false;
+            continue;
+        }
+        ++summary_.offsets;
+        summary_.offsetPoints += points;
+    }
+    return allDone;
 }
 
 } // namespace zarel

@@ -34,6 +34,15 @@ struct TillStartOptions {
     QString billPrefix;
 };
 
+// What a simulated till does besides ringing up and paying bills.
+struct TillActions {
+    // Now and then a bill is held before it is paid and brought back at once
+    // (losing its member card, as on the sale screen).
+    bool holdBills = false;
+    // Now and then a bill takes a return line from a recent bill.
+    bool returnFromBills = false;
+};
+
 // What a run rang up: committed bills, their lines, amounts and tenders.
 struct TillSimSummary {
     int bills = 0;          // committed
@@ -44,6 +53,13 @@ struct TillSimSummary {
     double cardAmount = 0;  // sum of RealAmount of those
     int vouchers = 0;       // vouchers tendered on committed bills
     double seconds = 0;     // time spent selling
+    int held = 0;           // bills held (F10)
+    int recalled = 0;       // held bills brought back (F11)
+    int returns = 0;        // return lines taken from earlier bills (Ctrl+T)
+    int topUps = 0;         // top-ups the head office recorded
+    double topUpAmount = 0; // their sum
+    int offsets = 0;        // point offsets made
+    double offsetPoints = 0; // their sum
     // One line of compact JSON with the fields above.
     QByteArray toJson() const;
 };
@@ -77,6 +93,15 @@ public:
     // Sells `count` bills one after the other; their time goes into seconds.
     void SellBills(int count);
 
+    // What the till does besides selling; none by default.
+    void setActions(const TillActions& actions) { actions_ = actions; }
+
+    // The member card window's top-up and point offsetting on card `code`,
+    // `count` times each by `amount` (0 times: not at all). False when the
+    // card is not found or a command was refused or failed (its message shown).
+    bool TopUpCard(const QString& code, int count, double amount);
+    bool OffsetCardPoints(const QString& code, int count, double points);
+
     // Hands over the shift on duty: closes it and keeps its drawer amount as
     // the next opening offer. False after the refusal's message.
     bool HandOver();
@@ -109,6 +134,12 @@ private:
     // A voucher the voucher window finds; nullopt when none was found.
     std::optional<std::pair<QString, double>> pickVoucher();
     bool ringUp();
+    // Holds the bill being rung up and brings it back (F10, F11).
+    void holdAndRecall();
+    // A return line from a random recent sold line (Ctrl+T).
+    void returnFromBill();
+    // The card window's lookup of `code` as the simulated cashier types it.
+    bool findCard(const QString& code);
 
     TDMFM& dm_;
     StderrPrompter& prompter_;
@@ -116,6 +147,7 @@ private:
     QRandomGenerator rng_;
     Pool online_, offline_;
     TillSimSummary summary_;
+    TillActions actions_;
     SaleEntry entry_;
 };
 

@@ -2,12 +2,17 @@
 // load and fault tests of the head office and the local file.
 //   zarel-till-sim --dir FOLDER [--cashier CODE [--password PW]] [--bills N]
 //                  [--seed S] [--online|--offline] [--hand-over]
-//                  [--shop SHOPNO] [--bill-prefix P]
+//                  [--shop SHOPNO] [--bill-prefix P] [--hold] [--returns]
+//                  [--card CODE [--top-ups N] [--top-up-amount A]
+//                               [--offsets N] [--offset-points P]]
 //   zarel-till-sim --dir FOLDER --upload [--cashier CODE [--password PW]]
 // The password may come from ZAREL_TILL_PASSWORD instead of the command line.
 // Prints one line of JSON on standard output; messages go to standard error.
-// Exit code: 0 all bills committed, 1 some failed (or the hand-over was
-// refused), 2 the till did not start.
+// --hold holds some bills before they are paid and brings them back; --returns
+// lets bills take return lines from recent bills; --card with --top-ups and
+// --offsets tops the card up and offsets its points after the bills.
+// Exit code: 0 all bills committed (and every card command done), 1 some
+// failed (or the hand-over was refused), 2 the till did not start.
 // --upload starts the till online and uploads its offline bills and closed
 // shift records instead of selling; exit code 0 when nothing failed (bills
 // stored with a voucher or card conflict count as sent; "conflicts" gives how
@@ -64,19 +69,45 @@ int main(int argc, char** argv)
                                        QStringLiteral("p"));
     const QCommandLineOption uploadOpt(QStringLiteral("upload"),
                                        QStringLiteral("Upload the offline bills and closed shifts instead of selling."));
+    const QCommandLineOption holdOpt(QStringLiteral("hold"),
+                                     QStringLiteral("Hold some bills before they are paid and bring them back."));
+    const QCommandLineOption returnsOpt(QStringLiteral("returns"),
+                                        QStringLiteral("Let bills take return lines from recent bills."));
+    const QCommandLineOption cardOpt(QStringLiteral("card"), QStringLiteral("Member card to top up and offset."),
+                                     QStringLiteral("code"));
+    const QCommandLineOption topUpsOpt(QStringLiteral("top-ups"), QStringLiteral("Top-ups of the card (default 0)."),
+                                       QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption topUpAmountOpt(QStringLiteral("top-up-amount"),
+                                            QStringLiteral("Amount of each top-up (default 10)."), QStringLiteral("a"),
+                                            QStringLiteral("10"));
+    const QCommandLineOption offsetsOpt(QStringLiteral("offsets"),
+                                        QStringLiteral("Point offsets of the card (default 0)."), QStringLiteral("n"),
+                                        QStringLiteral("0"));
+    const QCommandLineOption offsetPointsOpt(QStringLiteral("offset-points"),
+                                             QStringLiteral("Points of each offset (default -1)."),
+                                             QStringLiteral("p"), QStringLiteral("-1"));
     parser.addOptions({dirOpt, cashierOpt, passwordOpt, billsOpt, seedOpt, onlineOpt, offlineOpt, handOverOpt,
-                       shopOpt, prefixOpt, uploadOpt});
+                       shopOpt, prefixOpt, uploadOpt, holdOpt, returnsOpt, cardOpt, topUpsOpt, topUpAmountOpt,
+                       offsetsOpt, offsetPointsOpt});
     parser.process(app);
 
     QTextStream err(stderr);
     bool billsOk = false, seedOk = false;
     const int bills = parser.value(billsOpt).toInt(&billsOk);
     const quint32 seed = parser.value(seedOpt).toUInt(&seedOk);
-    if (!parser.isSet(dirOpt) || !billsOk || bills < 0 || !seedOk
+    bool topUpsOk = false, topUpAmountOk = false, offsetsOk = false, offsetPointsOk = false;
+    const int topUps = parser.value(topUpsOpt).toInt(&topUpsOk);
+    const double topUpAmount = parser.value(topUpAmountOpt).toDouble(&topUpAmountOk);
+    const int offsets = parser.value(offsetsOpt).toInt(&offsetsOk);
+    const double offsetPoints = parser.value(offsetPointsOpt).toDouble(&offsetPointsOk);
+    const bool cardOk = topUpsOk && topUpAmountOk && offsetsOk && offsetPointsOk && topUps >= 0 && offsets >= 0
+        && (parser.isSet(cardOpt) || (topUps == 0 && offsets == 0));
+    if (!parser.isSet(dirOpt) || !billsOk || bills < 0 || !seedOk || !cardOk
         || (parser.isSet(onlineOpt) && parser.isSet(offlineOpt))
         || (parser.isSet(uploadOpt) && parser.isSet(offlineOpt))) {
         err << "zarel-till-sim: --dir is required; --bills and --seed take non-negative whole numbers; "
-               "--online and --offline exclude each other; --upload works online."
+               "--online and --offline exclude each other; --upload works online; --top-ups and --offsets take "
+               "non-negative whole numbers and a --card."
             << Qt::endl;
         return 2;
     }
@@ -108,11 +139,14 @@ int main(int argc, char** argv)
         return c.billsFailed + c.shiftsFailed == 0 ? 0 : 1;
     }
     if (!till.PrepareShift()) return 2;
+    till.setActions({parser.isSet(holdOpt), parser.isSet(returnsOpt)});
     till.SellBills(bills);
+    const QString card = parser.value(cardOpt);
+    const bool cardDone = till.TopUpCard(card, topUps, topUpAmount) && till.OffsetCardPoints(card, offsets, offsetPoints);
     bool handedOver = true;
     if (parser.isSet(handOverOpt)) handedOver = till.HandOver();
 
     QTextStream out(stdout);
     out << till.summary().toJson() << Qt::endl;
-    return till.summary().failed == 0 && handedOver ? 0 : 1;
+    return till.summary().failed == 0 && handedOver && cardDone ? 0 : 1;
 }
