@@ -14,6 +14,11 @@ struct PosSession;
 // amount rule, the totals pass and the whole-bill discount. Database errors
 // are thrown as DbError; messages go through dm.prompter.
 
+// The select of the line buffer over the lines table `linesTable` (aliased
+// a): every line column with the goods, colour and size columns joined for
+// display; the caller adds its Where.
+QString BillLinesSelect(const QString& linesTable);
+
 // Opens the header buffer ("Select * From QTSaleOrder Where 1=2") and the line
 // buffer (lines joined with goods, colour and size) on conClient, both empty,
 // and attaches LineAmountRule to Quantity, Price and Discount of the lines.

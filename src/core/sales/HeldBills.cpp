@@ -6,6 +6,7 @@
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
 #include "data/TDMFM.h"
+#include "sales/BillRules.h"
 
 #include <QSqlQuery>
 
@@ -62,11 +63,8 @@ QList<QSqlRecord> ListHeldBills(TDMFM& dm)
 QList<QSqlRecord> HeldBillLines(TDMFM& dm, const QString& orderNo)
 {
     QSqlQuery q = dm.conClient().exec(
-        QStringLiteral(" Select a.*, GoodsCode,BarCode,ProduceArea,GoodsNAme,Model,BaseUnit,b.MinSPrice,"
-                       "  c.ColorCode,c.ColorName,d.SizeCode,d.SizeName "
-                       " From ((QTHalSaleOrderDetail a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo)"
-                       "   Left Join JBColor c On a.ColorNo=c.ColorNo)"
-                       "   Left Join JBSize  d On a.SizeNo=d.SizeNo Where a.OrderNo=:OrderNo Order By a.SerialNo"),
+        BillLinesSelect(QStringLiteral("QTHalSaleOrderDetail")) +
+            QStringLiteral(" Where a.OrderNo=:OrderNo Order By a.SerialNo"),
         {{kOrderNo, orderNo}});
     return allRows(q);
 }

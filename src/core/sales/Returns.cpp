@@ -84,12 +84,8 @@ bool ReturnWithinDays(TDMFM& dm, const Clock& clock, const QDateTime& orderDate)
 QList<QSqlRecord> LoadReturnLine(TDMFM& dm, const QString& orderNo, const QVariant& serialNo)
 {
     QSqlQuery q = dm.current().exec(
-        QStringLiteral(" Select a.*, GoodsCode,BarCode,ProduceArea,GoodsNAme,Model,BaseUnit,b.MinSPrice,"
-                       "  c.ColorCode,c.ColorName,d.SizeCode,d.SizeName "
-                       " From ((QTSaleOrderDetail a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo)"
-                       "   Left Join JBColor c On a.ColorNo=c.ColorNo)"
-                       "   Left Join JBSize  d On a.SizeNo=d.SizeNo"
-                       " Where a.OrderNo=:OrderNo And a.SerialNo=:SerialNo Order By a.SerialNo"),
+        BillLinesSelect(QStringLiteral("QTSaleOrderDetail")) +
+            QStringLiteral(" Where a.OrderNo=:OrderNo And a.SerialNo=:SerialNo Order By a.SerialNo"),
         {{QStringLiteral("OrderNo"), orderNo}, {QStringLiteral("SerialNo"), serialNo.toLongLong()}});
     return allRows(q);
 }
