@@ -380,9 +380,10 @@ TEST_P(SelectCardsTest, KeysAndALaterFailedLookupKeepTheCardFoundBefore)
         check(dir.session.CardCode == "8890000012", "card on the bill");
         check(w.suiBtPoint->isVisible() && w.suiBtAddMoney->isVisible(), "F4/F5 shown");
 
+        // The maintenance commands check the cashier's rights first: none here.
         for (const Qt::Key k : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F9}) press(w, k);
-        check(w.isVisible() && dir.prompter.entries.size() == 1 && focusOn(w, w.suiBtOK),
-              "F4, F5, F9 do nothing yet");
+        check(w.isVisible() && dir.prompter.entries.size() == 4 && focusOn(w, w.suiBtOK),
+              "F4, F5, F9 refused without their rights");
 
         press(w, Qt::Key_Tab, Qt::ShiftModifier); // back into the code box
         check(focusOn(w, w.suiEdtCardCode), "Shift+Tab reaches the code box");
@@ -404,7 +405,11 @@ TEST_P(SelectCardsTest, KeysAndALaterFailedLookupKeepTheCardFoundBefore)
     EXPECT_EQ(window.exec(), QDialog::Accepted) << ctx;
     EXPECT_EQ(modals.failSafes, 0) << ctx;
     EXPECT_TRUE(log.isEmpty()) << s(log.join(", ")) << ctx;
-    expectBoxes(dir.prompter, {hint(kEmpty), hint(kWrong), hint(kExpired)}, ctx);
+    expectBoxes(dir.prompter,
+                {hint(kEmpty), hint("Soryy,You are not authorized to use this operation!"),
+                 hint("You are not authorized to use this operation!"),
+                 hint("You are not authorized to use this operation!"), hint(kWrong), hint(kExpired)},
+                ctx);
     EXPECT_TRUE(window.blnSave) << ctx;
     EXPECT_EQ(s(dir.session.CardCode), "8890000012") << ctx;
 
