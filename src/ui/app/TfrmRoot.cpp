@@ -157,8 +157,10 @@ bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::FocusIn) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Not the editor of a grid cell: typing opens it with the first key,
+        // which must stay.
         if (edit && edit->window() == this && reason != Qt::MouseFocusReason
-            && reason != Qt::PopupFocusReason) {
+            && reason != Qt::PopupFocusReason && classify(edit).kind == ControlKind::Plain) {
             // After the entry's own handling, which may place the cursor.
             QPointer<QLineEdit> e(edit);
             QTimer::singleShot(0, edit, [e] {
