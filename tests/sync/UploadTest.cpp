@@ -1,5 +1,6 @@
 // The upload of offline bills and closed shift records to a copy of the demo
 // head office, from a real local file.
+#include "app/TillStatus.h"
 #include "sync/Upload.h"
 
 #include "sync/OfflineTill.h"
@@ -333,6 +334,29 @@ TEST_F(UploadTest, ClosedShiftIsCopiedWithItsFigures)
     EXPECT_EQ(q.value(3).toDouble(), 15);
     EXPECT_EQ(q.value(4).toInt(), 1);
     EXPECT_EQ(q.value(5).toDateTime(), clock.now());
+}
+
+// The status line's count of what waits goes from 3 bills and a shift record
+// to none across an upload, and names what the upload moved.
+TEST_F(UploadTest, TheTillStatusCountsWhatWaitsAndWhatAnUploadMoved)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(ringUp({{{"00000005", 45, 1}}, "", 0, "", 0, 0}).isEmpty());
+    CloseShift(dm, clock);
+    TillStatus before = ReadTillStatus(dm);
+    EXPECT_EQ(before.billsWaiting, 3);
+    EXPECT_EQ(before.shiftsWaiting, 1);
+    EXPECT_TRUE(TillStatusText(before).endsWith(QStringLiteral("Waiting for upload: 3 bills, 1 shift record")))
+        << s(TillStatusText(before));
+    EXPECT_TRUE(TillStatusText(before).startsWith(QStringLiteral("Off-net sale  |  "))) << s(TillStatusText(before));
+
+    goOnline();
+    const UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(UploadResultText(counts), QStringLiteral("Uploaded 3 bills, 1 shift record"));
+    const TillStatus after = ReadTillStatus(dm);
+    EXPECT_EQ(after.billsWaiting, 0);
+    EXPECT_EQ(after.shiftsWaiting, 0);
+    EXPECT_TRUE(TillStatusText(after).startsWith(QStringLiteral("Linked-Net Sale  |  "))) << s(TillStatusText(after));
+    EXPECT_TRUE(TillStatusText(after).endsWith(QStringLiteral("Waiting for upload: 0 bills, 0 shift records")));
 }
 
 // The local file is replaced by the delivered one after an upload and the

@@ -12,6 +12,7 @@
 #include "devices/SerialDisplay.h"
 #include "operators/Operators.h"
 #include "sales/BillBuffer.h"
+#include "sales/EntryLimits.h"
 
 namespace zarel {
 
@@ -153,6 +154,10 @@ PaymentSession::OkResult PaymentSession::ok()
         // The first OK proposes the exact amount; the next one saves.
         setPayment(amountDue_);
         return OkResult::ProposedExact;
+    }
+    if (const QString beyond = AmountLimitRefusal(*payment_); !beyond.isEmpty()) {
+        ShowHint(dm_, beyond);
+        return OkResult::Refused;
     }
     const double receivable = amountDue_;
     const double back = change();

@@ -6,6 +6,7 @@
 #include "data/DbValue.h"
 #include "data/TDMFM.h"
 #include "operators/Operators.h"
+#include "sales/EntryLimits.h"
 #include "sales/GoodsChooser.h"
 #include "sales/GoodsLookup.h"
 #include "sales/Guides.h"
@@ -66,6 +67,7 @@ bool SaleEntry::acceptQuantity(std::optional<double> quantity)
 {
     if (!quantity) return refuse(QStringLiteral("The quantity you input is not figure!"));
     if (*quantity == 0) return refuse(QStringLiteral("The quantity can not be 0!"));
+    if (const QString beyond = QuantityLimitRefusal(*quantity); !beyond.isEmpty()) return refuse(beyond);
     if (*quantity < 0 && !CheckRight(dm, Right::ReturnGoods))
         return refuse(QStringLiteral("You do not have the right of return! "));
     return true;
@@ -73,7 +75,12 @@ bool SaleEntry::acceptQuantity(std::optional<double> quantity)
 
 bool SaleEntry::acceptPrice(bool typed, std::optional<double> price)
 {
-    if (!typed || price) return true;
+    if (!typed) return true;
+    if (price) {
+        const QString beyond = PriceLimitRefusal(*price);
+        if (beyond.isEmpty()) return true;
+        return refuse(beyond);
+    }
     dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Question,
                         QStringLiteral("The unit price you input is not figure!"));
     return false;

@@ -67,7 +67,8 @@ public:
     bool hasBillNumber() const;
 
     // Leaving or confirming an entry. Quantity: a number, not 0, negative only
-    // with right 10. Price: empty (`typed` false) or a number. Discount: a
+    // with right 10, within the quantity limit. Price: empty (`typed` false)
+    // or a number within the price limit. Discount: a
     // number from 1 to 100; below 100 it becomes the whole-bill discount or
     // the next line's, as discountEntryMode says, unless one is in force.
     bool acceptQuantity(std::optional<double> quantity);

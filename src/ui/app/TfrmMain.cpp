@@ -7,6 +7,8 @@
 #include "app/Startup.h"
 #include "app/StartupDialogue.h"
 #include "app/TfrmGG.h"
+#include "app/TillStatus.h"
+#include "app/TillStatusLine.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "devices/PoleDisplay.h"
@@ -81,6 +83,8 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     info->addWidget(lstInformation_, 1);
     body->addLayout(info, 1);
     layout->addLayout(body, 1);
+    statusLine_ = new TillStatusLine(dm_, this);
+    layout->addWidget(statusLine_);
 
     auto on = [this](QPushButton* button, void (TfrmMain::*command)()) {
         connect(button, &QPushButton::clicked, this, [this, command] { ReportErrors([&] { (this->*command)(); }); });
@@ -98,6 +102,9 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     connect(functionButtons_[10], &QPushButton::clicked, this,
             [this] { openWindow(MenuWindow::PromotionGoodsList); });
     on(spbtCurrentStock_, &TfrmMain::currentStock);
+    // Connected last, so that the line shows the state each command left.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        connect(b, &QPushButton::clicked, this, [this] { ReportErrors([this] { statusLine_->refresh(); }); });
     connect(lstInformation_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ReportErrors([&] { openAffiche(item); }); });
 }
@@ -141,6 +148,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     ReportErrors([this] {
         OpenPoleDisplay(dm_.session.SettingsPath);
         InitFZAffiMsg();
+        statusLine_->refresh();
     });
 }
 
@@ -229,7 +237,7 @@ void TfrmMain::handOverShift()
     if (!HandOverShift(dm_, clock_, this)) return;
     // Online, the local bills and the shift records just handed over go to
     // the head office; a failed upload does not stop the hand-over.
-    if (dm_.session.IsOnline) UploadData(dm_);
+    if (dm_.session.IsOnline) statusLine_->showMoved(UploadResultText(UploadData(dm_)));
     hide();
     if (!cashierLogin_(dm_, this)) {
         finish(MenuEnd::LoginCancelled);

@@ -15,6 +15,7 @@ namespace zarel {
 
 class Clock;
 class TDMFM;
+class TillStatusLine;
 
 // The main menu "Zarel  Clothes Pos System": the full-screen hub that stays
 // behind every other window for the life of the program. Its buttons (each
@@ -57,6 +58,9 @@ public:
     // (each item keeps its AfficheNo under Qt::UserRole); offline empty.
     void InitFZAffiMsg();
 
+    // The status line at the foot of the menu.
+    TillStatusLine* statusLine() const { return statusLine_; }
+
 protected:
     bool formKeyDown(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -87,6 +91,7 @@ private:
     // The buttons of F2 ... F12, in key order, and "Current stock(Ctrl+K)".
     QPushButton* functionButtons_[11];
     QPushButton* spbtCurrentStock_;
+    TillStatusLine* statusLine_;
 };
 
 } // namespace zarel

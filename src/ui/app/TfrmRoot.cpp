@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -87,9 +92,83 @@ TfrmRoot::~TfrmRoot()
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
+namespace {
+
+// The visible window the keyboard goes back to when `closing` goes: the
+// window it was opened over, else the modal window left on top, else the
+// active one.
+QWidget* windowBelow(QWidget* closing)
+{
+    for (QWidget* p = closing->parentWidget(); p; p = p->parentWidget()) {
+        QWidget* w = p->window();
+        if (w != closing && w->isVisible()) return w;
+        p = w;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != closing && modal->isVisible())
+        return modal;
+    return nullptr;
+}
+
+void giveKeyboardTo(QWidget* w)
+{
+    if (!w || !w->isVisible()) return;
+    // Another modal window opened meanwhile keeps the keyboard.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w && modal->isVisible()) return;
+    w->raise();
+    w->activateWindow();
+    QWidget* focus = w->focusWidget();
+    if (focus && focus->isVisible() && focus->isEnabled()) return;
+    // The first control in the tab order.
+    for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
+        if (c->window() == w && (c->focusPolicy() & Qt::TabFocus) && c->isVisible() && c->isEnabled()) {
+            c->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void TfrmRoot::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous()) return;
+    QPointer<QWidget> below = windowBelow(this);
+    if (!below) return;
+    // After the window has gone from the screen and the window manager has
+    // moved on; the window below may itself have gone by then.
+    QTimer::singleShot(0, below, [below] {
+        if (below) giveKeyboardTo(below);
+    });
+}
+
+int TfrmRoot::captionWidth() const
+{
+    // Title bars are drawn in a bold face a little larger than the text of
+    // the window; the icon and the three buttons take about 120 pixels.
+    QFont f = font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(windowTitle()) * 11 / 10 + 120;
+}
+
 bool TfrmRoot::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Not the editor of a grid cell: typing opens it with the first key,
+        // which must stay.
+        if (edit && edit->window() == this && reason != Qt::MouseFocusReason
+            && reason != Qt::PopupFocusReason && classify(edit).kind == ControlKind::Plain) {
+            // After the entry's own handling, which may place the cursor.
+            QPointer<QLineEdit> e(edit);
+            QTimer::singleShot(0, edit, [e] {
+                if (e && e->hasFocus()) e->selectAll();
+            });
+        }
+        return false;
+    }
     if (type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
         // Every press is announced or followed by one of these: what comes
         // next is a new press even if it reuses the address of the last one.

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QHideEvent;
 class QKeyEvent;
 
 namespace zarel {
@@ -12,7 +13,9 @@ namespace zarel {
 // move the focus through the tab order unless the focused control uses the
 // key itself, Esc closes the window. Windows are modal: created when opened,
 // exec(), discarded. A window nested inside (a modal child) handles its own
-// keys; its parent never sees them.
+// keys; its parent never sees them. A line entry that takes the focus by the
+// keyboard or from the program (not by a click) has its text selected, so
+// what is typed next replaces it.
 class TfrmRoot : public QDialog {
     Q_OBJECT
 public:
@@ -39,6 +42,15 @@ protected:
 
     // Moves the window so that it is centred on its screen.
     void centreOnScreen();
+
+    // The width the window's caption needs in the window manager's title
+    // bar, with room for its icon and buttons.
+    int captionWidth() const;
+
+    // A window that closes gives the keyboard back to the window below it:
+    // that window is activated and raised, and its focus goes to the control
+    // that had it, or else to its first control.
+    void hideEvent(QHideEvent* event) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Keys are the preview's business: no default button, no Esc of its own.

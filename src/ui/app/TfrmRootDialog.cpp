@@ -15,8 +15,8 @@ void TfrmRootDialog::showEvent(QShowEvent* event)
     TfrmRoot::showEvent(event);
     if (event->spontaneous()) return;
     // By now the window has its final size: the one its layout asks for, or
-    // the one it was given.
-    setFixedSize(size());
+    // the one it was given, at least as wide as its caption.
+    setFixedSize(qMax(width(), captionWidth()), height());
     centreOnScreen();
 }
 

@@ -12,7 +12,9 @@ TfrmRootSui::TfrmRootSui(QWidget* parent)
 void TfrmRootSui::showEvent(QShowEvent* event)
 {
     TfrmRoot::showEvent(event);
-    if (!event->spontaneous()) centreOnScreen();
+    if (event->spontaneous()) return;
+    if (width() < captionWidth()) resize(captionWidth(), height());
+    centreOnScreen();
 }
 
 } // namespace zarel

@@ -1,5 +1,7 @@
 #include "checkout/TenderBoxes.h"
 
+#include "sales/EntryLimits.h"
+
 #include <QClipboard>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -43,6 +45,7 @@ void KeepAmountCharacters(QLineEdit* box)
 {
     static const QRegularExpression amountCharacters(QStringLiteral("[0-9.\\-]*"));
     box->setValidator(new QRegularExpressionValidator(amountCharacters, box));
+    box->setMaxLength(limits::kNumberLength);
 }
 
 void SelectBox(QLineEdit* box)

@@ -20,7 +20,8 @@ namespace zarel {
 bool AmountKeyRefused(const QKeyEvent& event);
 
 // Makes `box` refuse any text but digits, "." and "-" however it comes
-// (typed, pasted by key or by its context menu, dropped).
+// (typed, pasted by key or by its context menu, dropped), and any longer
+// than an amount within the entry limits.
 void KeepAmountCharacters(QLineEdit* box);
 
 // Gives `box` the focus with its whole text selected, ready to be retyped.

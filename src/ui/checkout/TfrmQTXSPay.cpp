@@ -10,6 +10,7 @@
 #include "data/TDMFM.h"
 #include "devices/ReceiptPrinting.h"
 #include "devices/SerialDisplay.h"
+#include "sales/EntryLimits.h"
 #include "sales/BillBuffer.h"
 #include "sales/SaleCommandLabel.h"
 #include "sales/TfrmRootInput.h"
@@ -36,6 +37,7 @@ QLineEdit* amountBox(const char* name, bool readOnly, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(readOnly);
+    e->setMaxLength(limits::kNumberLength);
     QFont f = e->font();
     f.setPointSize(f.pointSize() * 2);
     e->setFont(f);

@@ -3,6 +3,7 @@
 #include "app/ReportErrors.h"
 #include "sales/BillBuffer.h"
 #include "sales/BillRules.h"
+#include "sales/EntryLimits.h"
 
 #include <QLocale>
 #include <QMetaType>
@@ -189,6 +190,17 @@ bool BillLinesModel::setData(const QModelIndex& index, const QVariant& value, in
         stored = v;
     } else {
         stored = value.toString();
+    }
+    QString refusal;
+    if (field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0)
+        refusal = QuantityLimitRefusal(stored.toDouble());
+    else if (field.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
+        refusal = PriceLimitRefusal(stored.toDouble());
+    else if (field.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0)
+        refusal = MemoLimitRefusal(stored.toString());
+    if (!refusal.isEmpty()) {
+        if (refusalShown_) refusalShown_(refusal);
+        return false;
     }
     bool done = false;
     ReportErrors([&] {

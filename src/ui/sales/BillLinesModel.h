@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace zarel {
 
 class BillBuffer;
@@ -34,6 +36,9 @@ public:
     // (else the edit is refused and false returned); an error of the line
     // amount rule goes to the program's error display.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Shows why an edit beyond the entry limits was refused (a quantity, a
+    // price or a memo too big); the line keeps its value.
+    void setRefusalShown(std::function<void(const QString&)> shown) { refusalShown_ = std::move(shown); }
 
     // The line field shown in `column`, and the column of a field (-1 when the
     // grid does not show it). Names compare without regard to case.
@@ -59,6 +64,7 @@ signals:
 private:
     BillBuffer& lines_;
     int rows_ = 0;
+    std::function<void(const QString&)> refusalShown_;
     bool readOnly_ = true;
     QSet<int> editable_; // model columns
 };

@@ -3,6 +3,8 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "app/ReportErrors.h"
+#include "app/TillStatus.h"
+#include "app/TillStatusLine.h"
 #include "cards/TfrmSelectCards.h"
 #include "checkout/PaymentSession.h"
 #include "checkout/TfrmCardPay.h"
@@ -343,7 +345,7 @@ void SaleKeyDispatcher::upload()
                                        "the [linked-net sale] mode."));
         return;
     }
-    UploadData(s_.dm);
+    s_.statusLine->showMoved(UploadResultText(UploadData(s_.dm)));
 }
 
 void SaleKeyDispatcher::download()
@@ -354,6 +356,8 @@ void SaleKeyDispatcher::download()
     }
     TfrmDownloadOptions options(s_.dm, &s_);
     options.exec();
+    if (options.downloadedMode() != 0)
+        s_.statusLine->showMoved(DownloadResultText(options.downloadedMode(), options.everyTableStored()));
 }
 
 void SaleKeyDispatcher::switchWorkMode()

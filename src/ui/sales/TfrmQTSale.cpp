@@ -3,11 +3,13 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "app/ReportErrors.h"
+#include "app/TillStatusLine.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "operators/Operators.h"
 #include "sales/BillLinesModel.h"
 #include "sales/BillRules.h"
+#include "sales/EntryLimits.h"
 #include "sales/Guides.h"
 #include "sales/SaleCommandLabel.h"
 #include "sales/SaleEntryFields.h"
@@ -47,11 +49,22 @@ QLabel* valueLabel(const char* name, QWidget* parent)
     return l;
 }
 
-QLineEdit* entryField(const char* name, const QString& hint, QWidget* parent)
+// A figure label of the bottom panel: as wide as the largest figure the entry
+// limits allow, and never wider, so the entries beside it keep their width.
+QLabel* figureLabel(const char* name, const QString& widest, QWidget* parent)
+{
+    auto* l = valueLabel(name, parent);
+    l->setFixedWidth(l->fontMetrics().horizontalAdvance(widest) + 8);
+    return l;
+}
+
+QLineEdit* entryField(const char* name, const QString& hint, int maxLength, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setToolTip(hint);
+    e->setMaxLength(maxLength);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('9')) * 22);
     // Scanned codes must arrive as plain characters, whatever input method
     // the desktop would otherwise preset.
     e->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
@@ -81,6 +94,7 @@ TfrmQTSale::TfrmQTSale(TDMFM& dmfm, const Clock& c, QWidget* parent)
     setCommonKeysEnabled(false);
 
     model_ = std::make_unique<BillLinesModel>(bill.dtsDetail);
+    model_->setRefusalShown([this](const QString& text) { ShowHint(dm, text); });
     hook_ = std::make_unique<SaleErrorHook>(dm, [this] { showWorkMode(QStringLiteral("off-net sale")); });
     buildLayout();
     keys_ = std::make_unique<SaleKeyDispatcher>(*this);
@@ -164,6 +178,7 @@ void TfrmQTSale::buildLayout()
     dbgDetail->verticalHeader()->setVisible(false);
     for (int c = 0; c < model_->columnCount(); ++c)
         dbgDetail->setColumnHidden(c, BillLinesModel::isHiddenColumn(c));
+    shareGridWidth();
     middle->addWidget(dbgDetail, 1);
 
     static const CommandLabel kGroups[4][6] = {
@@ -216,18 +231,21 @@ void TfrmQTSale::buildLayout()
         QLineEdit** edit;
         const char* name;
         const char* hint;
+        int maxLength;
     } rows[] = {
         {"Goods      :", "[F5]", &suiEdtGoods, "suiEdtGoods",
-         "输入商品代码或名称或条形码，按回车(可以在这里扫描输入)"},
-        {"Quantity      :", "[F6]", &suiEdtQuntity, "suiEdtQuntity", "先输数量、单价，再输入商品"},
-        {"Price      :", "[F7]", &suiEdtPrice, "suiEdtPrice", "在这里输入现售价"},
-        {"Discount      :", "[F8]", &suiEdtDiscount, "suiEdtDiscount", "在这里输入现售价的折扣率"},
+         "输入商品代码或名称或条形码，按回车(可以在这里扫描输入)", limits::kGoodsTextLength},
+        {"Quantity      :", "[F6]", &suiEdtQuntity, "suiEdtQuntity", "先输数量、单价，再输入商品",
+         limits::kNumberLength},
+        {"Price      :", "[F7]", &suiEdtPrice, "suiEdtPrice", "在这里输入现售价", limits::kNumberLength},
+        {"Discount      :", "[F8]", &suiEdtDiscount, "suiEdtDiscount", "在这里输入现售价的折扣率",
+         limits::kNumberLength},
     };
     int r = 0;
     for (const EntryRow& e : rows) {
         bottom->addWidget(caption(QString::fromUtf8(e.caption), this), r, 0);
         bottom->addWidget(caption(QString::fromUtf8(e.key), this), r, 1);
-        *e.edit = entryField(e.name, QString::fromUtf8(e.hint), this);
+        *e.edit = entryField(e.name, QString::fromUtf8(e.hint), e.maxLength, this);
         bottom->addWidget(*e.edit, r, 2);
         ++r;
     }
@@ -237,20 +255,21 @@ void TfrmQTSale::buildLayout()
         const char* caption;
         QLabel** label;
         const char* name;
+        const char* widest;
     } figures[] = {
-        {"Member Card:", &lblCardCode, "lblCardCode"},
-        {"Concession method:", &lblPriceType, "lblPriceType"},
-        {"Qty Total:", &lblTotalQty, "lblTotalQty"},
-        {"Amount Total:", &lblAmount, "lblAmount"},
-        {"Amount of up bill:", &lblPRealAmount, "lblPRealAmount"},
-        {"Receive of up bill:", &lblPClientAmount, "lblPClientAmount"},
-        {"Change of up bill:", &lblPChangeAmount, "lblPChangeAmount"},
+        {"Member Card:", &lblCardCode, "lblCardCode", "Total consumption discount"},
+        {"Concession method:", &lblPriceType, "lblPriceType", "Total consumption discount"},
+        {"Qty Total:", &lblTotalQty, "lblTotalQty", "-99999999"},
+        {"Amount Total:", &lblAmount, "lblAmount", "-99999999999.99"},
+        {"Amount of up bill:", &lblPRealAmount, "lblPRealAmount", "-99999999999.99"},
+        {"Receive of up bill:", &lblPClientAmount, "lblPClientAmount", "-99999999999.99"},
+        {"Change of up bill:", &lblPChangeAmount, "lblPChangeAmount", "-99999999999.99"},
     };
     int i = 0;
     for (const FigureRow& f : figures) {
         const int column = 4 + (i / 4) * 2;
         bottom->addWidget(caption(QString::fromUtf8(f.caption), this), i % 4, column);
-        *f.label = valueLabel(f.name, this);
+        *f.label = figureLabel(f.name, QString::fromLatin1(f.widest), this);
         bottom->addWidget(*f.label, i % 4, column + 1);
         ++i;
     }
@@ -279,6 +298,8 @@ void TfrmQTSale::buildLayout()
     findChild<QLabel*>(QStringLiteral("lblFunKeys"))->setVisible(false);
     status->addStretch(1);
     root->addLayout(status);
+    statusLine = new TillStatusLine(dm, this);
+    root->addWidget(statusLine);
 
     setTabOrder(suiEdtGoods, suiEdtQuntity);
     setTabOrder(suiEdtQuntity, suiEdtPrice);
@@ -296,6 +317,23 @@ void TfrmQTSale::buildLayout()
         });
     }
     connect(btnShowTaskbar, &QPushButton::clicked, this, [this] { keys_->showTaskbar(); });
+}
+
+void TfrmQTSale::shareGridWidth()
+{
+    // Figures and short texts at their content's width, the goods name takes
+    // the rest, and the remark a fixed share: no column hides behind a
+    // horizontal scroll bar.
+    QHeaderView* header = dbgDetail->horizontalHeader();
+    header->setMinimumSectionSize(24);
+    for (int c = 0; c < model_->columnCount(); ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(BillLinesModel::columnOf(QStringLiteral("GoodsNAme")), QHeaderView::Stretch);
+    const int memo = BillLinesModel::columnOf(QStringLiteral("Memo"));
+    header->setSectionResizeMode(memo, QHeaderView::Interactive);
+    header->resizeSection(memo, dbgDetail->fontMetrics().horizontalAdvance(QStringLiteral("[Non-Discount]")) + 16);
+    dbgDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dbgDetail->setTextElideMode(Qt::ElideRight);
 }
 
 void TfrmQTSale::showEvent(QShowEvent* event)
@@ -369,6 +407,7 @@ void TfrmQTSale::newBill()
 {
     if (entry.newBill()) showBillLabels();
     ClearLblEdtValue();
+    statusLine->refresh();
 }
 
 void TfrmQTSale::showTotals()
@@ -381,6 +420,7 @@ void TfrmQTSale::showTotals()
 void TfrmQTSale::showWorkMode(const QString& offlineText)
 {
     lblConnectSever->setText(dm.session.IsOnline ? kOnline : offlineText);
+    statusLine->refresh();
 }
 
 void TfrmQTSale::showGuide(const Guide& guide)

@@ -22,6 +22,7 @@ class SaleEntryFields;
 class SaleErrorHook;
 class SaleKeyDispatcher;
 class TDMFM;
+class TillStatusLine;
 struct Guide;
 
 // The sale screen "Sales", where the cashier rings up a bill. Full screen,
@@ -75,6 +76,8 @@ public:
     QLabel* lblPRealAmount;
     QLabel* lblPClientAmount;
     QLabel* lblPChangeAmount;
+    // Work mode, shop, cashier, shift and what waits for upload.
+    TillStatusLine* statusLine;
 
     BillLinesModel& linesModel() const { return *model_; }
 
@@ -118,6 +121,7 @@ protected:
 
 private:
     void buildLayout();
+    void shareGridWidth();
     void FormShow();
 
     bool shown_ = false;

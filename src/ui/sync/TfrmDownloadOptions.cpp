@@ -104,7 +104,8 @@ void TfrmDownloadOptions::download(int mode)
     downloading_ = true;
     {
         const auto stopped = qScopeGuard([this] { downloading_ = false; });
-        DownloadData(dm_, mode);
+        downloadedMode_ = mode;
+        everyTableStored_ = DownloadData(dm_, mode);
     }
     accept();
 }

@@ -20,6 +20,10 @@ public:
 
     // True while a download started here is running.
     bool isDownloading() const { return downloading_; }
+    // The mode of the download that ran (0 when none did) and whether it
+    // stored every table.
+    int downloadedMode() const { return downloadedMode_; }
+    bool everyTableStored() const { return everyTableStored_; }
 
 public slots:
     // Ignored while the download runs.
@@ -39,6 +43,8 @@ private:
     QPushButton* btnIncrease_;
     QPushButton* btnEntire_;
     bool downloading_ = false;
+    int downloadedMode_ = 0;
+    bool everyTableStored_ = false;
 };
 
 } // namespace zarel

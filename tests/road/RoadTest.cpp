@@ -1,0 +1,341 @@
+// The cashier's road on a real desktop: the real zarel-pos under Xvfb with a
+// window manager, driven by keys alone through the X server (as a keyboard
+// would), asserting on the stored bills and shift records and on which
+// window is active at each step. Focus and activation faults show only here:
+// the offscreen platform has no window manager deciding who gets the keys.
+#include "support/TestEnv.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace zarel::test {
+namespace {
+
+// Runs a program to its end; its standard output, trimmed, or nullopt when it
+// failed.
+std::optional<QString> run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        return std::nullopt;
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Waits for `ready` by polling, as long as `ms`.
+template <class F>
+bool waitFor(F ready, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (ready()) return true;
+        QThread::msleep(40);
+    }
+    return ready();
+}
+
+// An X display of its own at a given size with openbox managing it; both
+// stopped when it goes.
+class Desktop {
+public:
+    explicit Desktop(const QString& size)
+    {
+        for (int n = 140 + int(QCoreApplication::applicationPid() % 300); n < 1000; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            display_ = QStringLiteral(":%1").arg(n);
+            xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!xvfb_.waitForStarted(5000)) return;
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            if (waitFor([&] { return QFile::exists(socket) || xvfb_.state() == QProcess::NotRunning; }, 10000)
+                && xvfb_.state() == QProcess::Running)
+                break;
+            xvfb_.waitForFinished(1000); // the number was taken after all: try the next
+        }
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("DISPLAY"), display_);
+        env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        wm_.setProcessEnvironment(env_);
+        wm_.start(QStringLiteral("openbox"), {});
+        // The window manager is up once it answers for the desktops.
+        ready_ = wm_.waitForStarted(5000)
+              && waitFor([&] { return run(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}, env_).has_value(); },
+                         10000);
+    }
+    ~Desktop()
+    {
+        for (QProcess* p : {&wm_, &xvfb_}) {
+            p->terminate();
+            if (!p->waitForFinished(3000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+    bool ready() const { return ready_; }
+    const QProcessEnvironment& env() const { return env_; }
+
+    QString activeWindow() const { return windowName(activeWindowId()); }
+    QString activeWindowId() const
+    {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, env_).value_or(QString());
+    }
+    QString windowName(const QString& id) const
+    {
+        if (id.isEmpty()) return QString();
+        return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, env_).value_or(QString());
+    }
+    // Answers each window that comes up with its default key until the
+    // window captioned `caption` is active. A window is answered once, and
+    // again only if it is still there two seconds later.
+    bool answerUntil(const QString& caption, int ms = 30000) const
+    {
+        return answerUntil([&](const QString&, const QString& name) { return name == caption; }, ms);
+    }
+    // The same until the window `id` is active.
+    bool answerUntilWindow(const QString& id, int ms = 30000) const
+    {
+        return answerUntil([&](const QString& active, const QString&) { return active == id; }, ms);
+    }
+    template <class Reached>
+    bool answerUntil(Reached reached, int ms) const
+    {
+        QDeadlineTimer deadline(ms);
+        QString answered;
+        QDeadlineTimer again;
+        while (!deadline.hasExpired()) {
+            const QString id = activeWindowId();
+            const QString name = windowName(id);
+            if (reached(id, name)) return true;
+            if (!id.isEmpty() && (id != answered || again.hasExpired())) {
+                trail_ << name;
+                // The hand-over report closes by Esc (Enter moves between its
+                // buttons); every other window takes Enter as its default.
+                key(name == QStringLiteral("Hand over mesage") ? QStringLiteral("Escape") : QStringLiteral("Return"));
+                answered = id;
+                again.setRemainingTime(2000);
+            }
+            QThread::msleep(60);
+        }
+        return false;
+    }
+    // Waits until the active window's caption is `caption`.
+    bool waitActive(const QString& caption, int ms = 20000) const
+    {
+        return waitFor([&] { return activeWindow() == caption; }, ms);
+    }
+    // Presses keys as a keyboard would, to whatever window has the focus.
+    void key(const QString& keys) const
+    {
+        run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} +
+                                           keys.split(QLatin1Char(' ')),
+            env_);
+    }
+    void type(const QString& text) const
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, env_);
+    }
+    // The windows answered so far, for the failure messages.
+    QString trail() const { return trail_.join(QStringLiteral(" > ")); }
+    void screenshot(const QString& path) const
+    {
+        run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, env_);
+    }
+
+private:
+    QString display_;
+    QProcess xvfb_, wm_;
+    QProcessEnvironment env_;
+    bool ready_ = false;
+    mutable QStringList trail_;
+};
+
+const QString kMenu = QStringLiteral("Zarel  Business Pos System");
+const QString kSales = QStringLiteral("Sales");
+const QString kPayment = QStringLiteral("Gathering");
+const QStringList kCodes = {QStringLiteral("20000010204"), QStringLiteral("20000020110"), QStringLiteral("20000031001")};
+
+struct Road {
+    QString size;
+    bool online;
+};
+
+void PrintTo(const Road& r, std::ostream* os)
+{
+    *os << (r.online ? "online " : "offline ") << r.size.toStdString();
+}
+
+class RoadTest : public ::testing::TestWithParam<Road> {
+protected:
+    void SetUp() override
+    {
+        pd_.pointAt(db_);
+        // The program finds SysFile/ beside its executable.
+        const QString exe = QDir(pd_.path()).filePath(QStringLiteral("zarel-pos"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZAREL_BIN_DIR "/zarel-pos"), exe));
+        QFile(exe).setPermissions(QFile::permissions(exe) | QFileDevice::ExeOwner);
+        exe_ = exe;
+    }
+    void TearDown() override
+    {
+        // What the cashier would have seen when a step failed.
+        if (HasFailure() && desk_)
+            desk_->screenshot(QStringLiteral("road-failure-%1.png").arg(
+                QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                    .section(QLatin1Char('/'), -1)));
+        if (pos_.state() != QProcess::NotRunning) {
+            pos_.kill();
+            pos_.waitForFinished();
+        }
+    }
+
+    void start(const Desktop& desk)
+    {
+        pos_.setProcessEnvironment(desk.env());
+        pos_.setProcessChannelMode(QProcess::ForwardedChannels);
+        pos_.start(exe_, {});
+        ASSERT_TRUE(pos_.waitForStarted(5000));
+    }
+
+    // From the work mode choice (on the head office: a new till has no local
+    // data yet) to the main menu, answering each start-up window with its
+    // default.
+    void reachMenu(const Desktop& desk)
+    {
+        ASSERT_TRUE(desk.waitActive(QStringLiteral("Work mode options"))) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        const QString chooser = desk.activeWindowId();
+        desk.key(QStringLiteral("F4"));
+        ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != chooser; }, 10000));
+        ASSERT_TRUE(desk.answerUntil(kMenu)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        menu_ = desk.activeWindowId();
+    }
+
+    // F6, three scans, F12 twice (the exact amount, then saving), a key to
+    // close the finished payment, Esc and Yes: back on the main menu, active.
+    void sellOneBill(const Desktop& desk, const QString& shots)
+    {
+        desk.key(QStringLiteral("F6"));
+        ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        for (const QString& code : kCodes) {
+            desk.type(code);
+            desk.key(QStringLiteral("Return"));
+        }
+        desk.screenshot(shots + QStringLiteral("-sale.png"));
+        desk.key(QStringLiteral("F12"));
+        ASSERT_TRUE(desk.waitActive(kPayment)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        desk.key(QStringLiteral("F12 F12"));
+        desk.key(QStringLiteral("Return"));
+        ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        desk.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(waitFor([&] { return desk.activeWindow() != kSales; }, 10000));
+        ASSERT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail()); // Yes
+    }
+
+    // F5 on the main menu and Yes.
+    void switchWorkMode(const Desktop& desk)
+    {
+        desk.key(QStringLiteral("F5"));
+        ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+        ASSERT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    }
+
+    int serverCount(const QString& sql)
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("road"));
+        const HeadOffice& ho = HeadOffice::get();
+        c.setHostName(ho.host);
+        c.setPort(ho.port);
+        c.setUserName(ho.admin);
+        c.setPassword(ho.password);
+        c.setDatabaseName(db_.name());
+        int n = -1;
+        if (c.open()) {
+            QSqlQuery q(c);
+            // The demo account book the till chose at its start.
+            q.exec(QStringLiteral("set search_path to \"DemoZarel\""));
+            if (q.exec(sql) && q.next()) n = q.value(0).toInt();
+            else ADD_FAILURE() << qPrintable(q.lastError().text());
+        } else {
+            ADD_FAILURE() << qPrintable(c.lastError().text());
+        }
+        c.close();
+        c = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("road"));
+        return n;
+    }
+
+    std::unique_ptr<Desktop> desk_;
+    PgTestDb db_{QStringLiteral("road")};
+    ProgramDir pd_;
+    QString exe_;
+    QProcess pos_;
+    QString menu_; // the main menu's window
+};
+
+TEST_P(RoadTest, TakeOverSellPayAndHandOverByKeysAlone)
+{
+    const Road road = GetParam();
+    desk_ = std::make_unique<Desktop>(road.size);
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    start(desk);
+    reachMenu(desk);
+    if (HasFatalFailure()) return;
+    if (!road.online) switchWorkMode(desk);
+    if (HasFatalFailure()) return;
+
+    desk.key(QStringLiteral("F2")); // take over: the cash in the box, then the hint
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+    ASSERT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    const QString shots = QDir(pd_.path()).filePath(QStringLiteral("road"));
+    sellOneBill(desk, shots);
+    if (HasFatalFailure()) return;
+
+    if (!road.online) {
+        EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleORder")), 0);
+        switchWorkMode(desk); // back to the head office
+        if (HasFatalFailure()) return;
+    }
+
+    // F7: the hand-over report, its question, the upload of what was sold
+    // offline, and the login for the next cashier.
+    desk.key(QStringLiteral("F7"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+    ASSERT_TRUE(desk.answerUntil(QStringLiteral("Login"))) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleORder")), 1);
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleOrderDetail")), 3);
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTOnOverOrder where OverFlag=1")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RoadTest,
+                         ::testing::Values(Road{QStringLiteral("1024x768"), true}, Road{QStringLiteral("1366x768"), true},
+                                           Road{QStringLiteral("1024x768"), false}),
+                         [](const auto& info) {
+                             return QStringLiteral("%1_%2")
+                                 .arg(info.param.online ? QStringLiteral("Online") : QStringLiteral("Offline"),
+                                      QString(info.param.size).replace(QLatin1Char('x'), QLatin1Char('_')))
+                                 .toStdString();
+                         });
+
+} // namespace
+} // namespace zarel::test
