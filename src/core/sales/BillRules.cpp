@@ -43,6 +43,15 @@ void ShowBillTotalOnPoleDisplay(TDMFM& dm, double realAmount)
 
 } // namespace
 
+QString BillLinesSelect()
+{
+    return QStringLiteral(" Select a.*, GoodsCode,BarCode,ProduceArea,GoodsNAme,Model,BaseUnit,b.MinSPrice,"
+                          "  c.ColorCode,c.ColorName,d.SizeCode,d.SizeName "
+                          " From ((QTSaleOrderDetail a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo)"
+                          "   Left Join JBColor c On a.ColorNo=c.ColorNo)"
+                          "   Left Join JBSize  d On a.SizeNo=d.SizeNo Where ");
+}
+
 void OpenBillBuffers(TDMFM& dm, SaleBill& bill)
 {
     if (bill.dtsMain.columns().isEmpty())
@@ -53,11 +62,7 @@ void OpenBillBuffers(TDMFM& dm, SaleBill& bill)
     if (bill.dtsDetail.columns().isEmpty())
         bill.dtsDetail = BillBuffer::fromQuery(
             dm.conClient(),
-            QStringLiteral(" Select a.*, GoodsCode,BarCode,ProduceArea,GoodsNAme,Model,BaseUnit,b.MinSPrice,"
-                           "  c.ColorCode,c.ColorName,d.SizeCode,d.SizeName "
-                           " From ((QTSaleOrderDetail a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo)"
-                           "   Left Join JBColor c On a.ColorNo=c.ColorNo)"
-                           "   Left Join JBSize  d On a.SizeNo=d.SizeNo Where 1=2"));
+            BillLinesSelect() + QStringLiteral("1=2"));
     else
         bill.dtsDetail.clear();
 

@@ -21,6 +21,11 @@ struct PosSession;
 // must stay at its address while the rule is attached.
 void OpenBillBuffers(TDMFM& dm, SaleBill& bill);
 
+// The bill lines' query (every QTSaleOrderDetail column with the goods,
+// colour and size columns joined) up to and including its "Where ", for the
+// caller's condition.
+QString BillLinesSelect();
+
 // Starts a bill header: draws a "SaleOrder" number, fills the one header row
 // (appended when the buffer is empty, otherwise written over), resets the
 // per-bill session fields. Without a number shows "Getting the bill No.

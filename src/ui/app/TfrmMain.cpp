@@ -10,6 +10,11 @@
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "devices/PoleDisplay.h"
+#include "queries/TfrmQryCKCurrStore.h"
+#include "queries/TfrmQryCards.h"
+#include "queries/TfrmQryGoods.h"
+#include "queries/TfrmQrySPGoods.h"
+#include "queries/TfrmQrySaleDetail.h"
 #include "sales/TfrmQTSale.h"
 #include "shifts/ShiftCommands.h"
 #include "shifts/ShiftDesk.h"
@@ -93,10 +98,9 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     on(functionButtons_[5], &TfrmMain::handOverShift);
     connect(functionButtons_[6], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::Settings); });
     connect(functionButtons_[7], &QPushButton::clicked, this, [this] { reject(); });
-    connect(functionButtons_[8], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::GoodsList); });
-    connect(functionButtons_[9], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::CardList); });
-    connect(functionButtons_[10], &QPushButton::clicked, this,
-            [this] { openWindow(MenuWindow::PromotionGoodsList); });
+    on(functionButtons_[8], &TfrmMain::lookGoods);
+    on(functionButtons_[9], &TfrmMain::lookCards);
+    on(functionButtons_[10], &TfrmMain::lookPromotionGoods);
     on(spbtCurrentStock_, &TfrmMain::currentStock);
     connect(lstInformation_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ReportErrors([&] { openAffiche(item); }); });
@@ -198,7 +202,26 @@ void TfrmMain::takeOverShift()
 
 void TfrmMain::lookSalesList()
 {
-    openWindow(MenuWindow::SalesList);
+    TfrmQrySaleDetail list(dm_, clock_, this);
+    list.exec();
+}
+
+void TfrmMain::lookGoods()
+{
+    TfrmQryGoods list(dm_, this);
+    list.exec();
+}
+
+void TfrmMain::lookCards()
+{
+    TfrmQryCards list(dm_, cardIssuing_, this);
+    list.exec();
+}
+
+void TfrmMain::lookPromotionGoods()
+{
+    TfrmQrySPGoods list(dm_, this);
+    list.exec();
 }
 
 void TfrmMain::changePassword()
@@ -244,7 +267,8 @@ void TfrmMain::currentStock()
         ShowHint(dm_, kOnlineOnly);
         return;
     }
-    openWindow(MenuWindow::CurrentStock);
+    TfrmQryCKCurrStore list(dm_, this);
+    list.exec();
 }
 
 void TfrmMain::clearData()
