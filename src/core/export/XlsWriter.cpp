@@ -1,5 +1,7 @@
 #include "export/XlsWriter.h"
 
+#include "devices/GeneralNumber.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSaveFile>
@@ -63,11 +65,6 @@ void putDouble(QByteArray& b, double v)
     std::memcpy(&bits, &v, 8);
     const quint64 le = qToLittleEndian(bits);
     b.append(reinterpret_cast<const char*>(&le), 8);
-}
-void patch32(QByteArray& b, qsizetype at, quint32 v)
-{
-    const quint32 le = qToLittleEndian(v);
-    std::memcpy(b.data() + at, &le, 4);
 }
 void putUtf16(QByteArray& b, const QString& s, qsizetype from, qsizetype count)
 {
@@ -150,26 +147,6 @@ double serialDay(const QDateTime& t)
 {
     static const QDate epoch(1899, 12, 30);
     return double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Compound document (OLE2) constants: 512-byte sectors.
@@ -308,7 +285,7 @@ void XlsWriter::addRow(const QVariantList& cells)
             if (!v.toDateTime().isValid()) continue;
             number = serialDay(v.toDateTime());
             format = kXfDateTime;
-        } else if (isNumber(v)) {
+        } else if (IsNumberValue(v) || v.typeId() == QMetaType::Bool) {
             number = v.toDouble();
             if (!std::isfinite(number)) continue;
         } else {
