@@ -270,6 +270,24 @@ void BM_StockSortCodeUpNameDown(benchmark::State& state)
     state.counters["max_stall_ms"] = stall;
 }
 
+// Closing the stock list while the database sorts it: the read is cancelled
+// at the head office, so the window goes at once.
+void BM_StockClosesDuringSort(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto w = openWindow<TfrmQryCKCurrStore>();
+        w->show();
+        ListGrid* grid = gridOf(*w);
+        waitFor([&] { return !grid->model()->busy(); });
+        grid->markColumn(1, false);
+        QTest::qWait(200); // the sort is under way
+        QElapsedTimer t;
+        t.start();
+        w.reset();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
 BENCHMARK(BM_GoodsListOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_GoodsListScrollsOnePage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_GoodsFilterTyped)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
@@ -277,6 +295,7 @@ BENCHMARK(BM_StockListOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->UseM
 BENCHMARK(BM_StockListScrollsOnePage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_StockFilterTyped)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StockSortCodeUpNameDown)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_StockClosesDuringSort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
 

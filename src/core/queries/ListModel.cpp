@@ -109,6 +109,16 @@ void ListModel::stopReader()
 {
     if (!thread_) return;
     ++*generation_; // queued reads are skipped
+    // A read still running on the head office is cancelled there, so that
+    // closing a window never waits for a long sort or count.
+    if (busy() && reader_->backendPid() > 0 && connection_ && connection_->isOpen()) {
+        try {
+            connection_->exec(QStringLiteral("select pg_cancel_backend(:Pid)"),
+                              {{QStringLiteral("Pid"), reader_->backendPid()}});
+        } catch (const DbError&) {
+            // Then the window waits for the read to end.
+        }
+    }
     QMetaObject::invokeMethod(reader_, [r = reader_] { r->shutdown(); }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
@@ -367,6 +377,10 @@ Connection& ListReader::connection()
     if (!d.open()) throw DbError(DatabaseErrorText(d.lastError()));
     if (source_.engine == SqlEngine::Local) registerLocalFunctions(d);
     if (!source_.setup.isEmpty()) c->execDirect(source_.setup);
+    if (source_.engine == SqlEngine::PostgreSQL) {
+        QSqlQuery pid = c->execDirect(QStringLiteral("select pg_backend_pid()"));
+        if (pid.next()) backendPid_->store(pid.value(0).toInt());
+    }
     connection_ = std::move(c);
     return *connection_;
 }

@@ -133,6 +133,9 @@ public:
     void readPage(quint64 generation, const QString& sql, const QVariantMap& params, qint64 offset);
     void readTotals(quint64 generation, const QString& sql, const QVariantMap& params);
     void shutdown();
+    // The head office session of the reader (PostgreSQL), 0 until it has
+    // one; any thread may ask.
+    int backendPid() const { return backendPid_->load(); }
 
 signals:
     void pageRead(quint64 generation, qint64 offset, const QStringList& fields, const QList<QVariantList>& rows);
@@ -146,6 +149,7 @@ private:
     Source source_;
     std::shared_ptr<std::atomic<quint64>> generation_;
     std::unique_ptr<Connection> connection_;
+    std::shared_ptr<std::atomic<int>> backendPid_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace zarel
