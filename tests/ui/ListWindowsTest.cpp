@@ -480,9 +480,11 @@ TEST_P(ListTill, CardListChoosesTheHeadOfficesTypeTexts)
     }
 }
 
-TEST_P(ListTill, StockListsTheWarehouseAndSortsByTheMarks)
+// The stock exists only at the head office.
+class StockList : public ListTill {};
+
+TEST_P(StockList, ListsTheWarehouseAndSortsByTheMarks)
 {
-    if (!online()) GTEST_SKIP() << "the stock exists only at the head office";
     c().exec("Insert Into JBColor (ColorNo,ColorCode,ColorName) Values ('C77','77','Sea')");
     static const struct {
         const char* goods;
@@ -578,5 +580,7 @@ TEST(BillListOffline, UploadedBillsLeaveTheList)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListTill, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Online" : "Offline"; });
+INSTANTIATE_TEST_SUITE_P(Online, StockList, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "Online"; });
 
 } // namespace
