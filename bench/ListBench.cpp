@@ -11,6 +11,7 @@
 // headoffice/make-head-office zarel_large large when missing.
 #include "app/PosSession.h"
 #include "data/TDMFM.h"
+#include "queries/ListExport.h"
 #include "queries/ListGrid.h"
 #include "queries/TfrmQryCKCurrStore.h"
 #include "queries/TfrmQryGoods.h"
@@ -20,9 +21,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -288,6 +291,19 @@ void BM_StockClosesDuringSort(benchmark::State& state)
     }
 }
 
+// "Export" of the whole goods list (100,000 rows, ten columns) to an .xls
+// file: read anew and written while the window waits.
+void BM_GoodsExport(benchmark::State& state)
+{
+    auto w = openWindow<TfrmQryGoods>();
+    w->show();
+    ListGrid* grid = gridOf(*w);
+    waitFor([&] { return !grid->model()->busy(); });
+    QTemporaryDir dir;
+    for (auto _ : state) ExportList(*grid->model(), dir.filePath(QStringLiteral("goods.xls")));
+    state.counters["file_mb"] = QFileInfo(dir.filePath(QStringLiteral("goods.xls"))).size() / 1e6;
+}
+
 BENCHMARK(BM_GoodsListOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_GoodsListScrollsOnePage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_GoodsFilterTyped)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
@@ -295,6 +311,7 @@ BENCHMARK(BM_StockListOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->UseM
 BENCHMARK(BM_StockListScrollsOnePage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_StockFilterTyped)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StockSortCodeUpNameDown)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_GoodsExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_StockClosesDuringSort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
