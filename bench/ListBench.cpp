@@ -218,7 +218,11 @@ void typing(benchmark::State& state, const char* boxName, const char* typed)
     for (auto _ : state) {
         box->clear();
         meter.start();
-        QTest::keyClicks(box, QString::fromUtf8(typed));
+        // A fast typist: a key every 30 ms, the window turning in between.
+        for (const QChar ch : QString::fromUtf8(typed)) {
+            QTest::keyClicks(box, QString(ch));
+            QTest::qWait(30);
+        }
         const QString sql = grid->model()->query().sql;
         QElapsedTimer t;
         t.start();
