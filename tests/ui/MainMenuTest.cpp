@@ -7,6 +7,11 @@
 #include "app/TfrmMain.h"
 #include "data/Connection.h"
 #include "data/TDMFM.h"
+#include "queries/TfrmQryCKCurrStore.h"
+#include "queries/TfrmQryCards.h"
+#include "queries/TfrmQryGoods.h"
+#include "queries/TfrmQrySPGoods.h"
+#include "queries/TfrmQrySaleDetail.h"
 #include "settings/Settings.h"
 #include "shifts/Shifts.h"
 #include "shifts/TfrmGetBoxMoney.h"
@@ -180,6 +185,39 @@ TEST_F(MainMenuTest, CommandsRefuseWithTheirTexts)
         EXPECT_EQ(dir.session.OverFlag, c.overFlag) << c.what;
     }
     EXPECT_EQ(count("QTOnOverOrder"), 0);
+}
+
+TEST_F(MainMenuTest, QueryKeysAndButtonsOpenTheirLists)
+{
+    menu.show();
+    static const struct {
+        Qt::Key key;
+        const char* button;
+        const char* caption;
+    } cases[] = {
+        {Qt::Key_F3, "spbtSalesList", "Pos Bill list"},
+        {Qt::Key_F10, "spbtGoods", "Look Goods "},
+        {Qt::Key_F11, "spbtCards", "member cards data"},
+        {Qt::Key_F12, "spbtPromotionGoods", "Sales promotion goods list"},
+    };
+    for (const auto& c : cases) {
+        for (bool byKey : {true, false}) {
+            Modals modals;
+            QString caption;
+            modals.on<ListWindow>([&](ListWindow& w) {
+                caption = w.windowTitle();
+                w.reject();
+            });
+            if (byKey)
+                QTest::keyClick(&menu, c.key);
+            else
+                button(c.button)->click();
+            EXPECT_EQ(modals.driven, 1) << c.caption << byKey;
+            EXPECT_EQ(modals.failSafes, 0) << c.caption;
+            EXPECT_EQ(s(caption), c.caption) << byKey;
+        }
+    }
+    expectBoxes(dir.prompter, {}, "lists");
 }
 
 TEST_F(MainMenuTest, TakeOverWhileOnDutyNamesTheCashierOnDuty)
@@ -407,8 +445,17 @@ TEST_F(OnlineMainMenuTest, OnDutyCashierIsLookedUpLocally)
 TEST_F(OnlineMainMenuTest, OnlineOnlyCommandsPassOnline)
 {
     menu.show();
+    Modals modals;
+    QString caption;
+    modals.on<TfrmQryCKCurrStore>([&](TfrmQryCKCurrStore& w) {
+        caption = w.windowTitle();
+        w.reject();
+    });
     QTest::keyClick(&menu, Qt::Key_F4);
     QTest::keyClick(&menu, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(modals.driven, 1);
+    EXPECT_EQ(modals.failSafes, 0);
+    EXPECT_EQ(s(caption), "Current stock");
     expectBoxes(dir.prompter, {}, "F4 and Ctrl+K online");
 }
 

@@ -43,6 +43,12 @@ public:
     virtual QString roundTo(const QString& expr, int decimals) const = 0;
     // Statement that makes `database` the current account book of the session.
     virtual QString useDatabase(const QString& database) const = 0;
+    // The clause after an ORDER BY that keeps `count` rows from row `offset`
+    // (0 = the first) of the ordered result.
+    virtual QString rowRange(qint64 offset, int count) const
+    {
+        return QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(offset);
+    }
 
     // A value as this engine stores it (the local file keeps date-times as
     // "yyyy-MM-dd HH:mm:ss" text). Nulls stay nulls of the same type.

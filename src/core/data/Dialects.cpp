@@ -41,6 +41,10 @@ public:
     }
     QString selectGoodsCall() const override { return QStringLiteral("Exec P_QTSelectGoods :Goods,:SelectType"); }
     QString useDatabase(const QString& d) const override { return QStringLiteral("Use ") + quoteIdentifier(d); }
+    QString rowRange(qint64 offset, int count) const override
+    {
+        return QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(count);
+    }
 };
 
 // PostgreSQL head office: one schema per account book, tables and columns

@@ -9,9 +9,15 @@
 #include "app/TfrmGG.h"
 #include "app/TillStatus.h"
 #include "app/TillStatusLine.h"
+#include "cards/TfrmQTAddCards.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "devices/PoleDisplay.h"
+#include "queries/TfrmQryCKCurrStore.h"
+#include "queries/TfrmQryCards.h"
+#include "queries/TfrmQryGoods.h"
+#include "queries/TfrmQrySPGoods.h"
+#include "queries/TfrmQrySaleDetail.h"
 #include "sales/TfrmQTSale.h"
 #include "shifts/ShiftCommands.h"
 #include "shifts/ShiftDesk.h"
@@ -83,6 +89,10 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     info->addWidget(lstInformation_, 1);
     body->addLayout(info, 1);
     layout->addLayout(body, 1);
+    cardIssuing_ = [this](TDMFM& dm, QWidget* parent) {
+        TfrmQTAddCards issuing(dm, clock_, parent);
+        issuing.exec();
+    };
     statusLine_ = new TillStatusLine(dm_, this);
     layout->addWidget(statusLine_);
 
@@ -97,10 +107,9 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     on(functionButtons_[5], &TfrmMain::handOverShift);
     connect(functionButtons_[6], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::Settings); });
     connect(functionButtons_[7], &QPushButton::clicked, this, [this] { reject(); });
-    connect(functionButtons_[8], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::GoodsList); });
-    connect(functionButtons_[9], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::CardList); });
-    connect(functionButtons_[10], &QPushButton::clicked, this,
-            [this] { openWindow(MenuWindow::PromotionGoodsList); });
+    on(functionButtons_[8], &TfrmMain::lookGoods);
+    on(functionButtons_[9], &TfrmMain::lookCards);
+    on(functionButtons_[10], &TfrmMain::lookPromotionGoods);
     on(spbtCurrentStock_, &TfrmMain::currentStock);
     // Connected last, so that the line shows the state each command left.
     for (QPushButton* b : findChildren<QPushButton*>())
@@ -206,7 +215,26 @@ void TfrmMain::takeOverShift()
 
 void TfrmMain::lookSalesList()
 {
-    openWindow(MenuWindow::SalesList);
+    TfrmQrySaleDetail list(dm_, clock_, this);
+    list.exec();
+}
+
+void TfrmMain::lookGoods()
+{
+    TfrmQryGoods list(dm_, this);
+    list.exec();
+}
+
+void TfrmMain::lookCards()
+{
+    TfrmQryCards list(dm_, cardIssuing_, this);
+    list.exec();
+}
+
+void TfrmMain::lookPromotionGoods()
+{
+    TfrmQrySPGoods list(dm_, this);
+    list.exec();
 }
 
 void TfrmMain::changePassword()
@@ -252,7 +280,8 @@ void TfrmMain::currentStock()
         ShowHint(dm_, kOnlineOnly);
         return;
     }
-    openWindow(MenuWindow::CurrentStock);
+    TfrmQryCKCurrStore list(dm_, this);
+    list.exec();
 }
 
 void TfrmMain::clearData()
@@ -273,13 +302,8 @@ void TfrmMain::openWindow(MenuWindow which)
         sale.exec();
         break;
     }
-    case MenuWindow::SalesList:          // TfrmQrySaleDetail
-    case MenuWindow::ChangePassword:     // TfrmChangePasswor
-    case MenuWindow::Settings:           // TfrmQTSystemSet
-    case MenuWindow::GoodsList:          // TfrmQryGoods
-    case MenuWindow::CardList:           // TfrmQryCards
-    case MenuWindow::PromotionGoodsList: // TfrmQrySPGoods
-    case MenuWindow::CurrentStock:       // TfrmQryCKCurrStore
+    case MenuWindow::ChangePassword: // TfrmChangePasswor
+    case MenuWindow::Settings:       // TfrmQTSystemSet
         break;
     }
 }

@@ -51,6 +51,11 @@ public:
     // Esc, F9 and closing the window: the exit question; Yes ends the menu.
     void reject() override;
 
+    // Opens the card issuing window for "Add member cards" of the member card
+    // list (TfrmQTAddCards unless another is set).
+    using CardIssuing = std::function<void(TDMFM& dm, QWidget* parent)>;
+    void setCardIssuing(CardIssuing issuing) { cardIssuing_ = std::move(issuing); }
+
     // Replaces the login after a hand-over (ShowCashierLogin by default).
     void setCashierLogin(CashierLogin login) { cashierLogin_ = std::move(login); }
 
@@ -67,8 +72,7 @@ protected:
 
 private:
     // The windows the menu opens once they exist; see openWindow().
-    enum class MenuWindow { SalesList, ChangePassword, SaleScreen, Settings, GoodsList, CardList,
-                            PromotionGoodsList, CurrentStock };
+    enum class MenuWindow { ChangePassword, SaleScreen, Settings };
 
     QPushButton* addButton(const QString& caption, const char* name);
     void takeOverShift();
@@ -78,6 +82,9 @@ private:
     void sales();
     void handOverShift();
     void currentStock();
+    void lookGoods();
+    void lookCards();
+    void lookPromotionGoods();
     void clearData();
     void openAffiche(QListWidgetItem* item);
     void openWindow(MenuWindow which);
@@ -86,6 +93,7 @@ private:
     TDMFM& dm_;
     const Clock& clock_;
     CashierLogin cashierLogin_;
+    CardIssuing cardIssuing_;
     MenuEnd end_ = MenuEnd::None;
     QListWidget* lstInformation_;
     // The buttons of F2 ... F12, in key order, and "Current stock(Ctrl+K)".
