@@ -10,7 +10,9 @@
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "devices/PoleDisplay.h"
+#include "operators/TfrmChangePasswor.h"
 #include "sales/TfrmQTSale.h"
+#include "settings/TfrmQTSystemSet.h"
 #include "shifts/ShiftCommands.h"
 #include "shifts/ShiftDesk.h"
 #include "sync/Upload.h"
@@ -91,7 +93,7 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     on(functionButtons_[3], &TfrmMain::switchWorkMode);
     on(functionButtons_[4], &TfrmMain::sales);
     on(functionButtons_[5], &TfrmMain::handOverShift);
-    connect(functionButtons_[6], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::Settings); });
+    on(functionButtons_[6], &TfrmMain::parametersSetting);
     connect(functionButtons_[7], &QPushButton::clicked, this, [this] { reject(); });
     connect(functionButtons_[8], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::GoodsList); });
     connect(functionButtons_[9], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::CardList); });
@@ -207,7 +209,19 @@ void TfrmMain::changePassword()
         ShowHint(dm_, kOnlineOnly);
         return;
     }
-    openWindow(MenuWindow::ChangePassword);
+    openChangePassword();
+}
+
+void TfrmMain::openChangePassword()
+{
+    TfrmChangePasswor window(dm_, this);
+    window.exec();
+}
+
+void TfrmMain::parametersSetting()
+{
+    TfrmQTSystemSet window(dm_, this);
+    window.exec();
 }
 
 void TfrmMain::switchWorkMode()

@@ -70,6 +70,8 @@ private:
     void takeOverShift();
     void lookSalesList();
     void changePassword();
+    void openChangePassword(); // F4 online: TfrmChangePasswor
+    void parametersSetting();  // F8: TfrmQTSystemSet
     void switchWorkMode();
     void sales();
     void handOverShift();
