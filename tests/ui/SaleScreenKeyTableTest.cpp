@@ -1,10 +1,12 @@
 // The sale screen's key table (Ctrl+J) and screen lock (Ctrl+K): a key
 // recorded and saved in the table runs its command at once; the lock holds
 // until its password is typed again.
+#include "devices/TfrmDoubelScreen.h"
 #include "operators/TfrmLockScreen.h"
 #include "settings/TfrmFunKeySet.h"
 #include "ui/SaleScreenFixture.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 using namespace zarel;
@@ -153,6 +155,27 @@ TEST_F(SaleScreenTest, EscOnTheLockWindowLeavesTheTillOpen)
     EXPECT_FALSE(unlockShown);
     EXPECT_TRUE(dm.session.LockPassword.isEmpty());
     EXPECT_EQ(modals.failSafes, 0);
+}
+
+TEST_F(SaleScreenTest, CtrlDReplacesTheCustomerScreen)
+{
+    open();
+    auto customerScreens = [] {
+        QList<QPointer<QWidget>> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmDoubelScreen") && w->isVisible()) found << w;
+        return found;
+    };
+    press(Qt::Key_D, Qt::ControlModifier);
+    const QList<QPointer<QWidget>> first = customerScreens();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(qobject_cast<TfrmDoubelScreen*>(first.first().data()));
+    reactivate();
+    press(Qt::Key_D, Qt::ControlModifier);
+    const QList<QPointer<QWidget>> second = customerScreens();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_TRUE(first.first().isNull()) << "the first window is gone";
+    qDeleteAll(second);
 }
 
 } // namespace

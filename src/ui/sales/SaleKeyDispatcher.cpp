@@ -11,6 +11,7 @@
 #include "data/DbError.h"
 #include "data/TDMFM.h"
 #include "devices/ReceiptPrinting.h"
+#include "devices/TfrmDoubelScreen.h"
 #include "operators/Operators.h"
 #include "sales/BillLinesModel.h"
 #include "sales/BillRules.h"
@@ -346,7 +347,7 @@ void SaleKeyDispatcher::deleteBill()
 
 void SaleKeyDispatcher::dualScreen()
 {
-    // The customer's second screen is wired when it exists.
+    ShowDualScreen(s_.dm.session, s_.dm.prompter);
 }
 
 void SaleKeyDispatcher::functionKeys()
