@@ -38,11 +38,11 @@ public:
     }
 
     // What arrived at the test's end, waiting until `expected` bytes are
-    // there or a few seconds passed.
-    QByteArray received(int expected)
+    // there or `waitMs` passed.
+    QByteArray received(int expected, int waitMs = 3000)
     {
         QByteArray got;
-        QDeadlineTimer deadline(3000);
+        QDeadlineTimer deadline(waitMs);
         while (got.size() < expected && !deadline.hasExpired()) {
             pollfd p{reader_, POLLIN, 0};
             if (::poll(&p, 1, 100) > 0) {
