@@ -105,6 +105,8 @@ TEST_F(SystemSetWindowTest, OkWritesBackEveryKeyAsRead)
             EXPECT_EQ(w.cbScreenType->isEnabled(), keys.at("HardWareSet.HaveScreen") == "Y");
             EXPECT_EQ(w.cbCashBoxCommand->isEnabled(), keys.at("HardWareSet.HaveCashBox") == "Y");
             EXPECT_TRUE(w.btnTestScreen->isEnabled() && w.btnTestCashBox->isEnabled());
+            EXPECT_EQ(s(w.cbPrintPort->currentText()), keys.at("HardWareSet.PrintPort"));
+            EXPECT_GE(w.cbPrintPort->currentIndex(), 0) << "an installed printer or fixed port is selected";
             w.btnOK->click();
         });
         EXPECT_EQ(read(keys), keys);

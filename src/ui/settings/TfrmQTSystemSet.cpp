@@ -162,7 +162,9 @@ void TfrmQTSystemSet::setForm(const SystemSetForm& f)
     edtFooterExplain->setText(f.FooterExplain);
     cbPrintContent->setCurrentIndex(f.PrintContent);
     chkHavePrinter->setChecked(f.HavePrinter);
-    const int port = SystemSetForm::PrintPortItems().indexOf(f.PrintPort);
+    // A fixed port or an installed printer is selected; anything else (a
+    // printer no longer installed, a typed name) is kept as the box's text.
+    const int port = f.PrintPort.isEmpty() ? -1 : cbPrintPort->findText(f.PrintPort, Qt::MatchExactly);
     if (port >= 0) cbPrintPort->setCurrentIndex(port);
     else cbPrintPort->setEditText(f.PrintPort);
     cbPrintModel->setCurrentIndex(f.PrintModel);
