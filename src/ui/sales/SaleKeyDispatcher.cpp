@@ -75,7 +75,8 @@ void SaleKeyDispatcher::sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     static const SaleKeyMap defaults;
     const QString command = defaults.commandOf(key, modifiers);
     ReportErrors([&] {
-        if (command.isEmpty() || !runCommand(command, &event)) dispatch(&event);
+        if (command.isEmpty()) dispatch(&event);
+        else runCommand(command, &event);
     });
 }
 
