@@ -69,6 +69,14 @@ TEST_F(SaleScreenTest, KeyRecordedAndSavedRunsItsCommandAtOnce)
     EXPECT_EQ(s(line(1, "Memo").toString()), "[Present]");
     EXPECT_EQ(number(1, "Price"), 0);
     expectBoxes(dir.prompter, {}, "present by its new key");
+
+    // The label still runs its command, whatever its key is now.
+    scan(kSocks);
+    auto* label = screen->findChild<QWidget*>(QStringLiteral("lblPresent"));
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(s(line(2, "Memo").toString()), "[Present]");
 }
 
 TEST_F(SaleScreenTest, RestoringDefaultsThenCancelKeepsTheTable)
