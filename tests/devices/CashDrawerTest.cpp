@@ -8,6 +8,7 @@
 #include "devices/RawPrinter.h"
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
+#include "support/PtyPair.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -204,39 +205,12 @@ protected:
         set("CashBoxPort", "2");
         set("HaveScreen", "Y");
         set("CashBoxCommand", "2+77");
-        socat.start("socat", {"pty,raw,echo=0,link=" + drawerEnd, "pty,raw,echo=0,ignoreeof,link=" + testEnd});
-        ASSERT_TRUE(socat.waitForStarted(5000)) << socat.errorString().toStdString();
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(drawerEnd) && QFileInfo::exists(testEnd); }, 5000));
-        reader = ::open(QFile::encodeName(testEnd).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(reader, 0);
+        ASSERT_TRUE(pty.start(dir.path()));
     }
-    void TearDown() override
-    {
-        if (reader >= 0) ::close(reader);
-        socat.kill();
-        socat.waitForFinished(3000);
-    }
-    // What arrives at the test's end within a short while.
-    QByteArray received(int expected, int waitMs = 3000)
-    {
-        QByteArray got;
-        QElapsedTimer t;
-        t.start();
-        while (got.size() < expected && t.elapsed() < waitMs) {
-            pollfd p{reader, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
-                char buf[64];
-                const ssize_t n = ::read(reader, buf, sizeof buf);
-                if (n > 0) got.append(buf, static_cast<int>(n));
-            }
-        }
-        return got;
-    }
+    QByteArray received(int expected, int waitMs = 3000) { return pty.received(expected, waitMs); }
 
-    QProcess socat;
-    QString drawerEnd = dir.path() + "/display-drawer";
-    QString testEnd = dir.path() + "/display-test";
-    int reader = -1;
+    test::PtyPair pty;
+    const QString& drawerEnd = pty.deviceEnd;
 };
 
 TEST_F(CashDrawerDisplayTest, TheBytesGoToTheMappedDisplayPort)

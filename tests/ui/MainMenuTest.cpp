@@ -7,6 +7,7 @@
 #include "app/TfrmMain.h"
 #include "data/Connection.h"
 #include "data/TDMFM.h"
+#include "operators/TfrmChangePasswor.h"
 #include "queries/TfrmQryCKCurrStore.h"
 #include "queries/TfrmQryCards.h"
 #include "queries/TfrmQryGoods.h"
@@ -447,16 +448,62 @@ TEST_F(OnlineMainMenuTest, OnlineOnlyCommandsPassOnline)
     menu.show();
     Modals modals;
     QString caption;
+    modals.on<TfrmChangePasswor>([](TfrmChangePasswor& w) { w.btnCancel->click(); });
     modals.on<TfrmQryCKCurrStore>([&](TfrmQryCKCurrStore& w) {
         caption = w.windowTitle();
         w.reject();
     });
     QTest::keyClick(&menu, Qt::Key_F4);
+    EXPECT_EQ(modals.driven, 1) << "F4 opens the password window";
     QTest::keyClick(&menu, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(modals.driven, 1);
+    EXPECT_EQ(modals.driven, 2);
     EXPECT_EQ(modals.failSafes, 0);
     EXPECT_EQ(s(caption), "Current stock");
     expectBoxes(dir.prompter, {}, "F4 and Ctrl+K online");
+}
+
+TEST_F(OnlineMainMenuTest, PasswordWindowChangesTheServerThenTheLocalCopy)
+{
+    auto passwords = [this] {
+        const QVariantMap no{{"No", kTovali}};
+        const QString sql = "Select Password From QTCashier Where CashierNo=:No";
+        return std::make_pair(s(test::scalar(dm.conServer(), sql, no).toString()),
+                              s(test::scalar(dm.conClient(), sql, no).toString()));
+    };
+    menu.show();
+    Modals modals;
+    modals.on<TfrmChangePasswor>([this](TfrmChangePasswor& w) {
+        w.edtOldPassword->setText("4321");
+        w.edtNewPassword->setText("Neu 7");
+        w.edtConfirmPassword->setText("Neu 7");
+        w.btnOK->click();
+        EXPECT_TRUE(w.isVisible()) << "a wrong old password keeps the window";
+        EXPECT_EQ(w.focusWidget(), w.edtOldPassword);
+        EXPECT_EQ(s(w.edtOldPassword->selectedText()), "4321");
+        w.edtOldPassword->setText("1234");
+        w.edtConfirmPassword->setText("neu 7");
+        w.btnOK->click();
+        EXPECT_EQ(w.focusWidget(), w.edtNewPassword);
+        w.edtConfirmPassword->setText("Neu 7");
+        w.btnOK->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    QTest::keyClick(&menu, Qt::Key_F4);
+    ASSERT_EQ(modals.driven, 1);
+    EXPECT_EQ(modals.failSafes, 0);
+    expectBoxes(dir.prompter,
+                {hint("The old password you input is wrong!"),
+                 hint("The new password and the confirm password are different!")},
+                "password change");
+    EXPECT_EQ(passwords(), std::make_pair(std::string("Neu 7"), std::string("Neu 7")));
+
+    // Without right 5 the window refuses and closes itself.
+    loginAs(kOren, "Oren Blake");
+    dir.prompter.clear();
+    Modals refused;
+    QTest::keyClick(&menu, Qt::Key_F4);
+    EXPECT_EQ(refused.failSafes, 0);
+    expectBoxes(dir.prompter, {hint(kNotAuthorized)}, "no right 5");
 }
 
 TEST_F(OnlineMainMenuTest, SwitchWorkModeAsksForTheOtherMode)

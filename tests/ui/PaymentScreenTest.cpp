@@ -13,6 +13,7 @@
 #include "sales/SaleCommandLabel.h"
 #include "sales/TfrmRootInput.h"
 #include "settings/Settings.h"
+#include "support/PtyPair.h"
 #include "ui/PaymentFixture.h"
 
 #include <QDeadlineTimer>
@@ -524,14 +525,7 @@ protected:
     {
         PaymentScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        socat.start(QStringLiteral("socat"), {"pty,raw,echo=0,link=" + displayEnd,
-                                              "pty,raw,echo=0,ignoreeof,link=" + testEnd});
-        ASSERT_TRUE(socat.waitForStarted(5000)) << s(socat.errorString());
-        QDeadlineTimer deadline(5000);
-        while (!(QFileInfo::exists(displayEnd) && QFileInfo::exists(testEnd)) && !deadline.hasExpired())
-            QThread::msleep(20);
-        reader = ::open(QFile::encodeName(testEnd).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(reader, 0);
+        ASSERT_TRUE(pty.start(dir.path()));
         ASSERT_EQ(::mkfifo(QFile::encodeName(printerPipe).constData(), 0600), 0);
         line.printerFd = ::open(QFile::encodeName(printerPipe).constData(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(line.printerFd, 0);
@@ -555,9 +549,6 @@ protected:
     {
         line.com_rest();
         if (line.printerFd >= 0) ::close(line.printerFd);
-        if (reader >= 0) ::close(reader);
-        socat.kill();
-        socat.waitForFinished(3000);
         PaymentScreenTest::TearDown();
     }
 
@@ -567,27 +558,12 @@ protected:
     }
 
     // What reached the display within a short while, as spaced hex.
-    std::string displayed(int expected)
-    {
-        QByteArray got;
-        QDeadlineTimer deadline(3000);
-        while (got.size() < expected && !deadline.hasExpired()) {
-            pollfd p{reader, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
-                char buf[64];
-                const ssize_t n = ::read(reader, buf, sizeof buf);
-                if (n > 0) got.append(buf, static_cast<int>(n));
-            }
-        }
-        return got.toHex(' ').toStdString();
-    }
+    std::string displayed(int expected) { return pty.received(expected).toHex(' ').toStdString(); }
 
-    QProcess socat;
-    QString displayEnd = dir.path() + QStringLiteral("/display");
-    QString testEnd = dir.path() + QStringLiteral("/display-test");
+    test::PtyPair pty;
+    const QString& displayEnd = pty.deviceEnd;
     QString printerPipe = dir.path() + QStringLiteral("/printer");
     OrderNotingLine line;
-    int reader = -1;
 };
 
 // "Gathering" 100 (lamp 3) and "change" 30 (lamp 4) as the display shows

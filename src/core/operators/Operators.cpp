@@ -77,3 +77,45 @@ bool CashierLogIn(TDMFM& dm, const QString& cashierCode, const QString& password
 }
 
 } // namespace zarel
+
+namespace zarel {
+
+PasswordChange ChangeCashierPassword(TDMFM& dm, const QString& oldPassword, const QString& newPassword,
+                                     const QString& confirmation)
+{
+    Connection& server = dm.conServer();
+    const QVariant cashierNo = textValue(dm.session.CashierNo);
+    QSqlQuery q = server.exec(QStringLiteral("Select CashierNo From QTCashier "
+                                             "Where CashierNo=:CashierNo And Password=:Password"),
+                              {{QStringLiteral("CashierNo"), cashierNo},
+                               {QStringLiteral("Password"), textValue(oldPassword)}});
+    if (!q.next()) {
+        dm.prompter.hint(QStringLiteral("The old password you input is wrong!"));
+        return PasswordChange::WrongOld;
+    }
+    if (newPassword != confirmation) {
+        dm.prompter.hint(QStringLiteral("The new password and the confirm password are different!"));
+        return PasswordChange::NotConfirmed;
+    }
+    const QVariantMap params{{QStringLiteral("Password"), textValue(newPassword)},
+                             {QStringLiteral("CashierNo"), cashierNo}};
+    for (Connection* c : {&server, &dm.conClient()}) {
+        c->run(QStringLiteral("Update QTCashier Set %1=:Password Where CashierNo=:CashierNo")
+                   .arg(c->dialect().quoteIdentifier(QStringLiteral("Password"))),
+               params);
+    }
+    return PasswordChange::Changed;
+}
+
+} // namespace zarel
+
+namespace zarel {
+
+bool MayUseOperation(TDMFM& dm, Right right)
+{
+    if (CheckRight(dm, right)) return true;
+    dm.prompter.hint(QStringLiteral("You are not authorized to use this operation!"));
+    return false;
+}
+
+} // namespace zarel

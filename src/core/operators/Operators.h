@@ -51,3 +51,32 @@ bool CheckRight(TDMFM& dm, const QString& cashierNo, Right right);
 bool CheckRight(TDMFM& dm, Right right);
 
 } // namespace zarel
+
+namespace zarel {
+
+// What a password change came to, so that the window knows which box to
+// put the focus in.
+enum class PasswordChange {
+    Changed,       // stored on the server, then in the local file
+    WrongOld,      // "The old password you input is wrong!"
+    NotConfirmed,  // "The new password and the confirm password are different!"
+};
+
+// Changes the logged-in cashier's (session CashierNo) login password:
+// `oldPassword` must equal the stored QTCashier.Password on the head office,
+// `newPassword` must equal `confirmation` (exact comparisons); then the new
+// password is written on the head office and then in the local file. The
+// refusals are shown as hints. Database errors throw DbError (a failure of
+// the local write leaves the head office's new password in place).
+PasswordChange ChangeCashierPassword(TDMFM& dm, const QString& oldPassword, const QString& newPassword,
+                                     const QString& confirmation);
+
+} // namespace zarel
+
+namespace zarel {
+
+// CheckRight for the logged-in cashier; without the right shows "You are not
+// authorized to use this operation!" and gives false. Database errors throw.
+bool MayUseOperation(TDMFM& dm, Right right);
+
+} // namespace zarel

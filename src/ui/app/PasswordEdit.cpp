@@ -25,4 +25,12 @@ void MakePasswordEdit(QLineEdit* edit)
     edit->setEchoMode(QLineEdit::Password);
 }
 
+QLineEdit* NewPasswordEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    MakePasswordEdit(edit);
+    return edit;
+}
+
 } // namespace zarel

@@ -18,7 +18,9 @@
 #include "queries/TfrmQryGoods.h"
 #include "queries/TfrmQrySPGoods.h"
 #include "queries/TfrmQrySaleDetail.h"
+#include "operators/TfrmChangePasswor.h"
 #include "sales/TfrmQTSale.h"
+#include "settings/TfrmQTSystemSet.h"
 #include "shifts/ShiftCommands.h"
 #include "shifts/ShiftDesk.h"
 #include "sync/Upload.h"
@@ -105,7 +107,7 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     on(functionButtons_[3], &TfrmMain::switchWorkMode);
     on(functionButtons_[4], &TfrmMain::sales);
     on(functionButtons_[5], &TfrmMain::handOverShift);
-    connect(functionButtons_[6], &QPushButton::clicked, this, [this] { openWindow(MenuWindow::Settings); });
+    on(functionButtons_[6], &TfrmMain::parametersSetting);
     connect(functionButtons_[7], &QPushButton::clicked, this, [this] { reject(); });
     on(functionButtons_[8], &TfrmMain::lookGoods);
     on(functionButtons_[9], &TfrmMain::lookCards);
@@ -243,7 +245,19 @@ void TfrmMain::changePassword()
         ShowHint(dm_, kOnlineOnly);
         return;
     }
-    openWindow(MenuWindow::ChangePassword);
+    openChangePassword();
+}
+
+void TfrmMain::openChangePassword()
+{
+    TfrmChangePasswor window(dm_, this);
+    window.exec();
+}
+
+void TfrmMain::parametersSetting()
+{
+    TfrmQTSystemSet window(dm_, this);
+    window.exec();
 }
 
 void TfrmMain::switchWorkMode()
@@ -257,7 +271,8 @@ void TfrmMain::switchWorkMode()
 void TfrmMain::sales()
 {
     if (!ShiftDesk(dm_, clock_).mayOpenSales()) return;
-    openWindow(MenuWindow::SaleScreen);
+    TfrmQTSale sale(dm_, clock_, this);
+    sale.exec();
 }
 
 void TfrmMain::handOverShift()
@@ -290,22 +305,6 @@ void TfrmMain::clearData()
         return;
     ClearLocalData(dm_);
     finish(MenuEnd::DataCleared);
-}
-
-void TfrmMain::openWindow(MenuWindow which)
-{
-    // Each window is opened here, modally, once it exists; each checks its own
-    // right when it opens.
-    switch (which) {
-    case MenuWindow::SaleScreen: {
-        TfrmQTSale sale(dm_, clock_, this);
-        sale.exec();
-        break;
-    }
-    case MenuWindow::ChangePassword: // TfrmChangePasswor
-    case MenuWindow::Settings:       // TfrmQTSystemSet
-        break;
-    }
 }
 
 } // namespace zarel

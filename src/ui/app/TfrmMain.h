@@ -71,13 +71,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The windows the menu opens once they exist; see openWindow().
-    enum class MenuWindow { ChangePassword, SaleScreen, Settings };
-
     QPushButton* addButton(const QString& caption, const char* name);
     void takeOverShift();
     void lookSalesList();
     void changePassword();
+    void openChangePassword(); // F4 online: TfrmChangePasswor
+    void parametersSetting();  // F8: TfrmQTSystemSet
     void switchWorkMode();
     void sales();
     void handOverShift();
@@ -87,7 +86,6 @@ private:
     void lookPromotionGoods();
     void clearData();
     void openAffiche(QListWidgetItem* item);
-    void openWindow(MenuWindow which);
     void finish(MenuEnd end);
 
     TDMFM& dm_;

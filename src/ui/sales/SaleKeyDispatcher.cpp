@@ -10,13 +10,19 @@
 #include "checkout/TfrmCardPay.h"
 #include "checkout/TfrmQTXSPay.h"
 #include "data/DataHelpers.h"
+#include "data/DbError.h"
 #include "data/TDMFM.h"
 #include "devices/ReceiptPrinting.h"
+#include "devices/TfrmDoubelScreen.h"
 #include "operators/Operators.h"
 #include "sales/BillLinesModel.h"
 #include "sales/BillRules.h"
 #include "sales/Guides.h"
 #include "sales/TfrmHaltSaleOrder.h"
+#include "sales/SaleKeyMap.h"
+#include "operators/ScreenLock.h"
+#include "operators/TfrmLockScreen.h"
+#include "settings/TfrmFunKeySet.h"
 #include "sales/TfrmQTSale.h"
 #include "sales/TfrmQTback.h"
 #include "sales/TfrmSelectEmployee.h"
@@ -34,6 +40,8 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <functional>
+
 namespace zarel {
 
 namespace {
@@ -45,6 +53,15 @@ const QString kHelpFile = QStringLiteral("Zarel Software's Instruction(Front).ch
 SaleKeyDispatcher::SaleKeyDispatcher(TfrmQTSale& screen)
     : s_(screen)
 {
+    reloadKeys();
+}
+
+bool SaleKeyDispatcher::deleteFromGrid()
+{
+    // Only the grid itself: inside an open cell Del edits the text.
+    if (QApplication::focusWidget() != s_.dbgDetail) return false;
+    deleteLine();
+    return true;
 }
 
 bool SaleKeyDispatcher::FormKeyDown(QKeyEvent* event)
@@ -56,8 +73,15 @@ bool SaleKeyDispatcher::FormKeyDown(QKeyEvent* event)
 
 void SaleKeyDispatcher::sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    // A label names its command by the command's default key, whatever key
+    // the key table gives the command now.
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    FormKeyDown(&event);
+    static const SaleKeyMap defaults;
+    const QString command = defaults.commandOf(key, modifiers);
+    ReportErrors([&] {
+        if (command.isEmpty()) dispatch(&event);
+        else runCommand(command, &event);
+    });
 }
 
 bool SaleKeyDispatcher::hasLines() const
@@ -65,86 +89,96 @@ bool SaleKeyDispatcher::hasLines() const
     return s_.entry.hasLines();
 }
 
+void SaleKeyDispatcher::reloadKeys()
+{
+    // A local file without the key table leaves every command on its
+    // default key.
+    SaleKeyMap keys;
+    try {
+        keys.load(s_.dm.conClient());
+    } catch (const DbError&) {
+    }
+    keys_ = keys;
+}
+
 bool SaleKeyDispatcher::dispatch(QKeyEvent* event)
 {
-    const int key = event->key();
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    const bool ctrl = mods == Qt::ControlModifier;
-    const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
-    const bool inGrid = s_.gridHasFocus();
-
-    switch (key) {
-    case Qt::Key_F2: shoppingGuide(); return true;
-    case Qt::Key_F3: billDiscount(); return true;
-    case Qt::Key_F4: memberCard(); return true;
-    case Qt::Key_F5: goodsEntry(); return true;
-    case Qt::Key_F6:
-        if (inGrid) return gridKeyDown(event);
-        quantityEntry();
-        return true;
-    case Qt::Key_F1: help(); return true;
-    case Qt::Key_F7:
-        if (inGrid) return gridKeyDown(event);
-        priceEntry();
-        return true;
-    case Qt::Key_F8:
-        if (inGrid) return gridKeyDown(event);
-        lineDiscount();
-        return true;
-    case Qt::Key_F9: present(); return true;
-    case Qt::Key_F10: holdBill(); return true;
-    case Qt::Key_F11: recallHeldBill(); return true;
-    case Qt::Key_F12: payment(); return true;
-    default: break;
-    }
-    if (ctrl) {
-        switch (key) {
-        case Qt::Key_D: return true; // dual screen: wired when it exists
-        case Qt::Key_Q: takeCash(); return true;
-        case Qt::Key_T: returnGoods(); return true;
-        case Qt::Key_B:
-            if (hasLines()) editInGrid("Quantity", true, true);
-            return true;
-        case Qt::Key_Delete: deleteBill(); return true;
-        case Qt::Key_J: return true; // function keys: wired when the key table exists
-        case Qt::Key_K: return true; // screen lock: wired when it exists
-        case Qt::Key_S: upload(); return true;
-        case Qt::Key_X: download(); return true;
-        default: break;
-        }
-    }
-    if (ctrlAlt) {
-        if (key == Qt::Key_Y) {
-            DesignReceiptTemplate(s_.dm, s_.bill.dtsDetail, &s_);
-            return true;
-        }
-        if (key == Qt::Key_Z) {
-            switchWorkMode();
-            return true;
-        }
-    }
-    switch (key) {
-    case Qt::Key_Up:
-        if (hasLines()) editInGrid("Quantity", true);
-        return false; // the focused control moves by the key as well
-    case Qt::Key_Right:
-        if (hasLines()) editInGrid("Price", CheckRight(s_.dm, Right::ChangePrice));
-        return false;
-    case Qt::Key_Down:
-        if (hasLines()) editInGrid("Discount", CheckRight(s_.dm, Right::Discount));
-        return false;
-    default: break;
-    }
-    if (ctrl && key == Qt::Key_N) {
-        if (hasLines()) editInGrid("Memo", true);
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        exitScreen();
-        return true;
-    }
-    if (inGrid) return gridKeyDown(event);
+    const QString command = keys_.commandOf(event->key(), event->modifiers());
+    if (!command.isEmpty()) return runCommand(command, event);
+    if (s_.gridHasFocus()) return gridKeyDown(event);
     return false;
+}
+
+bool SaleKeyDispatcher::runCommand(const QString& command, QKeyEvent* event)
+{
+    const bool inGrid = s_.gridHasFocus();
+    // The command handlers by FuncKeySet name; true when the key is used up.
+    static const QHash<QString, std::function<bool(SaleKeyDispatcher&, QKeyEvent*, bool)>> handlers = {
+        {QStringLiteral("ShoppingGuide"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.shoppingGuide(); return true; }},
+        {QStringLiteral("BillDiscount"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.billDiscount(); return true; }},
+        {QStringLiteral("MemberCard"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.memberCard(); return true; }},
+        {QStringLiteral("GoodsEntry"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.goodsEntry(); return true; }},
+        // While the grid has the focus the entry commands leave the key to it.
+        {QStringLiteral("QuantityEntry"), [](SaleKeyDispatcher& d, QKeyEvent* e, bool grid) {
+             if (grid) return d.gridKeyDown(e);
+             d.quantityEntry();
+             return true;
+         }},
+        {QStringLiteral("Help"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.help(); return true; }},
+        {QStringLiteral("PriceEntry"), [](SaleKeyDispatcher& d, QKeyEvent* e, bool grid) {
+             if (grid) return d.gridKeyDown(e);
+             d.priceEntry();
+             return true;
+         }},
+        {QStringLiteral("LineDiscount"), [](SaleKeyDispatcher& d, QKeyEvent* e, bool grid) {
+             if (grid) return d.gridKeyDown(e);
+             d.lineDiscount();
+             return true;
+         }},
+        {QStringLiteral("Present"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.present(); return true; }},
+        {QStringLiteral("HaltBill"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.holdBill(); return true; }},
+        {QStringLiteral("GetHaltBill"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.recallHeldBill(); return true; }},
+        {QStringLiteral("Gathering"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.payment(); return true; }},
+        {QStringLiteral("DualScreen"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.dualScreen(); return true; }},
+        {QStringLiteral("TakeCash"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.takeCash(); return true; }},
+        {QStringLiteral("ReturnGoods"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.returnGoods(); return true; }},
+        {QStringLiteral("EditQuantities"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
+             if (d.hasLines()) d.editInGrid("Quantity", true, true);
+             return true;
+         }},
+        {QStringLiteral("DeleteBill"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.deleteBill(); return true; }},
+        {QStringLiteral("FunctionKeys"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.functionKeys(); return true; }},
+        {QStringLiteral("LockMachine"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.lockMachine(); return true; }},
+        {QStringLiteral("UploadData"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.upload(); return true; }},
+        {QStringLiteral("DownloadData"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.download(); return true; }},
+        {QStringLiteral("DesignReceipt"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
+             DesignReceiptTemplate(d.s_.dm, d.s_.bill.dtsDetail, &d.s_);
+             return true;
+         }},
+        {QStringLiteral("SwitchWorkMode"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.switchWorkMode(); return true; }},
+        // The arrow keys' editing: the focused control moves by the key as well.
+        {QStringLiteral("EditQuantity"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
+             if (d.hasLines()) d.editInGrid("Quantity", true);
+             return false;
+         }},
+        {QStringLiteral("EditPrice"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
+             if (d.hasLines()) d.editInGrid("Price", CheckRight(d.s_.dm, Right::ChangePrice));
+             return false;
+         }},
+        {QStringLiteral("EditDiscount"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
+             if (d.hasLines()) d.editInGrid("Discount", CheckRight(d.s_.dm, Right::Discount));
+             return false;
+         }},
+        {QStringLiteral("EditMemo"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
+             if (d.hasLines()) d.editInGrid("Memo", true);
+             return true;
+         }},
+        {QStringLiteral("ExitSystem"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) { d.exitScreen(); return true; }},
+        {QStringLiteral("DeleteLine"), [](SaleKeyDispatcher& d, QKeyEvent*, bool grid) { return grid && d.deleteFromGrid(); }},
+    };
+    const auto handler = handlers.constFind(command);
+    if (handler == handlers.constEnd()) return false;
+    return (*handler)(*this, event, inGrid);
 }
 
 bool SaleKeyDispatcher::gridKeyDown(QKeyEvent* event)
@@ -153,10 +187,8 @@ bool SaleKeyDispatcher::gridKeyDown(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Delete:
-        // Only the grid itself: inside an open cell Del edits the text.
-        if (mods.testFlag(Qt::ControlModifier) || QApplication::focusWidget() != s_.dbgDetail) return false;
-        deleteLine();
-        return true;
+        if (mods.testFlag(Qt::ControlModifier)) return false;
+        return deleteFromGrid();
     case Qt::Key_F7:
         model.setColumnEditable(QStringLiteral("Price"), s_.entry.mayChangePrice());
         return true;
@@ -336,6 +368,27 @@ void SaleKeyDispatcher::deleteBill()
                             QStringLiteral("Are you sure to delete this bill?")))
         return;
     s_.newBill();
+}
+
+void SaleKeyDispatcher::dualScreen()
+{
+    ShowDualScreen(s_.dm.session, s_.dm.prompter);
+}
+
+void SaleKeyDispatcher::functionKeys()
+{
+    {
+        TfrmFunKeySet dialog(s_.dm, &s_);
+        dialog.exec();
+    }
+    // A key saved in the dialog works at once.
+    reloadKeys();
+}
+
+void SaleKeyDispatcher::lockMachine()
+{
+    ScreenLock lock(s_.dm.session, s_.dm.prompter);
+    LockTill(lock, &s_);
 }
 
 void SaleKeyDispatcher::upload()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sales/SaleKeyMap.h"
+
+#include <QString>
 #include <Qt>
 
 class QKeyEvent;
@@ -9,12 +12,14 @@ namespace zarel {
 class TfrmQTSale;
 
 // The sale screen's command keys (FormKeyDown) and the grid's own keys. Every
-// key of the screen comes here first. The keys are tested in a fixed order;
-// F1 to F12 and the arrow keys count whatever modifiers are held, "Ctrl+"
-// keys only with exactly Ctrl, "Ctrl+Alt+" keys only with exactly Ctrl and
-// Alt. While the grid has the focus F6, F7 and F8 are the grid's. Guarded
-// commands check their right when pressed and refuse with their own text.
-// Errors of a command go to the program's error display (the screen's hook).
+// key of the screen comes here first. Which key runs which command comes from
+// the local key table (SaleKeyMap): a key names its command by its exact text
+// ("Ctrl+D" only with exactly Ctrl held); F1 to F24 and the arrow keys also
+// count with other modifiers held. While the grid has the focus the
+// quantity, price and line discount commands leave their key to the grid.
+// Guarded commands check their right when pressed and refuse with their own
+// text. Errors of a command go to the program's error display (the screen's
+// hook).
 class SaleKeyDispatcher {
 public:
     explicit SaleKeyDispatcher(TfrmQTSale& screen);
@@ -23,8 +28,11 @@ public:
     // control. The arrow keys always go on, after switching the grid's
     // editing.
     bool FormKeyDown(QKeyEvent* event);
-    // A command label: its key, as if pressed.
+    // A command label: the command whose default key this is, whatever key
+    // the key table gives it now.
     void sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // Reads the keys of the key table again.
+    void reloadKeys();
 
     // The grid's Del: deletes the current line at once.
     void deleteLine();
@@ -35,7 +43,12 @@ public:
 
 private:
     bool dispatch(QKeyEvent* event);
+    // Runs command `command` (a FuncKeySet name) for the key `event`; true
+    // when the key was used up.
+    bool runCommand(const QString& command, QKeyEvent* event);
     bool gridKeyDown(QKeyEvent* event);
+    // The grid's Del on the grid itself (not in an open cell).
+    bool deleteFromGrid();
     bool hasLines() const;
 
     void shoppingGuide();       // F2
@@ -53,6 +66,9 @@ private:
     void takeCash();            // Ctrl+Q
     void returnGoods();         // Ctrl+T
     void deleteBill();          // Ctrl+Del
+    void dualScreen();          // Ctrl+D
+    void functionKeys();        // Ctrl+J
+    void lockMachine();         // Ctrl+K
     void upload();              // Ctrl+S
     void download();            // Ctrl+X
     void switchWorkMode();      // Ctrl+Alt+Z
@@ -62,6 +78,7 @@ private:
     void editInGrid(const char* field, bool allowed, bool keepColumn = false);
 
     TfrmQTSale& s_;
+    SaleKeyMap keys_;
 };
 
 } // namespace zarel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <Qt>
+
+namespace zarel {
+
+class Connection;
+
+// A sale screen command (its FuncKeySet.FunName) and the key it has when the
+// key table says nothing else.
+struct SaleCommandKey {
+    QString FunName;
+    QString defaultKey;
+};
+
+// The sale screen's commands in the order their keys are tested, with the
+// default keys the delivered FuncKeySet rows carry.
+const QList<SaleCommandKey>& SaleCommandDefaults();
+
+// Which sale screen command a key runs. Each command's key is the key table's
+// chosen key (FuncKeySet.NewKeyString) or, when none was chosen, the table's
+// default key (KeyString); a command without a row keeps its built-in
+// default. When two commands have the same key, the one tested first has it.
+class SaleKeyMap {
+public:
+    // The built-in defaults only.
+    SaleKeyMap();
+
+    // Takes the keys of FuncKeySet in the local file. Throws DbError.
+    void load(Connection& local);
+
+    // The FunName of the command the key runs, empty when none: the key's
+    // text (KeyEventText) names it; F1..F24 and the arrow keys held with
+    // other modifiers than a command of their own also run the command of the
+    // bare key ("Shift+F5" runs what "F5" runs).
+    QString commandOf(int qtKey, Qt::KeyboardModifiers modifiers) const;
+    // The key text of command `funName`; empty when it has none.
+    QString keyOf(const QString& funName) const { return keyByCommand_.value(funName); }
+
+private:
+    void build(const QHash<QString, QString>& keys);
+
+    QHash<QString, QString> keyByCommand_;
+    QHash<QString, QString> commandByKey_;
+};
+
+} // namespace zarel

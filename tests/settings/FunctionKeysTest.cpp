@@ -1,0 +1,155 @@
+// Key texts of the key recorder, the key table held in memory and saved in
+// one batch, and which sale screen command a key runs.
+#include "data/Connection.h"
+#include "data/TDMFM.h"
+#include "sales/SaleKeyMap.h"
+#include "settings/FuncKeyTable.h"
+#include "settings/KeyNames.h"
+#include "support/TestEnv.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarel;
+using zarel::test::ProgramDir;
+
+namespace {
+
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+
+TEST(KeyNamesTest, ShortcutTextOfKeysAsPressed)
+{
+    static const struct {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    } cases[] = {
+        {Qt::Key_F5, Qt::NoModifier, "F5"},
+        {Qt::Key_Z, kCtrl | kAlt, "Ctrl+Alt+Z"},
+        {Qt::Key_Control, kCtrl, "Ctrl"},
+        {Qt::Key_Control, Qt::NoModifier, "Ctrl"}, // a modifier key counts as held
+        {Qt::Key_At, kShift, "Shift+@"},           // Shift with the digit 2
+        {Qt::Key_1, kCtrl, "Ctrl+!"},              // any modifier takes the shifted name
+        {Qt::Key_A, kCtrl, "Ctrl+A"},
+        {Qt::Key_A, Qt::NoModifier, "a"},
+        {Qt::Key_A, kShift, "Shift+A"},
+        {Qt::Key_Shift, kShift | kAlt, "Alt+Shift"},
+        {Qt::Key_Delete, kCtrl, "Ctrl+Delete"},
+        {Qt::Key_Y, kCtrl | kAlt | kShift, "Ctrl+Alt+Shift+Y"},
+        {Qt::Key_Up, Qt::NoModifier, "Up Arrow"},
+        {Qt::Key_Escape, Qt::NoModifier, "Esc"},
+        {Qt::Key_Colon, kShift, "Shift+:"},
+        {Qt::Key_Semicolon, Qt::NoModifier, ";"},
+        {Qt::Key_Bar, kShift, "Shift+|"},
+        {Qt::Key_5, Qt::KeypadModifier, "5"},
+        {Qt::Key_Plus, Qt::KeypadModifier | kCtrl, "Ctrl++"},
+        {Qt::Key_F24, Qt::NoModifier, "F24"},
+        {Qt::Key_VolumeUp, Qt::NoModifier, ""}, // a key without a name
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s(KeyEventText(c.qtKey, c.mods)), c.text) << "key " << c.qtKey << " mods " << int(c.mods);
+}
+
+TEST(KeyNamesTest, NamesOfCodesInBothForms)
+{
+    EXPECT_EQ(s(KeyName(50, true)), "@");
+    EXPECT_EQ(s(KeyName(48, true)), ")");
+    EXPECT_EQ(s(KeyName(57, false)), "9");
+    EXPECT_EQ(s(KeyName(222, true)), "\"");
+    EXPECT_EQ(s(KeyName(220, false)), "\\");
+    EXPECT_EQ(s(KeyName(108, false)), "");
+    EXPECT_EQ(s(KeyName(252, false)), "Reserved for future use");
+    EXPECT_EQ(s(KeyName(254, false)), "Clear");
+    EXPECT_EQ(s(KeyName(7, false)), "");
+}
+
+class KeyTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath())); }
+
+    QString stored(const char* funName)
+    {
+        return test::scalar(dm.conClient(), QStringLiteral("Select NewKeyString From FuncKeySet Where FunName=:F"),
+                            {{QStringLiteral("F"), QString::fromLatin1(funName)}})
+            .toString();
+    }
+    int rowOf(const FuncKeyTable& t, const char* funName)
+    {
+        for (int i = 0; i < t.rows().size(); ++i)
+            if (t.rows().at(i).FunName == QLatin1String(funName)) return i;
+        return -1;
+    }
+
+    ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+};
+
+TEST_F(KeyTableTest, EveryCommandHasItsDefaultRow)
+{
+    FuncKeyTable t;
+    t.load(dm.conClient());
+    ASSERT_EQ(t.rows().size(), SaleCommandDefaults().size());
+    for (const SaleCommandKey& c : SaleCommandDefaults()) {
+        const int row = rowOf(t, c.FunName.toLatin1().constData());
+        ASSERT_GE(row, 0) << s(c.FunName);
+        EXPECT_EQ(t.rows().at(row).KeyString, c.defaultKey) << s(c.FunName);
+        EXPECT_TRUE(t.rows().at(row).NewKeyString.isEmpty());
+    }
+}
+
+TEST_F(KeyTableTest, KeysReachTheTableOnlyWhenSaved)
+{
+    FuncKeyTable t;
+    t.load(dm.conClient());
+    t.record(rowOf(t, "DualScreen"), QStringLiteral(" Ctrl+Alt+D "));
+    EXPECT_EQ(s(t.rows().at(rowOf(t, "DualScreen")).NewKeyString), "Ctrl+Alt+D");
+    EXPECT_EQ(s(stored("DualScreen")), "");
+
+    ASSERT_TRUE(t.save(dm.conClient(), dir.prompter));
+    EXPECT_EQ(s(stored("DualScreen")), "Ctrl+Alt+D");
+    EXPECT_EQ(s(dir.prompter.texts().join('|')), "保存成功！");
+
+    // Restoring is in memory until saved; then every chosen key is gone.
+    t.restoreDefaults();
+    EXPECT_EQ(s(stored("DualScreen")), "Ctrl+Alt+D");
+    ASSERT_TRUE(t.save(dm.conClient(), dir.prompter));
+    EXPECT_EQ(s(stored("DualScreen")), "");
+}
+
+TEST_F(KeyTableTest, FailedSaveWritesNothingAndSaysSo)
+{
+    FuncKeyTable t;
+    t.load(dm.conClient());
+    t.record(rowOf(t, "Help"), QStringLiteral("F9"));
+    t.record(rowOf(t, "Present"), QStringLiteral("F1"));
+    // A second row that cannot be written: the table refuses changes to it.
+    dm.conClient().exec(QStringLiteral("Create Trigger NoPresent Before Update On FuncKeySet "
+                                       "When old.FunName='Present' Begin Select Raise(Abort,'locked'); End"));
+    EXPECT_FALSE(t.save(dm.conClient(), dir.prompter));
+    EXPECT_EQ(s(dir.prompter.texts().join('|')), "保存失败！");
+    EXPECT_EQ(s(stored("Help")), "") << "one batch: nothing is written";
+}
+
+TEST_F(KeyTableTest, SaleKeyMapTakesChosenKeysOverDefaults)
+{
+    SaleKeyMap keys;
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_D, kCtrl)), "DualScreen");
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_F5, kShift)), "GoodsEntry") << "function keys with any modifier";
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_Up, kCtrl)), "EditQuantity");
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_D, kCtrl | kShift)), "") << "Ctrl+ keys with exactly Ctrl";
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_A, Qt::NoModifier)), "");
+
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='Shift+F5' Where FunName='Present'"));
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='F9' Where FunName='Help'"));
+    dm.conClient().exec(QStringLiteral("Delete From FuncKeySet Where FunName='TakeCash'"));
+    keys.load(dm.conClient());
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_F5, kShift)), "Present") << "a key of its own before the bare F5";
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_F5, Qt::NoModifier)), "GoodsEntry");
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_F9, Qt::NoModifier)), "Help");
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_F1, Qt::NoModifier)), "") << "the default key left by its command";
+    EXPECT_EQ(s(keys.commandOf(Qt::Key_Q, kCtrl)), "TakeCash") << "no row: the built-in default";
+}
+
+} // namespace
