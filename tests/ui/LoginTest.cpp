@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 #include "DialogTestKit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +122,9 @@ TEST_F(LoginTest, OnlyACashierOfThisShopWithHisPasswordLogsIn)
             EXPECT_TRUE(d.isVisible()) << c.what;
             EXPECT_FALSE(w.blnIsLogin()) << c.what;
             EXPECT_EQ(focusName(d), "edtCashierCode") << c.what;
+            QApplication::processEvents();
+            auto* code = child<QLineEdit>(d, "edtCashierCode");
+            EXPECT_EQ(code->selectedText(), code->text()) << c.what << ": the next try replaces the code";
             typeLogin(d, QStringLiteral("002"), QStringLiteral("2222"));
         });
         EXPECT_EQ(execScripted(w, script), QDialog::Accepted) << c.what;

@@ -58,12 +58,22 @@ TEST_F(SaleScreenTest, FiguresBeyondTheLimitsAreRefusedAndTheBillStays)
     press(Qt::Key_Tab);
     billUnchanged("grid");
 
+
     // Within the limits the same entries take the figure.
     press(Qt::Key_F6);
     enter("9999");
     scan(kSocks);
     ASSERT_EQ(lineCount(), 2);
     EXPECT_EQ(number(1, "Quantity"), 9999);
+
+    // A quantity edited in the grid, Tab back: the last code in the goods
+    // entry is selected, so the next scan replaces it.
+    press(Qt::Key_Up);
+    enter("2");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), "suiEdtGoods");
+    EXPECT_EQ(screen->suiEdtGoods->text(), QString::fromLatin1(kSocks));
+    EXPECT_EQ(screen->suiEdtGoods->selectedText(), screen->suiEdtGoods->text());
 }
 
 TEST_F(SaleScreenTest, GridColumnsShareTheWidthWithoutAScrollBar)

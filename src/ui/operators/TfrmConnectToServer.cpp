@@ -63,9 +63,14 @@ TfrmConnectToServer::TfrmConnectToServer(TDMFM& dm, Page page, QWidget* parent)
     pages_->addWidget(buildServerPage());
     pages_->addWidget(buildLoginPage());
     pages_->setCurrentIndex(page_);
+    // The window takes the size of the page it shows, not of the larger one,
+    // and keeps it: no empty band, no resize grip.
+    for (int i = 0; i < pages_->count(); ++i)
+        if (i != page_) pages_->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
-    resize(440, page_ == ServerPage ? 300 : 200);
+    const QSize hint = sizeHint();
+    setFixedSize(qMax(440, hint.width()), hint.height());
 }
 
 QWidget* TfrmConnectToServer::buildServerPage()
