@@ -3,17 +3,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 
 namespace zarel {
@@ -95,8 +95,7 @@ TfrmRoot::~TfrmRoot()
 namespace {
 
 // The visible window the keyboard goes back to when `closing` goes: the
-// window it was opened over, else the modal window left on top, else the
-// active one.
+// window it was opened over, else the modal window left on top.
 QWidget* windowBelow(QWidget* closing)
 {
     for (QWidget* p = closing->parentWidget(); p; p = p->parentWidget()) {
