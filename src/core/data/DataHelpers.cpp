@@ -280,4 +280,11 @@ void ShowHint(TDMFM& dm, const QString& text) { dm.prompter.hint(text); }
 void ShowError(Prompter& prompter, const QString& text) { prompter.error(text); }
 void ShowError(TDMFM& dm, const QString& text) { dm.prompter.error(text); }
 
+QList<QSqlRecord> AllRecords(QSqlQuery& q)
+{
+    QList<QSqlRecord> rows;
+    while (q.next()) rows.append(q.record());
+    return rows;
+}
+
 } // namespace zarel

@@ -54,6 +54,9 @@ QString BuildCopyInsert(TDMFM& dm, const QString& targetTable, const QSqlRecord&
 void InsertRows(TDMFM& dm, bool onServer, const QString& statement, QSqlQuery& source);
 void InsertRows(TDMFM& dm, bool onServer, const QString& statement, const QList<QSqlRecord>& source);
 
+// Every row of `q` from its current position on, as records.
+QList<QSqlRecord> AllRecords(QSqlQuery& q);
+
 // The standard message boxes: caption "Hint!" / "Error!", information icon.
 void ShowHint(Prompter& prompter, const QString& text);
 void ShowHint(TDMFM& dm, const QString& text);

@@ -18,13 +18,6 @@ namespace {
 
 const QString kOrderNo = QStringLiteral("OrderNo");
 
-QList<QSqlRecord> allRows(QSqlQuery& q)
-{
-    QList<QSqlRecord> rows;
-    while (q.next()) rows.append(q.record());
-    return rows;
-}
-
 } // namespace
 
 bool HoldBill(TDMFM& dm, const SaleBill& bill)
@@ -57,7 +50,7 @@ QList<QSqlRecord> ListHeldBills(TDMFM& dm)
     QSqlQuery q = dm.conClient().exec(
         QStringLiteral("Select a.* ,CashierName,EmployeeName From (QTHalSaleORder a    Left Join QTCashier   b On "
                        "a.CashierNo=b.CashierNo)   Left Join JBEmployee  c On a.EmployeeNo=c.EmployeeNo"));
-    return allRows(q);
+    return AllRecords(q);
 }
 
 QList<QSqlRecord> HeldBillLines(TDMFM& dm, const QString& orderNo)
@@ -66,7 +59,7 @@ QList<QSqlRecord> HeldBillLines(TDMFM& dm, const QString& orderNo)
         BillLinesSelect(QStringLiteral("QTHalSaleOrderDetail")) +
             QStringLiteral(" Where a.OrderNo=:OrderNo Order By a.SerialNo"),
         {{kOrderNo, orderNo}});
-    return allRows(q);
+    return AllRecords(q);
 }
 
 bool RecallHeldBill(TDMFM& dm, SaleBill& bill, const HeldBillChoice& choice, const Clock& clock)

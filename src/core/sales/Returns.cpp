@@ -21,13 +21,6 @@ namespace {
 
 const QString kReturnMemo = QStringLiteral("Return:");
 
-QList<QSqlRecord> allRows(QSqlQuery& q)
-{
-    QList<QSqlRecord> rows;
-    while (q.next()) rows.append(q.record());
-    return rows;
-}
-
 QDateTime startOf(const QDate& d)
 {
     return QDateTime(d, QTime(0, 0));
@@ -69,7 +62,7 @@ QList<QSqlRecord> SearchSoldLines(TDMFM& dm, const ReturnSearch& search)
         params.insert(QStringLiteral("GoodsCode"), search.goodsCode);
     }
     QSqlQuery q = c.exec(sql, params);
-    return allRows(q);
+    return AllRecords(q);
 }
 
 bool ReturnWithinDays(TDMFM& dm, const Clock& clock, const QDateTime& orderDate)
@@ -87,7 +80,7 @@ QList<QSqlRecord> LoadReturnLine(TDMFM& dm, const QString& orderNo, const QVaria
         BillLinesSelect(QStringLiteral("QTSaleOrderDetail")) +
             QStringLiteral(" Where a.OrderNo=:OrderNo And a.SerialNo=:SerialNo Order By a.SerialNo"),
         {{QStringLiteral("OrderNo"), orderNo}, {QStringLiteral("SerialNo"), serialNo.toLongLong()}});
-    return allRows(q);
+    return AllRecords(q);
 }
 
 ReturnedSoFar QuantityReturned(TDMFM& dm, const BillBuffer& lines, const QString& orderNo, const QVariant& goodsNo,
