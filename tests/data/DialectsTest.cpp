@@ -19,6 +19,8 @@
 #include <iterator>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace zarel;
 using zarel::test::HeadOffice;
@@ -194,6 +196,42 @@ TEST_P(DialectsTest, FirstRowGivesOneRowWithTheColumns)
     QSqlQuery empty = c.execDirect(dialect().firstRow(QStringLiteral("DialectT")));
     EXPECT_EQ(empty.record().count(), 5) << "an empty table still shows its columns";
     EXPECT_FALSE(empty.next());
+}
+
+// Kept statements: a read run again with other values gives that run's rows,
+// the same text read inside an unfinished read of it gives a statement of its
+// own, and on the server a kept statement is prepared once.
+TEST_P(DialectsTest, KeptStatementsServeNestedAndRepeatedReads)
+{
+    for (int i = 1; i <= 4; ++i) addRow(i, i * 10, QStringLiteral("c%1").arg(i), {}, {});
+    const QString sql = QStringLiteral("select Id, Num from DialectT where Id>=:From order by Id");
+    std::vector<std::pair<int, int>> pairs;
+    {
+        auto outer = c.query(sql, {{QStringLiteral("From"), 3}});
+        while (outer->next()) {
+            auto inner = c.query(sql, {{QStringLiteral("From"), outer->value(0).toInt()}});
+            while (inner->next()) pairs.emplace_back(outer->value(0).toInt(), inner->value(1).toInt());
+        }
+    }
+    const std::vector<std::pair<int, int>> expected = {{3, 30}, {3, 40}, {4, 40}};
+    EXPECT_EQ(pairs, expected);
+
+    auto countPrepared = [&] {
+        QSqlQuery q = c.execDirect(QStringLiteral("select count(*) from pg_prepared_statements"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const int before = GetParam() == SqlEngine::PostgreSQL ? countPrepared() : 0;
+    for (int from = 1; from <= 4; ++from) {
+        auto q = c.query(sql, {{QStringLiteral("From"), from}});
+        int rows = 0;
+        while (q->next()) ++rows;
+        EXPECT_EQ(rows, 5 - from);
+        EXPECT_EQ(c.run(QStringLiteral("update DialectT set Txt=:T where Id=:Id"),
+                        {{QStringLiteral("T"), QStringLiteral("t")}, {QStringLiteral("Id"), from}}),
+                  1);
+    }
+    if (GetParam() == SqlEngine::PostgreSQL)
+        EXPECT_EQ(countPrepared(), before + 1) << "the read is kept; only the update is new";
 }
 
 TEST_P(DialectsTest, ContainsMatchesWildcardsLiterally)

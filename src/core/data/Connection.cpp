@@ -9,15 +9,7 @@ namespace zarel {
 namespace {
 // Statements kept per connection at the most; beyond it they are all dropped
 // and prepared anew as they come.
-constexpr qsizetype kKeptStatements = 64;
-
-bool writesRows(const QString& sql)
-{
-    const QString head = sql.trimmed().left(6);
-    for (const char* verb : {"insert", "update", "delete"})
-        if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+constexpr qsizetype kKeptStatements = 256;
 
 } // namespace
 
@@ -89,32 +81,52 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) const
     return q;
 }
 
+struct Connection::Kept {
+    explicit Kept(const QSqlDatabase& d) : query(d) {}
+    QSqlQuery query;
+    bool leased = false;
+};
+
 std::shared_ptr<QSqlQuery> Connection::prepared(const QString& sql) const
 {
     QSqlDatabase d = db();
     if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
-    const bool keep = writesRows(sql);
-    if (keep) {
-        const auto found = statements_.constFind(sql);
-        if (found != statements_.cend()) return *found;
+    std::shared_ptr<Kept> kept;
+    const auto found = statements_.constFind(sql);
+    if (found != statements_.cend() && !(*found)->leased) {
+        kept = *found;
+    } else {
+        kept = std::make_shared<Kept>(d);
+        kept->query.setForwardOnly(true);
+        if (!kept->query.prepare(sql)) throw failure(DatabaseErrorText(kept->query.lastError()));
+        // A text already leased keeps its first statement; this one lives
+        // as long as its caller holds it.
+        if (found == statements_.cend()) {
+            if (statements_.size() >= kKeptStatements) statements_.clear();
+            statements_.insert(sql, kept);
+        }
     }
-    auto q = std::make_shared<QSqlQuery>(d);
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) throw failure(DatabaseErrorText(q->lastError()));
-    if (keep) {
-        if (statements_.size() >= kKeptStatements) statements_.clear();
-        statements_.insert(sql, q);
-    }
+    kept->leased = true;
+    // The handle shares the kept statement's life: dropped from the list
+    // while leased, it is released when the caller lets go of it.
+    return std::shared_ptr<QSqlQuery>(&kept->query, [kept](QSqlQuery* q) {
+        q->finish();
+        kept->leased = false;
+    });
+}
+
+std::shared_ptr<QSqlQuery> Connection::query(const QString& sql, const QVariantMap& params) const
+{
+    std::shared_ptr<QSqlQuery> q = prepared(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q->bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
+    if (!q->exec()) throw failure(DatabaseErrorText(q->lastError()));
     return q;
 }
 
 int Connection::run(const QString& sql, const QVariantMap& params) const
 {
-    const std::shared_ptr<QSqlQuery> q = prepared(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q->bindValue(QLatin1Char(':') + it.key(), dialect_->toDb(it.value()));
-    if (!q->exec()) throw failure(DatabaseErrorText(q->lastError()));
-    return q->numRowsAffected();
+    return query(sql, params)->numRowsAffected();
 }
 
 DbError Connection::failure(const QString& text) const

@@ -43,13 +43,17 @@ public:
     // Runs `sql` without preparing (for statements that take no values).
     QSqlQuery execDirect(const QString& sql) const;
 
-    // `sql` prepared on this connection. A statement that writes (Insert,
-    // Update, Delete) is prepared once and kept until the connection closes
-    // or changes database, so a bill does not parse its statements anew nor,
-    // on a server, pay a round trip to prepare and one to release each; the
-    // handle is then shared: run it and read its outcome before the same text
-    // is prepared again. Throws DbError.
+    // `sql` prepared on this connection and kept until the connection closes
+    // or changes database, so a statement run again is neither parsed anew
+    // nor, on a server, prepared and released in two more round trips. The
+    // handle is the caller's until it drops it (its result is then finished);
+    // asking for the same text while a handle to it is still held gives a
+    // second statement of its own, so nested reads of one text are safe.
+    // Throws DbError.
     std::shared_ptr<QSqlQuery> prepared(const QString& sql) const;
+    // Runs `sql` through prepared(), binding `params` as exec() does; the
+    // returned handle is positioned before its first row. Throws DbError.
+    std::shared_ptr<QSqlQuery> query(const QString& sql, const QVariantMap& params) const;
     // Runs a statement that returns no rows through prepared(), binding
     // `params` as exec() does; the number of rows it changed. Throws DbError.
     int run(const QString& sql, const QVariantMap& params) const;
@@ -69,7 +73,8 @@ public:
 private:
     QString name_;
     std::unique_ptr<Dialect> dialect_;
-    mutable QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
+    struct Kept;
+    mutable QHash<QString, std::shared_ptr<Kept>> statements_;
     mutable QStringList errors_;
 
     // Records `text` as the error list and gives the error to throw.
