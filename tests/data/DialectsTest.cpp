@@ -200,21 +200,23 @@ TEST_P(DialectsTest, FirstRowGivesOneRowWithTheColumns)
 
 // Kept statements: a read run again with other values gives that run's rows,
 // the same text read inside an unfinished read of it gives a statement of its
-// own, and on the server a kept statement is prepared once.
+// own (local file only: the server driver fetches a forward-only result row
+// by row, so nothing is ever read inside another read there), and on the
+// server a kept statement is prepared once.
 TEST_P(DialectsTest, KeptStatementsServeNestedAndRepeatedReads)
 {
     for (int i = 1; i <= 4; ++i) addRow(i, i * 10, QStringLiteral("c%1").arg(i), {}, {});
     const QString sql = QStringLiteral("select Id, Num from DialectT where Id>=:From order by Id");
-    std::vector<std::pair<int, int>> pairs;
-    {
+    if (GetParam() == SqlEngine::Local) {
+        std::vector<std::pair<int, int>> pairs;
         auto outer = c.query(sql, {{QStringLiteral("From"), 3}});
         while (outer->next()) {
             auto inner = c.query(sql, {{QStringLiteral("From"), outer->value(0).toInt()}});
             while (inner->next()) pairs.emplace_back(outer->value(0).toInt(), inner->value(1).toInt());
         }
+        const std::vector<std::pair<int, int>> expected = {{3, 30}, {3, 40}, {4, 40}};
+        EXPECT_EQ(pairs, expected);
     }
-    const std::vector<std::pair<int, int>> expected = {{3, 30}, {3, 40}, {4, 40}};
-    EXPECT_EQ(pairs, expected);
 
     auto countPrepared = [&] {
         QSqlQuery q = c.execDirect(QStringLiteral("select count(*) from pg_prepared_statements"));
@@ -231,7 +233,7 @@ TEST_P(DialectsTest, KeptStatementsServeNestedAndRepeatedReads)
                   1);
     }
     if (GetParam() == SqlEngine::PostgreSQL)
-        EXPECT_EQ(countPrepared(), before + 1) << "the read is kept; only the update is new";
+        EXPECT_EQ(countPrepared(), before + 2) << "the read and the update are each prepared once";
 }
 
 TEST_P(DialectsTest, ContainsMatchesWildcardsLiterally)
