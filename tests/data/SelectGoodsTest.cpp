@@ -16,11 +16,17 @@
 namespace zarel::test {
 namespace {
 
+QString headOfficeSql(const char* file)
+{
+    QFile f(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/sql/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read ") + file);
+    return QString::fromUtf8(f.readAll());
+}
+
+// An account book as make-head-office builds it.
 QString accountBookSql()
 {
-    QFile f(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/sql/account-book.sql"));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read account-book.sql");
-    return QString::fromUtf8(f.readAll());
+    return headOfficeSql("account-book.sql") + QLatin1Char('\n') + headOfficeSql("goods-search.sql");
 }
 
 struct Found {

@@ -27,8 +27,9 @@ struct Found {
     QString goods;      // GoodsNo of every row, joined by ","
 };
 
-Found summary(const QList<QSqlRecord>& rows)
+Found summary(const FoundGoods& found)
 {
+    const QList<QSqlRecord> rows = found.toList();
     Found f;
     QStringList goods;
     for (const QSqlRecord& r : rows) {
@@ -100,7 +101,7 @@ TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
     }
 
     // Colour and size: real on a colour/size bar code row, the goods' Clolor elsewhere.
-    const QList<QSqlRecord> m = QueryLocalGoods(dm, QStringLiteral("222"));
+    const QList<QSqlRecord> m = QueryLocalGoods(dm, QStringLiteral("222")).toList();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(s(m[0].value("ColorNo").toString()), "002");
     EXPECT_EQ(s(m[0].value("ColorName").toString()), "Black");
@@ -110,7 +111,7 @@ TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
     EXPECT_EQ(s(m[0].value("GoodsCode").toString()), "ALPHA");
     EXPECT_EQ(m[0].value("UnitRate").toDouble(), 1.0);
 
-    const QList<QSqlRecord> b = QueryLocalGoods(dm, QStringLiteral("BETA"));
+    const QList<QSqlRecord> b = QueryLocalGoods(dm, QStringLiteral("BETA")).toList();
     ASSERT_EQ(b.size(), 1);
     for (const char* col : {"ColorNo", "ColorName", "SizeNo", "SizeName"})
         EXPECT_EQ(s(b[0].value(QLatin1String(col)).toString()), "C-B1") << col;
@@ -272,8 +273,8 @@ TEST_F(ServerGoodsTest, FindsTheDemoGoods)
     };
     for (const auto& c : cases) {
         QList<QSqlRecord> rows;
-        ASSERT_NO_THROW(rows = QueryServerGoods(dm, QString::fromUtf8(c.text))) << c.text;
-        const Found f = summary(rows);
+        ASSERT_NO_THROW(rows = QueryServerGoods(dm, QString::fromUtf8(c.text)).toList()) << c.text;
+        const Found f = summary(FoundGoods(rows));
         EXPECT_EQ(s(f.returnType), c.returnType) << c.text;
         EXPECT_EQ(s(f.goods), c.goods) << c.text;
         if (rows.isEmpty()) continue;
@@ -282,7 +283,7 @@ TEST_F(ServerGoodsTest, FindsTheDemoGoods)
         EXPECT_EQ(rows[0].value("UnitRate").toDouble(), 1.0) << c.text;
     }
     // A partial code: several rows, ordered by code.
-    const QList<QSqlRecord> partial = QueryServerGoods(dm, QStringLiteral("zr00000"));
+    const QList<QSqlRecord> partial = QueryServerGoods(dm, QStringLiteral("zr00000")).toList();
     ASSERT_GE(partial.size(), 9);
     EXPECT_EQ(s(partial[0].value("ReturnType").toString()), "Dazz");
     EXPECT_EQ(s(partial[0].value("GoodsCode").toString()), "ZR000001");
@@ -311,8 +312,8 @@ TEST_F(ServerGoodsTest, LocalRowsMatchTheHeadOfficeRows)
     dm.conClient().execDirect(QStringLiteral("insert into JBSize values ('005', '05', 'L')"));
 
     for (const char* text : {"TCLOTH01", "TBAR01", "TCODE01", "Test Duffle Coat", "duffle"}) {
-        const QList<QSqlRecord> server = QueryServerGoods(dm, QLatin1String(text));
-        const QList<QSqlRecord> local = QueryLocalGoods(dm, QLatin1String(text));
+        const QList<QSqlRecord> server = QueryServerGoods(dm, QLatin1String(text)).toList();
+        const QList<QSqlRecord> local = QueryLocalGoods(dm, QLatin1String(text)).toList();
         ASSERT_EQ(server.size(), 1) << text;
         ASSERT_EQ(local.size(), 1) << text;
         const QSqlRecord& sr = server[0];

@@ -117,7 +117,7 @@ bool SaleEntry::addGoods(const QString& text, double quantity, double price, dou
 {
     const bool online = dm.session.IsOnline;
     const QString wanted = text.trimmed();
-    QList<QSqlRecord> rows = online ? QueryServerGoods(dm, wanted) : QueryLocalGoods(dm, wanted);
+    FoundGoods rows = online ? QueryServerGoods(dm, wanted) : QueryLocalGoods(dm, wanted);
     int chosen = 0;
     if (rows.size() > 1) {
         chosen = chooser.chooseGoods(rows);
