@@ -4,6 +4,7 @@
 // for colour and size and writes them into the chosen row.
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/GoodsSearchIndex.h"
 #include "data/TDMFM.h"
 #include "sales/GoodsLookup.h"
 #include "support/TestEnv.h"
@@ -223,6 +224,91 @@ TEST_F(LocalGoodsTest, TextIsSearchedUnchanged)
     QSqlQuery n = dm.conClient().execDirect(QStringLiteral("select count(*) from JBGoods"));
     ASSERT_TRUE(n.next());
     EXPECT_EQ(n.value(0).toInt(), 3) << "the goods are all still there";
+}
+
+// The index follows every write to the goods, and a file whose index is
+// missing or out of step gets it anew when it is opened.
+TEST_F(LocalGoodsTest, SearchIndexStaysInStepWithTheGoods)
+{
+    Connection& c = dm.conClient();
+    ASSERT_TRUE(GoodsSearchReady(c));
+    goods(QStringLiteral("A1"), QStringLiteral("ACODE"), QStringLiteral("ABAR"), QStringLiteral("Alpine fleece"));
+    goods(QStringLiteral("B1"), QStringLiteral("BCODE"), QStringLiteral("BBAR"), QStringLiteral("Boreal fleece"));
+    goods(QStringLiteral("C1"), QStringLiteral("CCODE"), QStringLiteral("CBAR"), QStringLiteral("Coastal fleece"));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "A1,B1,C1");
+
+    c.execDirect(QStringLiteral("update JBGoods set GoodsName='Boreal parka' where GoodsNo='B1'"));
+    c.execDirect(QStringLiteral("update JBGoods set FinishSaleQty=3 where GoodsNo='C1'"));
+    c.execDirect(QStringLiteral("delete from JBGoods where GoodsNo='A1'"));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1");
+    EXPECT_EQ(s(find(QStringLiteral("real pa")).goods), "B1");
+
+    static const struct {
+        const char* how;
+        const char* damage;
+    } cases[] = {
+        {"a row missing from the index", "delete from GoodsSearch where rowid=(select rowid from JBGoods "
+                                         "where GoodsNo='C1')"},
+        {"no index at all", "drop table GoodsSearch"},
+        {"no triggers", "drop trigger GoodsSearch_Insert"},
+    };
+    for (const auto& k : cases) {
+        c.execDirect(QLatin1String(k.damage));
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath())) << k.how;
+        EXPECT_TRUE(GoodsSearchReady(c)) << k.how;
+        EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1") << k.how;
+        EXPECT_EQ(s(find(QStringLiteral("boreal")).goods), "B1") << k.how;
+    }
+
+    // Suspended for a whole load: found by reading the goods meanwhile, and
+    // through the index again once it is rebuilt.
+    SuspendGoodsSearch(c);
+    goods(QStringLiteral("D1"), QStringLiteral("DCODE"), QStringLiteral("DBAR"), QStringLiteral("Delta fleece"));
+    EXPECT_FALSE(GoodsSearchReady(c));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1,D1");
+    RebuildGoodsSearch(c);
+    EXPECT_TRUE(GoodsSearchReady(c));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1,D1");
+}
+
+// A partial match with many rows builds the first at once and the others as
+// they are read; counting them builds none.
+TEST_F(LocalGoodsTest, ManyRowsAreBuiltAsTheyAreRead)
+{
+    Connection& c = dm.conClient();
+    c.execDirect(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+        "insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, CSOptions, Clolor, SBeginDate) "
+        "select printf('M%03d', i), printf('MC%03d', 251-i), printf('MB%03d', i), 'Merino jumper ' || i, "
+        "i % 50 = 0, 0, '', case when i % 2 then '2024-05-01 08:30:00' end from n"));
+
+    FoundGoods rows = QueryLocalGoods(dm, QStringLiteral("merino"));
+    EXPECT_EQ(rows.fetched(), 1);
+    EXPECT_EQ(rows.size(), 245); // five withdrawn
+    EXPECT_EQ(rows.fetched(), 1);
+    EXPECT_TRUE(rows.canFetchMore());
+    EXPECT_EQ(s(rows.at(0).value("GoodsCode").toString()), "MC002"); // by code: M249 first
+    rows.fetchMore(99);
+    EXPECT_EQ(rows.fetched(), 100);
+    EXPECT_EQ(s(rows.at(244).value("GoodsCode").toString()), "MC250");
+    EXPECT_FALSE(rows.canFetchMore());
+
+    // Built rows are those of the whole result read at once, dates included.
+    SuspendGoodsSearch(c);
+    const QList<QSqlRecord> scanned = QueryLocalGoods(dm, QStringLiteral("merino")).toList();
+    ASSERT_EQ(scanned.size(), 245);
+    for (int i = 0; i < 245; ++i) {
+        ASSERT_EQ(rows.at(i).count(), scanned.at(i).count());
+        for (int f = 0; f < scanned.at(i).count(); ++f) {
+            EXPECT_EQ(rows.at(i).field(f).name(), scanned.at(i).field(f).name());
+            EXPECT_EQ(rows.at(i).value(f), scanned.at(i).value(f)) << i << " " << s(scanned.at(i).fieldName(f));
+        }
+    }
+    const QVariant begin = scanned.at(1).value("SBeginDate"); // M248: no date
+    const QVariant dated = scanned.at(0).value("SBeginDate"); // M249
+    EXPECT_EQ(begin.typeId(), QMetaType::QDateTime);
+    EXPECT_TRUE(begin.isNull());
+    EXPECT_EQ(s(dated.toDateTime().toString(Qt::ISODate)), "2024-05-01T08:30:00");
 }
 
 // ------------------------------------------------------------ head office
