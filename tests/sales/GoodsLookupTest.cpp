@@ -271,41 +271,46 @@ TEST_F(LocalGoodsTest, SearchIndexStaysInStepWithTheGoods)
     EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1,D1");
 }
 
-// A partial match with many rows builds the first at once and the others as
-// they are read; counting them builds none.
+// A partial match with many rows (more than the index's candidates that are
+// sorted whole) builds the first at once and the others as they are read;
+// counting them builds none.
 TEST_F(LocalGoodsTest, ManyRowsAreBuiltAsTheyAreRead)
 {
     Connection& c = dm.conClient();
     c.execDirect(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<1200) "
         "insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, CSOptions, Clolor, SBeginDate) "
-        "select printf('M%03d', i), printf('MC%03d', 251-i), printf('MB%03d', i), 'Merino jumper ' || i, "
+        "select printf('M%04d', i), printf('MC%04d', 1201-i), printf('MB%04d', i), 'Merino jumper ' || i, "
         "i % 50 = 0, 0, '', case when i % 2 then '2024-05-01 08:30:00' end from n"));
 
     FoundGoods rows = QueryLocalGoods(dm, QStringLiteral("merino"));
     EXPECT_EQ(rows.fetched(), 1);
-    EXPECT_EQ(rows.size(), 245); // five withdrawn
-    EXPECT_EQ(rows.fetched(), 1);
+    EXPECT_TRUE(rows.several());
+    EXPECT_EQ(rows.fetched(), 2);
+    EXPECT_EQ(rows.size(), 1176); // every 50th withdrawn
+    EXPECT_EQ(rows.fetched(), 2);
     EXPECT_TRUE(rows.canFetchMore());
-    EXPECT_EQ(s(rows.at(0).value("GoodsCode").toString()), "MC002"); // by code: M249 first
-    rows.fetchMore(99);
+    EXPECT_EQ(s(rows.at(0).value("GoodsCode").toString()), "MC0002"); // by code: M1199 first
+    rows.fetchMore(98);
     EXPECT_EQ(rows.fetched(), 100);
-    EXPECT_EQ(s(rows.at(244).value("GoodsCode").toString()), "MC250");
+    EXPECT_TRUE(rows.has(1175));
+    EXPECT_FALSE(rows.has(1176));
+    EXPECT_EQ(s(rows.at(1175).value("GoodsCode").toString()), "MC1200");
     EXPECT_FALSE(rows.canFetchMore());
 
     // Built rows are those of the whole result read at once, dates included.
     SuspendGoodsSearch(c);
     const QList<QSqlRecord> scanned = QueryLocalGoods(dm, QStringLiteral("merino")).toList();
-    ASSERT_EQ(scanned.size(), 245);
-    for (int i = 0; i < 245; ++i) {
+    ASSERT_EQ(scanned.size(), 1176);
+    for (int i = 0; i < 1176; ++i) {
         ASSERT_EQ(rows.at(i).count(), scanned.at(i).count());
         for (int f = 0; f < scanned.at(i).count(); ++f) {
             EXPECT_EQ(rows.at(i).field(f).name(), scanned.at(i).field(f).name());
             EXPECT_EQ(rows.at(i).value(f), scanned.at(i).value(f)) << i << " " << s(scanned.at(i).fieldName(f));
         }
     }
-    const QVariant begin = scanned.at(1).value("SBeginDate"); // M248: no date
-    const QVariant dated = scanned.at(0).value("SBeginDate"); // M249
+    const QVariant begin = scanned.at(1).value("SBeginDate"); // M1198: no date
+    const QVariant dated = scanned.at(0).value("SBeginDate"); // M1199
     EXPECT_EQ(begin.typeId(), QMetaType::QDateTime);
     EXPECT_TRUE(begin.isNull());
     EXPECT_EQ(s(dated.toDateTime().toString(Qt::ISODate)), "2024-05-01T08:30:00");

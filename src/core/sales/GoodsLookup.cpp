@@ -70,6 +70,10 @@ QString cutBarCode(const QString& text, int first, int last)
     return text.mid(first, keep);
 }
 
+// Up to this many index candidates a partial match reads them all and sorts
+// them; beyond, it walks the goods in code order.
+constexpr qint64 kSortedCandidates = 1000;
+
 // The text as one FTS5 phrase: every character literal.
 QString ftsPhrase(const QString& text)
 {
@@ -174,6 +178,20 @@ qsizetype FoundGoods::size() const
             result_->buildUpTo(std::numeric_limits<qsizetype>::max());
     }
     return *result_->total;
+}
+
+bool FoundGoods::several() const
+{
+    if (!result_) return false;
+    result_->buildUpTo(2);
+    return result_->rows.size() > 1;
+}
+
+bool FoundGoods::has(qsizetype i) const
+{
+    if (!result_ || i < 0) return false;
+    result_->buildUpTo(i + 1);
+    return i < qsizetype(result_->rows.size());
 }
 
 qsizetype FoundGoods::fetched() const
@@ -298,8 +316,20 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
     if (text.toUcs4().size() >= 3 && GoodsSearchReady(c)) {
         QVariantMap params = byText;
         params.insert(QStringLiteral("Match"), ftsPhrase(text));
-        return step("Dazz", QStringLiteral("GoodsSearch cross join JBGoods g on g.rowid=GoodsSearch.rowid"),
-                    QStringLiteral("GoodsSearch match :Match and ") + partial, byCode, params);
+        auto n = c.query(QStringLiteral("select count(*) from GoodsSearch where GoodsSearch match :Match"),
+                         {{QStringLiteral("Match"), params.value(QStringLiteral("Match"))}});
+        const qint64 candidates = n->next() ? n->value(0).toLongLong() : 0;
+        n.reset();
+        if (candidates == 0) return {};
+        // Few candidates are read and sorted; with many, the goods are walked
+        // in code order (their code index) and the first rows come at once.
+        if (candidates <= kSortedCandidates)
+            return step("Dazz", QStringLiteral("GoodsSearch cross join JBGoods g on g.rowid=GoodsSearch.rowid"),
+                        QStringLiteral("GoodsSearch match :Match and ") + partial, byCode, params);
+        return step("Dazz", goods,
+                    QStringLiteral("+g.rowid in (select rowid from GoodsSearch where GoodsSearch match :Match) and ")
+                        + partial,
+                    byCode, params);
     }
     return step("Dazz", goods, partial, byCode, byText);
 }

@@ -26,6 +26,10 @@ public:
     explicit FoundGoods(QList<QSqlRecord> rows);
 
     bool isEmpty() const;
+    // More than one row (the second is built to know it).
+    bool several() const;
+    // Row `i` exists (rows up to it are built to know it).
+    bool has(qsizetype i) const;
     // Every row of the result.
     qsizetype size() const;
     // The rows built so far (the first of them at once).

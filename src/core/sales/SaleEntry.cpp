@@ -119,9 +119,9 @@ bool SaleEntry::addGoods(const QString& text, double quantity, double price, dou
     const QString wanted = text.trimmed();
     FoundGoods rows = online ? QueryServerGoods(dm, wanted) : QueryLocalGoods(dm, wanted);
     int chosen = 0;
-    if (rows.size() > 1) {
+    if (rows.several()) {
         chosen = chooser.chooseGoods(rows);
-        if (chosen < 0 || chosen >= rows.size()) return false;
+        if (chosen < 0 || !rows.has(chosen)) return false;
     }
     if (rows.isEmpty()) {
         dm.prompter.hint(QStringLiteral("The goods can not be found!"));
