@@ -90,6 +90,9 @@ struct Texts {
 };
 
 class Bench {
+    // First member: the head office copy is dropped after every connection to it.
+    std::optional<test::PgTestDb> copy_;
+
 public:
     Bench()
     {
@@ -220,7 +223,6 @@ private:
         return rows;
     }
 
-    std::optional<test::PgTestDb> copy_;
     SettableClock clock_{QDateTime::currentDateTime()};
     std::unique_ptr<SaleEntry> entry_;
     sqlite3* bare_ = nullptr;
@@ -237,32 +239,68 @@ Bench& bench()
 
 enum What { ClothBarCode, GoodsCode, PartialName, Miss };
 
-void BM_ScanToLine(benchmark::State& state)
+// The text of a case and the bare lookup it is timed beside.
+struct Case {
+    QString text;
+    Bench::Bare bare;
+    bool online;
+};
+
+Case caseOf(benchmark::State& state, Bench& b)
 {
     const What what = What(state.range(0));
-    const bool online = state.range(1) != 0;
-    Bench& b = bench();
-    SaleEntry& entry = b.entry(online);
-    const QString text = what == ClothBarCode ? b.texts.barCode
-        : what == GoodsCode                   ? b.texts.goodsCode
-        : what == PartialName                 ? b.texts.partialName
-                                              : b.texts.miss;
-    const Bench::Bare bare = what == ClothBarCode ? Bench::Bare::ClothBarCode
-        : what == GoodsCode                       ? Bench::Bare::GoodsCode
-                                                  : Bench::Bare::Contains;
-    state.SetLabel(QStringLiteral("%1 \"%2\"").arg(online ? "online" : "offline", text).toStdString());
+    Case c;
+    c.online = state.range(1) != 0;
+    c.text = what == ClothBarCode ? b.texts.barCode
+        : what == GoodsCode       ? b.texts.goodsCode
+        : what == PartialName     ? b.texts.partialName
+                                  : b.texts.miss;
+    c.bare = what == ClothBarCode ? Bench::Bare::ClothBarCode
+        : what == GoodsCode       ? Bench::Bare::GoodsCode
+                                  : Bench::Bare::Contains;
+    state.SetLabel(QStringLiteral("%1 \"%2\"").arg(c.online ? "online" : "offline", c.text).toStdString());
+    return c;
+}
 
+// Median, p99 and their ratios to the bare lookup's.
+void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& bares)
+{
+    const double median = percentile(ours, 0.5), p99 = percentile(ours, 0.99);
+    const double bareMedian = percentile(bares, 0.5), bareP99 = percentile(bares, 0.99);
+    state.counters["median_us"] = median;
+    state.counters["p99_us"] = p99;
+    state.counters["bare_median_us"] = bareMedian;
+    state.counters["bare_p99_us"] = bareP99;
+    state.counters["median_ratio"] = bareMedian > 0 ? median / bareMedian : 0;
+    state.counters["p99_ratio"] = bareP99 > 0 ? p99 / bareP99 : 0;
+}
+
+// Every case, offline and online, timed by hand iteration by iteration.
+void cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"what", "online"});
+    for (int online : {0, 1})
+        for (int what : {ClothBarCode, GoodsCode, PartialName, Miss}) b->Args({what, online});
+    b->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+void BM_ScanToLine(benchmark::State& state)
+{
+    Bench& b = bench();
+    const Case c = caseOf(state, b);
+    const What what = What(state.range(0));
+    SaleEntry& entry = b.entry(c.online);
     std::vector<double> ours, bares, screens;
     qint64 bareRows = 0, found = 0;
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        bareRows = b.bare(online, bare, text);
+        bareRows = b.bare(c.online, c.bare, c.text);
         const double bareSeconds = double(t.nsecsElapsed()) / 1e9;
 
         ScreenChooser chooser(b.dm);
         chooser.timer.start();
-        const bool added = entry.addGoods(text, 1, 0, 100, chooser);
+        const bool added = entry.addGoods(c.text, 1, 0, 100, chooser);
         entry.totals();
         const double seconds = double(chooser.timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -278,12 +316,7 @@ void BM_ScanToLine(benchmark::State& state)
         entry.bill.dtsDetail.clear();
         b.dir_.prompter.clear();
     }
-    const double p99 = percentile(ours, 0.99), bareP99 = percentile(bares, 0.99);
-    state.counters["median_us"] = percentile(ours, 0.5);
-    state.counters["p99_us"] = p99;
-    state.counters["bare_median_us"] = percentile(bares, 0.5);
-    state.counters["bare_p99_us"] = bareP99;
-    state.counters["p99_ratio"] = bareP99 > 0 ? p99 / bareP99 : 0;
+    report(state, ours, bares);
     state.counters["bare_rows"] = double(bareRows);
     state.counters["lines"] = double(found);
     if (!screens.empty()) {
@@ -292,19 +325,36 @@ void BM_ScanToLine(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ScanToLine)
-    ->ArgNames({"what", "online"})
-    ->Args({ClothBarCode, 0})
-    ->Args({GoodsCode, 0})
-    ->Args({PartialName, 0})
-    ->Args({Miss, 0})
-    ->Args({ClothBarCode, 1})
-    ->Args({GoodsCode, 1})
-    ->Args({PartialName, 1})
-    ->Args({Miss, 1})
-    ->Iterations(300)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+// The goods lookup alone (QueryLocalGoods / QueryServerGoods, and the first
+// screen of rows where several are found) beside the same bare lookup.
+void BM_Lookup(benchmark::State& state)
+{
+    Bench& b = bench();
+    const Case c = caseOf(state, b);
+    b.dir_.session.IsOnline = c.online;
+    std::vector<double> ours, bares;
+    QElapsedTimer t;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        t.start();
+        b.bare(c.online, c.bare, c.text);
+        const double bareSeconds = double(t.nsecsElapsed()) / 1e9;
+        t.start();
+        FoundGoods rows = c.online ? QueryServerGoods(b.dm, c.text) : QueryLocalGoods(b.dm, c.text);
+        rows.fetchMore(kScreen - rows.fetched());
+        shown = rows.fetched();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        ours.push_back(seconds * 1e6);
+        bares.push_back(bareSeconds * 1e6);
+    }
+    report(state, ours, bares);
+    state.counters["rows_built"] = double(shown);
+}
+
+BENCHMARK(BM_Lookup)->Apply(cases);
+
+BENCHMARK(BM_ScanToLine)->Apply(cases);
 
 } // namespace
 
