@@ -16,7 +16,9 @@ class TDMFM;
 // each once, in order; the rest stay unread until then. Counting them
 // (size()) asks the database and builds none. A copy shares the rows and
 // the result with the original. The result is read on the connection it came
-// from while rows remain unread: hold it only as long as the lookup. Throws
+// from while rows remain unread: hold it only as long as the lookup, and on
+// the head office read the rows wanted before running another statement
+// there (its rows come as a stream that the next statement cuts off). Throws
 // DbError where it reads.
 class FoundGoods {
 public:
