@@ -2,8 +2,13 @@
 // on an account book of the test's own with only the rows each test puts in.
 #include "support/TestEnv.h"
 
+#include "support/TestHelpers.h"
+
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/GoodsSearchIndex.h"
+#include "data/TDMFM.h"
+#include "sales/GoodsLookup.h"
 
 #include <QFile>
 #include <QSqlRecord>
@@ -16,11 +21,17 @@
 namespace zarel::test {
 namespace {
 
+QString headOfficeSql(const char* file)
+{
+    QFile f(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/sql/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read ") + file);
+    return QString::fromUtf8(f.readAll());
+}
+
+// An account book as make-head-office builds it.
 QString accountBookSql()
 {
-    QFile f(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/sql/account-book.sql"));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read account-book.sql");
-    return QString::fromUtf8(f.readAll());
+    return headOfficeSql("account-book.sql") + QLatin1Char('\n') + headOfficeSql("goods-search.sql");
 }
 
 struct Found {
@@ -249,6 +260,130 @@ TEST_F(SelectGoodsTest, TextIsSearchedUnchanged)
     QSqlQuery n = con_->execDirect(QStringLiteral("select count(*) from JBGoods"));
     ASSERT_TRUE(n.next());
     EXPECT_EQ(n.value(0).toInt(), 3) << "the goods are all still there";
+}
+
+// The partial match through the indexes gives the rows the plain
+// containment test gives, in the same order, on both engines: texts with
+// pattern characters, quotes, Chinese, accented letters and mixed case; with
+// the indexes in step, without them, and on the local file after a whole
+// load that suspended its index.
+TEST_F(SelectGoodsTest, IndexesGiveTheRowsOfTheContainmentTest)
+{
+    struct Row {
+        const char *no, *code, *bar, *name;
+        int stop;
+    };
+    static const Row rows[] = {
+        {"K1", "QX-Alpha", "QXB001", "Wool Coat 羊毛大衣", 0},
+        {"K2", "qx-alpha2", "QXB002", "wool coat long", 0},
+        {"K3", "QX3", "QXB003", "100% Cotton_Tee", 0},
+        {"K4", "QX4", "QXB004", "100 Cotton Tee", 0},
+        {"K5", "QX5", "QXB005", "O'Brien \"Duffle\" \\ coat", 0},
+        {"K6", "QX6", "QXB006", "Écru Shirt", 0},
+        {"K7", "QX7", "QXB007", "écru scarf", 0},
+        {"K8", "QX-Alpha", "QXB008", "羊毛 Scarf", 1}, // withdrawn
+        {"K0", "QX-Alpha", nullptr, nullptr, 0},       // same code as K1: ordered by GoodsNo
+        {"K9", nullptr, "qxb009", "Wool socks", 0},
+    };
+    ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+    ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+    const auto put = [&](Connection& c) {
+        for (const Row& r : rows)
+            c.exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, CSOptions, "
+                                  "Clolor) values (:No, :Code, :Bar, :Name, :Stop, 0, '')"),
+                   {{QStringLiteral("No"), QString::fromUtf8(r.no)},
+                    {QStringLiteral("Code"), r.code ? QVariant(QString::fromUtf8(r.code)) : QVariant()},
+                    {QStringLiteral("Bar"), r.bar ? QVariant(QString::fromUtf8(r.bar)) : QVariant()},
+                    {QStringLiteral("Name"), r.name ? QVariant(QString::fromUtf8(r.name)) : QVariant()},
+                    {QStringLiteral("Stop"), r.stop}});
+    };
+    put(*con_);
+    put(dm.conClient());
+    ASSERT_TRUE(GoodsSearchReady(dm.conClient()));
+
+    // Today's containment test, read straight from the goods table.
+    const auto contained = [](Connection& c, const QString& text) {
+        const Dialect& d = c.dialect();
+        const QString sql =
+            QStringLiteral("select GoodsNo from JBGoods g where %1<>1 and (%2 or %3 or %4) order by GoodsCode, GoodsNo")
+                .arg(d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")),
+                     d.contains(QStringLiteral("g.BarCode"), QStringLiteral(":T")),
+                     d.contains(QStringLiteral("g.GoodsCode"), QStringLiteral(":T")),
+                     d.contains(QStringLiteral("g.GoodsName"), QStringLiteral(":T")));
+        QSqlQuery q = c.exec(sql, {{QStringLiteral("T"), text}});
+        QStringList goods;
+        while (q.next()) goods << q.value(0).toString();
+        return goods.join(QLatin1Char(','));
+    };
+    const auto local = [&](const QString& text) {
+        QStringList goods;
+        for (const QSqlRecord& r : QueryLocalGoods(dm, text).toList()) {
+            EXPECT_EQ(s(r.value(QStringLiteral("ReturnType")).toString()), "Dazz") << s(text);
+            goods << r.value(QStringLiteral("GoodsNo")).toString();
+        }
+        return goods.join(QLatin1Char(','));
+    };
+    const auto server = [&](const QString& text) {
+        const Found f = find(text);
+        if (!f.goods.isEmpty()) EXPECT_EQ(s(f.returnType), "Dazz") << s(text);
+        return f.goods.join(QLatin1Char(','));
+    };
+
+    static const struct {
+        const char* text;
+        const char* local;  // the rows on the local file (lower() folds A to Z only)
+        const char* server; // the rows on the head office (lower() folds every letter)
+    } cases[] = {
+        {"wool", "K9,K1,K2", "K1,K2,K9"}, // a goods code without value sorts first locally, last there
+        {"WOOL COAT", "K1,K2", "K1,K2"},
+        {"oOl c", "K1,K2", "K1,K2"},
+        {"qx-alpha", "K0,K1,K2", "K0,K1,K2"}, // K8 withdrawn; K0 before K1 by number
+        {"羊毛", "K1", "K1"},
+        {"羊毛大衣", "K1", "K1"},
+        {"毛大", "K1", "K1"}, // two characters: read without the index
+        {"100%", "K3", "K3"},
+        {"0% c", "K3", "K3"},
+        {"%", "K3", "K3"},
+        {"_", "K3", "K3"},
+        {"n_t", "K3", "K3"},     // not "n T" of K4
+        {"\\", "K5", "K5"},
+        {"\\ c", "K5", "K5"},
+        {"\"duffle\"", "K5", "K5"},
+        {"'", "K5", "K5"},
+        {"o'b", "K5", "K5"},
+        {"écru", "K7", "K6,K7"}, // É is not lowered on the local file
+        {"ÉCRU", "K6", "K6,K7"},
+        {"cru", "K6,K7", "K6,K7"},
+        {"qxb00", "K9,K1,K3,K4,K5,K6,K7,K2", "K1,K3,K4,K5,K6,K7,K2,K9"},
+        {"xb009", "K9", "K9"},
+        {"ox", "", ""},
+        {"nothing like it", "", ""},
+    };
+    const auto check = [&](const char* how) {
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            const std::string ctx = std::string(how) + ": " + c.text;
+            EXPECT_EQ(s(local(text)), c.local) << ctx;
+            EXPECT_EQ(s(local(text)), s(contained(dm.conClient(), text))) << ctx;
+            EXPECT_EQ(s(server(text)), c.server) << ctx;
+            EXPECT_EQ(s(server(text)), s(contained(*con_, text))) << ctx;
+        }
+    };
+    check("with the indexes");
+
+    con_->execDirect(QStringLiteral("DROP INDEX ix_jbgoods_search_barcode, ix_jbgoods_search_goodscode, "
+                                    "ix_jbgoods_search_goodsname"));
+    SuspendGoodsSearch(dm.conClient());
+    ASSERT_FALSE(GoodsSearchReady(dm.conClient()));
+    check("without the indexes");
+
+    // Goods written while the index is suspended are found once it is rebuilt.
+    dm.conClient().execDirect(QStringLiteral("delete from JBGoods"));
+    put(dm.conClient());
+    RebuildGoodsSearch(dm.conClient());
+    ASSERT_TRUE(GoodsSearchReady(dm.conClient()));
+    check("local index rebuilt");
 }
 
 } // namespace

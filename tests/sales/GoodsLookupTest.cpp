@@ -4,6 +4,7 @@
 // for colour and size and writes them into the chosen row.
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/GoodsSearchIndex.h"
 #include "data/TDMFM.h"
 #include "sales/GoodsLookup.h"
 #include "support/TestEnv.h"
@@ -27,8 +28,9 @@ struct Found {
     QString goods;      // GoodsNo of every row, joined by ","
 };
 
-Found summary(const QList<QSqlRecord>& rows)
+Found summary(const FoundGoods& found)
 {
+    const QList<QSqlRecord> rows = found.toList();
     Found f;
     QStringList goods;
     for (const QSqlRecord& r : rows) {
@@ -100,7 +102,7 @@ TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
     }
 
     // Colour and size: real on a colour/size bar code row, the goods' Clolor elsewhere.
-    const QList<QSqlRecord> m = QueryLocalGoods(dm, QStringLiteral("222"));
+    const QList<QSqlRecord> m = QueryLocalGoods(dm, QStringLiteral("222")).toList();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(s(m[0].value("ColorNo").toString()), "002");
     EXPECT_EQ(s(m[0].value("ColorName").toString()), "Black");
@@ -110,7 +112,7 @@ TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
     EXPECT_EQ(s(m[0].value("GoodsCode").toString()), "ALPHA");
     EXPECT_EQ(m[0].value("UnitRate").toDouble(), 1.0);
 
-    const QList<QSqlRecord> b = QueryLocalGoods(dm, QStringLiteral("BETA"));
+    const QList<QSqlRecord> b = QueryLocalGoods(dm, QStringLiteral("BETA")).toList();
     ASSERT_EQ(b.size(), 1);
     for (const char* col : {"ColorNo", "ColorName", "SizeNo", "SizeName"})
         EXPECT_EQ(s(b[0].value(QLatin1String(col)).toString()), "C-B1") << col;
@@ -224,6 +226,96 @@ TEST_F(LocalGoodsTest, TextIsSearchedUnchanged)
     EXPECT_EQ(n.value(0).toInt(), 3) << "the goods are all still there";
 }
 
+// The index follows every write to the goods, and a file whose index is
+// missing or out of step gets it anew when it is opened.
+TEST_F(LocalGoodsTest, SearchIndexStaysInStepWithTheGoods)
+{
+    Connection& c = dm.conClient();
+    ASSERT_TRUE(GoodsSearchReady(c));
+    goods(QStringLiteral("A1"), QStringLiteral("ACODE"), QStringLiteral("ABAR"), QStringLiteral("Alpine fleece"));
+    goods(QStringLiteral("B1"), QStringLiteral("BCODE"), QStringLiteral("BBAR"), QStringLiteral("Boreal fleece"));
+    goods(QStringLiteral("C1"), QStringLiteral("CCODE"), QStringLiteral("CBAR"), QStringLiteral("Coastal fleece"));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "A1,B1,C1");
+
+    c.execDirect(QStringLiteral("update JBGoods set GoodsName='Boreal parka' where GoodsNo='B1'"));
+    c.execDirect(QStringLiteral("update JBGoods set FinishSaleQty=3 where GoodsNo='C1'"));
+    c.execDirect(QStringLiteral("delete from JBGoods where GoodsNo='A1'"));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1");
+    EXPECT_EQ(s(find(QStringLiteral("real pa")).goods), "B1");
+
+    static const struct {
+        const char* how;
+        const char* damage;
+    } cases[] = {
+        {"a row missing from the index", "delete from GoodsSearch where rowid=(select rowid from JBGoods "
+                                         "where GoodsNo='C1')"},
+        {"no index at all", "drop table GoodsSearch"},
+        {"no triggers", "drop trigger GoodsSearch_Insert"},
+    };
+    for (const auto& k : cases) {
+        c.execDirect(QLatin1String(k.damage));
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath())) << k.how;
+        EXPECT_TRUE(GoodsSearchReady(c)) << k.how;
+        EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1") << k.how;
+        EXPECT_EQ(s(find(QStringLiteral("boreal")).goods), "B1") << k.how;
+    }
+
+    // Suspended for a whole load: found by reading the goods meanwhile, and
+    // through the index again once it is rebuilt.
+    SuspendGoodsSearch(c);
+    goods(QStringLiteral("D1"), QStringLiteral("DCODE"), QStringLiteral("DBAR"), QStringLiteral("Delta fleece"));
+    EXPECT_FALSE(GoodsSearchReady(c));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1,D1");
+    RebuildGoodsSearch(c);
+    EXPECT_TRUE(GoodsSearchReady(c));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1,D1");
+}
+
+// A partial match with many rows (more than the index's candidates that are
+// sorted whole) builds the first at once and the others as they are read;
+// counting them builds none.
+TEST_F(LocalGoodsTest, ManyRowsAreBuiltAsTheyAreRead)
+{
+    Connection& c = dm.conClient();
+    c.execDirect(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<1200) "
+        "insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, CSOptions, Clolor, SBeginDate) "
+        "select printf('M%04d', i), printf('MC%04d', 1201-i), printf('MB%04d', i), 'Merino jumper ' || i, "
+        "i % 50 = 0, 0, '', case when i % 2 then '2024-05-01 08:30:00' end from n"));
+
+    FoundGoods rows = QueryLocalGoods(dm, QStringLiteral("merino"));
+    EXPECT_EQ(rows.fetched(), 1);
+    EXPECT_TRUE(rows.several());
+    EXPECT_EQ(rows.fetched(), 2);
+    EXPECT_EQ(rows.size(), 1176); // every 50th withdrawn
+    EXPECT_EQ(rows.fetched(), 2);
+    EXPECT_TRUE(rows.canFetchMore());
+    EXPECT_EQ(s(rows.at(0).value("GoodsCode").toString()), "MC0002"); // by code: M1199 first
+    rows.fetchMore(98);
+    EXPECT_EQ(rows.fetched(), 100);
+    EXPECT_TRUE(rows.has(1175));
+    EXPECT_FALSE(rows.has(1176));
+    EXPECT_EQ(s(rows.at(1175).value("GoodsCode").toString()), "MC1200");
+    EXPECT_FALSE(rows.canFetchMore());
+
+    // Built rows are those of the whole result read at once, dates included.
+    SuspendGoodsSearch(c);
+    const QList<QSqlRecord> scanned = QueryLocalGoods(dm, QStringLiteral("merino")).toList();
+    ASSERT_EQ(scanned.size(), 1176);
+    for (int i = 0; i < 1176; ++i) {
+        ASSERT_EQ(rows.at(i).count(), scanned.at(i).count());
+        for (int f = 0; f < scanned.at(i).count(); ++f) {
+            EXPECT_EQ(rows.at(i).field(f).name(), scanned.at(i).field(f).name());
+            EXPECT_EQ(rows.at(i).value(f), scanned.at(i).value(f)) << i << " " << s(scanned.at(i).fieldName(f));
+        }
+    }
+    const QVariant begin = scanned.at(1).value("SBeginDate"); // M1198: no date
+    const QVariant dated = scanned.at(0).value("SBeginDate"); // M1199
+    EXPECT_EQ(begin.typeId(), QMetaType::QDateTime);
+    EXPECT_TRUE(begin.isNull());
+    EXPECT_EQ(s(dated.toDateTime().toString(Qt::ISODate)), "2024-05-01T08:30:00");
+}
+
 // ------------------------------------------------------------ head office
 
 // The demo head office (one database for the suite) and a local file, with
@@ -272,8 +364,8 @@ TEST_F(ServerGoodsTest, FindsTheDemoGoods)
     };
     for (const auto& c : cases) {
         QList<QSqlRecord> rows;
-        ASSERT_NO_THROW(rows = QueryServerGoods(dm, QString::fromUtf8(c.text))) << c.text;
-        const Found f = summary(rows);
+        ASSERT_NO_THROW(rows = QueryServerGoods(dm, QString::fromUtf8(c.text)).toList()) << c.text;
+        const Found f = summary(FoundGoods(rows));
         EXPECT_EQ(s(f.returnType), c.returnType) << c.text;
         EXPECT_EQ(s(f.goods), c.goods) << c.text;
         if (rows.isEmpty()) continue;
@@ -282,7 +374,7 @@ TEST_F(ServerGoodsTest, FindsTheDemoGoods)
         EXPECT_EQ(rows[0].value("UnitRate").toDouble(), 1.0) << c.text;
     }
     // A partial code: several rows, ordered by code.
-    const QList<QSqlRecord> partial = QueryServerGoods(dm, QStringLiteral("zr00000"));
+    const QList<QSqlRecord> partial = QueryServerGoods(dm, QStringLiteral("zr00000")).toList();
     ASSERT_GE(partial.size(), 9);
     EXPECT_EQ(s(partial[0].value("ReturnType").toString()), "Dazz");
     EXPECT_EQ(s(partial[0].value("GoodsCode").toString()), "ZR000001");
@@ -311,8 +403,8 @@ TEST_F(ServerGoodsTest, LocalRowsMatchTheHeadOfficeRows)
     dm.conClient().execDirect(QStringLiteral("insert into JBSize values ('005', '05', 'L')"));
 
     for (const char* text : {"TCLOTH01", "TBAR01", "TCODE01", "Test Duffle Coat", "duffle"}) {
-        const QList<QSqlRecord> server = QueryServerGoods(dm, QLatin1String(text));
-        const QList<QSqlRecord> local = QueryLocalGoods(dm, QLatin1String(text));
+        const QList<QSqlRecord> server = QueryServerGoods(dm, QLatin1String(text)).toList();
+        const QList<QSqlRecord> local = QueryLocalGoods(dm, QLatin1String(text)).toList();
         ASSERT_EQ(server.size(), 1) << text;
         ASSERT_EQ(local.size(), 1) << text;
         const QSqlRecord& sr = server[0];

@@ -193,6 +193,34 @@ TEST_F(OfflineLookupTest, GoodsChoiceDialog)
     }
 }
 
+// Many goods found: the list opens with its first rows and reads more as the
+// cashier moves down past them; the row chosen far down is the one handed on.
+TEST_F(OfflineLookupTest, LongChoiceListReadsMoreAsTheCashierScrolls)
+{
+    dm.conClient().execDirect(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<450) "
+        "insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, Model, BaseUnit, SRefPrice, CSOptions, "
+        "StopFlag, Clolor) select printf('V%03d', i), printf('VEL%03d', i), printf('VB%03d', i), "
+        "'Velvet blazer ' || i, 'M1', 'pcs', 59, 0, 0, '' from n"));
+    int opened = -1, afterEnd = -1, afterMore = -1;
+    ModalScript script(10000);
+    script.then(QLatin1String(kGoodsDialog), [&](QDialog& d) {
+        auto& w = static_cast<TfrmSelectGoods&>(d);
+        opened = w.dbgGoods->model()->rowCount();
+        press(w, Qt::Key_End, Qt::ControlModifier);
+        afterEnd = w.dbgGoods->model()->rowCount();
+        for (int i = 0; i < 6; ++i) press(w, Qt::Key_End, Qt::ControlModifier);
+        afterMore = w.dbgGoods->model()->rowCount();
+        press(w, Qt::Key_Return);
+    });
+    lookup(QStringLiteral("velvet"), script, "velvet");
+    EXPECT_EQ(opened, 100);
+    EXPECT_GT(afterEnd, 100);
+    EXPECT_EQ(afterMore, 450);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(s(handed[0].found.value("GoodsCode").toString()), "VEL450");
+}
+
 TEST_F(OfflineLookupTest, OneRowNeedsNoChoiceAndNoneIsAHint)
 {
     static const struct {

@@ -145,7 +145,7 @@ public:
         : dm_(dm), goodsNo_(goodsNo), pick_(std::move(pick))
     {
     }
-    int chooseGoods(const QList<QSqlRecord>& rows) override
+    int chooseGoods(const FoundGoods& rows) override
     {
         for (int i = 0; i < rows.size(); ++i)
             if (rows.at(i).value(QStringLiteral("GoodsNo")).toString() == goodsNo_) return i;

@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "data/DbError.h"
 #include "data/HostedDirectory.h"
+#include "data/GoodsSearchIndex.h"
 #include "data/LocalFileCheck.h"
 #include "data/LocalFunctions.h"
 #include "data/ServerAddress.h"
@@ -104,6 +105,17 @@ bool TDMFM::OpenLocalDatabase(const QString& path)
         conClient_.close();
         prompter.message(QStringLiteral("Error"), PromptIcon::Error, QStringLiteral("Can not connect with local server!"));
         return false;
+    }
+    try {
+        // Files delivered before the goods search index lack it; a file
+        // copied or loaded by other means may hold one out of step.
+        EnsureGoodsSearch(conClient_);
+    } catch (const DbError&) {
+        // The search then reads the goods table itself.
+        try {
+            SuspendGoodsSearch(conClient_);
+        } catch (const DbError&) {
+        }
     }
     return true;
 }

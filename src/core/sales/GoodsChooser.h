@@ -15,7 +15,8 @@ class GoodsChooser {
 public:
     virtual ~GoodsChooser() = default;
     // The index of the row chosen among `rows` (two or more); -1 for none.
-    virtual int chooseGoods(const QList<QSqlRecord>& rows) = 0;
+    // Rows are built as the chooser reads them.
+    virtual int chooseGoods(const FoundGoods& rows) = 0;
     // A colour (intType 1) or size (intType 2) of the group, naming the
     // goods; an empty strCSNo when nothing was chosen.
     virtual ColorSizeChoice chooseColorSize(int intType, const QString& groupNo, const QString& goodsName) = 0;

@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "data/GoodsSearchIndex.h"
 #include "data/TDMFM.h"
 
 #include <QDateTime>
@@ -10,7 +11,13 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <QHash>
+
 #include <algorithm>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace zarel {
 
@@ -52,38 +59,6 @@ QString goodsColumnsAfterBarCode()
     return parts.join(QStringLiteral(", "));
 }
 
-// Every row of `q` as a record. Column names the found-goods row knows take
-// its spelling (the head office keeps its names in lower case); date-time
-// columns the local file keeps as text become date-times, as the head office
-// gives them.
-QList<QSqlRecord> foundRows(QSqlQuery& q)
-{
-    QList<QSqlRecord> rows;
-    while (q.next()) {
-        QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i) {
-            QSqlField f = r.field(i);
-            const QString& name = f.name();
-            auto known = std::find_if(foundGoodsColumns().cbegin(), foundGoodsColumns().cend(),
-                                      [&](const QString& c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
-            if (known == foundGoodsColumns().cend()) continue;
-            f.setName(*known);
-            const bool dateColumn = *known == QLatin1String("SBeginDate") || *known == QLatin1String("SEndDate");
-            if (dateColumn && f.metaType().id() != QMetaType::QDateTime) {
-                const QString text = f.value().toString();
-                QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
-                QSqlField d(*known, QMetaType(QMetaType::QDateTime));
-                d.setValue(f.isNull() || text.isEmpty() ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(when));
-                f = d;
-            }
-            r.replace(i, f);
-        }
-        rows.append(r);
-    }
-    return rows;
-}
-
 // The part of a scanned text that names a colour/size bar code: without its
 // first `first` and last `last` characters. Empty when nothing is left.
 QString cutBarCode(const QString& text, int first, int last)
@@ -95,73 +70,279 @@ QString cutBarCode(const QString& text, int first, int last)
     return text.mid(first, keep);
 }
 
+// Up to this many index candidates a partial match reads them all and sorts
+// them; beyond, it walks the goods in code order.
+constexpr qint64 kSortedCandidates = 1000;
+
+// The text as one FTS5 phrase: every character literal.
+QString ftsPhrase(const QString& text)
+{
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 } // namespace
 
-QList<QSqlRecord> QueryLocalGoods(TDMFM& dm, const QString& text)
+// One lookup's result: the statement positioned on its next unbuilt row, the
+// shape of a row worked out once from the first, the rows built so far.
+struct FoundGoods::Result {
+    std::shared_ptr<QSqlQuery> query; // null once every row is built
+    std::function<qsizetype()> count; // the result's rows, counted by the database
+    QSqlRecord shape;                 // a row without values, its columns spelt and typed
+    std::vector<char> toDateTime;     // per column: text to turn into a date-time
+    QHash<QString, QVariant> dates;   // the texts of date-time columns already turned
+    std::deque<QSqlRecord> rows;
+    mutable std::optional<qsizetype> total;
+
+    explicit Result(std::shared_ptr<QSqlQuery> q) : query(std::move(q))
+    {
+        if (!query) return;
+        // Column names the found-goods row knows take its spelling (the head
+        // office keeps its names in lower case); date-time columns the local
+        // file keeps as text become date-times, as the head office gives them.
+        shape = query->record();
+        toDateTime.assign(size_t(shape.count()), 0);
+        for (int i = 0; i < shape.count(); ++i) {
+            QSqlField f = shape.field(i);
+            const QString name = f.name();
+            auto known = std::find_if(foundGoodsColumns().cbegin(), foundGoodsColumns().cend(),
+                                      [&](const QString& c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
+            if (known == foundGoodsColumns().cend()) continue;
+            f.setName(*known);
+            const bool dateColumn = *known == QLatin1String("SBeginDate") || *known == QLatin1String("SEndDate");
+            if (dateColumn && f.metaType().id() != QMetaType::QDateTime) {
+                toDateTime[size_t(i)] = 1;
+                f = QSqlField(*known, QMetaType(QMetaType::QDateTime));
+            }
+            f.clear();
+            shape.replace(i, f);
+        }
+        shape.clearValues();
+    }
+
+    QVariant dateTime(const QVariant& v)
+    {
+        const QString text = v.toString();
+        if (v.isNull() || text.isEmpty()) return QVariant(QMetaType(QMetaType::QDateTime));
+        auto known = dates.constFind(text);
+        if (known != dates.cend()) return *known;
+        QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
+        return *dates.insert(text, QVariant(when));
+    }
+
+    // Builds the row the statement stands on and moves to the next.
+    void buildOne()
+    {
+        QSqlRecord r = shape;
+        for (int i = 0; i < r.count(); ++i) {
+            const QVariant v = query->value(i);
+            r.setValue(i, toDateTime[size_t(i)] ? dateTime(v) : v);
+        }
+        rows.push_back(std::move(r));
+        if (!query->next()) {
+            query.reset();
+            count = nullptr;
+            total = qsizetype(rows.size());
+        }
+    }
+
+    void buildUpTo(qsizetype n)
+    {
+        while (query && qsizetype(rows.size()) < n) buildOne();
+    }
+};
+
+FoundGoods FoundGoodsOf(std::shared_ptr<FoundGoods::Result> result)
+{
+    return FoundGoods(std::move(result));
+}
+
+FoundGoods::FoundGoods(QList<QSqlRecord> rows) : result_(std::make_shared<Result>(nullptr))
+{
+    for (QSqlRecord& r : rows) result_->rows.push_back(std::move(r));
+    result_->total = qsizetype(result_->rows.size());
+}
+
+bool FoundGoods::isEmpty() const
+{
+    return !result_ || result_->rows.empty();
+}
+
+qsizetype FoundGoods::size() const
+{
+    if (!result_) return 0;
+    if (!result_->total) {
+        if (result_->count)
+            result_->total = result_->count();
+        else
+            result_->buildUpTo(std::numeric_limits<qsizetype>::max());
+    }
+    return *result_->total;
+}
+
+bool FoundGoods::several() const
+{
+    if (!result_) return false;
+    result_->buildUpTo(2);
+    return result_->rows.size() > 1;
+}
+
+bool FoundGoods::has(qsizetype i) const
+{
+    if (!result_ || i < 0) return false;
+    result_->buildUpTo(i + 1);
+    return i < qsizetype(result_->rows.size());
+}
+
+qsizetype FoundGoods::fetched() const
+{
+    return result_ ? qsizetype(result_->rows.size()) : 0;
+}
+
+bool FoundGoods::canFetchMore() const
+{
+    return result_ && result_->query;
+}
+
+void FoundGoods::fetchMore(qsizetype count) const
+{
+    if (canFetchMore()) result_->buildUpTo(fetched() + count);
+}
+
+const QSqlRecord& FoundGoods::at(qsizetype i) const
+{
+    Q_ASSERT(result_ && i >= 0);
+    result_->buildUpTo(i + 1);
+    Q_ASSERT(i < qsizetype(result_->rows.size()));
+    return result_->rows[size_t(i)];
+}
+
+QSqlRecord& FoundGoods::operator[](qsizetype i)
+{
+    return const_cast<QSqlRecord&>(at(i));
+}
+
+QList<QSqlRecord> FoundGoods::toList() const
+{
+    if (!result_) return {};
+    result_->buildUpTo(std::numeric_limits<qsizetype>::max());
+    return QList<QSqlRecord>(result_->rows.cbegin(), result_->rows.cend());
+}
+
+namespace {
+
+// The rows of `q` (just run) as found goods, the first built at once; empty
+// when it has none. `count` gives the number of the result's rows.
+FoundGoods found(std::shared_ptr<QSqlQuery> q, std::function<qsizetype()> count)
+{
+    if (!q->next()) return {};
+    auto result = std::make_shared<FoundGoods::Result>(std::move(q));
+    result->count = std::move(count);
+    result->buildOne();
+    return FoundGoodsOf(std::move(result));
+}
+
+// One step of the local search: its rows in order, counted by the same
+// statement's FROM and WHERE.
+FoundGoods localStep(const Connection& c, const QString& selectList, const QString& from, const QString& where,
+                     const QString& orderBy, const QVariantMap& params)
+{
+    QVariantMap all = params;
+    all.insert(QStringLiteral("UnitRate"), 1);
+    auto q = c.query(QStringLiteral("select %1 from %2 where %3 order by %4").arg(selectList, from, where, orderBy),
+                     all);
+    all.remove(QStringLiteral("UnitRate"));
+    all.remove(QStringLiteral("ReturnType"));
+    const QString countSql = QStringLiteral("select count(*) from %1 where %2").arg(from, where);
+    return found(std::move(q), [&c, countSql, all]() -> qsizetype {
+        auto n = c.query(countSql, all);
+        return n->next() ? n->value(0).toLongLong() : 0;
+    });
+}
+
+} // namespace
+
+FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
 {
     if (text.isEmpty()) return {};
     const Connection& c = dm.conClient();
     const Dialect& d = c.dialect();
     const QString live = d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")) + QStringLiteral("<>1");
-    const QString goodsColumns = goodsColumnsAfterBarCode();
+    static const QString goodsColumns = goodsColumnsAfterBarCode();
 
     // Step 1: the colour/size bar code, with the real colour and size.
     const QString cut = cutBarCode(text, dm.session.FirstLen, dm.session.LastLen);
     if (!cut.isEmpty()) {
-        const QString sql = QStringLiteral(
-            "select :ReturnType AS ReturnType, b.GoodsNo AS GoodsNo, b.ColorNo AS ColorNo, c.ColorName AS ColorName, "
-            "b.SizeNo AS SizeNo, s.SizeName AS SizeName, b.BarCode AS BarCode, %1 "
-            "from JBClothBarCode b inner join JBGoods g on g.GoodsNo=b.GoodsNo "
-            "left join JBColor c on c.ColorNo=b.ColorNo left join JBSize s on s.SizeNo=b.SizeNo "
-            "where b.BarCode=:Goods and %2 order by b.BarCode, b.GoodsNo")
-                                .arg(goodsColumns, live);
-        QSqlQuery q = c.exec(sql, {{QStringLiteral("ReturnType"), QStringLiteral("MBarCode")},
-                                   {QStringLiteral("UnitRate"), 1},
-                                   {QStringLiteral("Goods"), cut}});
-        QList<QSqlRecord> rows = foundRows(q);
+        FoundGoods rows = localStep(
+            c,
+            QStringLiteral(":ReturnType AS ReturnType, b.GoodsNo AS GoodsNo, b.ColorNo AS ColorNo, "
+                           "c.ColorName AS ColorName, b.SizeNo AS SizeNo, s.SizeName AS SizeName, "
+                           "b.BarCode AS BarCode, %1")
+                .arg(goodsColumns),
+            QStringLiteral("JBClothBarCode b inner join JBGoods g on g.GoodsNo=b.GoodsNo "
+                           "left join JBColor c on c.ColorNo=b.ColorNo left join JBSize s on s.SizeNo=b.SizeNo"),
+            QStringLiteral("b.BarCode=:Goods and ") + live, QStringLiteral("b.BarCode, b.GoodsNo"),
+            {{QStringLiteral("ReturnType"), QStringLiteral("MBarCode")}, {QStringLiteral("Goods"), cut}});
         if (!rows.isEmpty()) return rows;
     }
 
     // Steps 2 to 5 on the goods themselves; colour and size carry the goods'
     // Clolor until the colour/size step replaces them.
-    struct Step {
-        const char* returnType;
-        QString where;
-        QString orderBy;
-    };
+    const QString selectList = QStringLiteral(":ReturnType AS ReturnType, g.GoodsNo AS GoodsNo, g.Clolor AS ColorNo, "
+                                              "g.Clolor AS ColorName, g.Clolor AS SizeNo, g.Clolor AS SizeName, "
+                                              "g.BarCode AS BarCode, %1")
+                                   .arg(goodsColumns);
+    const QString goods = QStringLiteral("JBGoods g");
     const QString byNo = QStringLiteral("g.GoodsNo");
-    const Step steps[] = {
-        {"BarCode", QStringLiteral("g.BarCode=:Goods"), byNo},
-        {"Code", QStringLiteral("g.GoodsCode=:Goods"), byNo},
-        {"Name", QStringLiteral("g.GoodsName=:Goods"), byNo},
-        {"Dazz",
-         QStringLiteral("(%1 or %2 or %3)")
-             .arg(d.contains(QStringLiteral("g.BarCode"), QStringLiteral(":Goods")),
-                  d.contains(QStringLiteral("g.GoodsCode"), QStringLiteral(":Goods")),
-                  d.contains(QStringLiteral("g.GoodsName"), QStringLiteral(":Goods"))),
-         QStringLiteral("g.GoodsCode, g.GoodsNo")},
+    const QVariantMap byText = {{QStringLiteral("Goods"), text}};
+    const auto step = [&](const char* returnType, const QString& from, const QString& where, const QString& orderBy,
+                          QVariantMap params) {
+        params.insert(QStringLiteral("ReturnType"), QString::fromLatin1(returnType));
+        return localStep(c, selectList, from, where + QStringLiteral(" and ") + live, orderBy, params);
     };
-    for (const Step& step : steps) {
-        const QString sql = QStringLiteral(
-            "select :ReturnType AS ReturnType, g.GoodsNo AS GoodsNo, g.Clolor AS ColorNo, g.Clolor AS ColorName, "
-            "g.Clolor AS SizeNo, g.Clolor AS SizeName, g.BarCode AS BarCode, %1 "
-            "from JBGoods g where %2 and %3 order by %4")
-                                .arg(goodsColumns, step.where, live, step.orderBy);
-        QSqlQuery q = c.exec(sql, {{QStringLiteral("ReturnType"), QString::fromLatin1(step.returnType)},
-                                   {QStringLiteral("UnitRate"), 1},
-                                   {QStringLiteral("Goods"), text}});
-        QList<QSqlRecord> rows = foundRows(q);
+    for (const auto& [returnType, column] : {std::pair{"BarCode", "g.BarCode"}, std::pair{"Code", "g.GoodsCode"},
+                                             std::pair{"Name", "g.GoodsName"}}) {
+        FoundGoods rows = step(returnType, goods, QLatin1String(column) + QStringLiteral("=:Goods"), byNo, byText);
         if (!rows.isEmpty()) return rows;
     }
-    return {};
+
+    // The partial match keeps its predicate; the index, when in step, only
+    // narrows the rows it is tried on. Its trigrams need three characters.
+    const QString partial = QStringLiteral("(%1 or %2 or %3)")
+                                .arg(d.contains(QStringLiteral("g.BarCode"), QStringLiteral(":Goods")),
+                                     d.contains(QStringLiteral("g.GoodsCode"), QStringLiteral(":Goods")),
+                                     d.contains(QStringLiteral("g.GoodsName"), QStringLiteral(":Goods")));
+    const QString byCode = QStringLiteral("g.GoodsCode, g.GoodsNo");
+    if (text.toUcs4().size() >= 3 && GoodsSearchReady(c)) {
+        QVariantMap params = byText;
+        params.insert(QStringLiteral("Match"), ftsPhrase(text));
+        auto n = c.query(QStringLiteral("select count(*) from GoodsSearch where GoodsSearch match :Match"),
+                         {{QStringLiteral("Match"), params.value(QStringLiteral("Match"))}});
+        const qint64 candidates = n->next() ? n->value(0).toLongLong() : 0;
+        n.reset();
+        if (candidates == 0) return {};
+        // Few candidates are read and sorted; with many, the goods are walked
+        // in code order (their code index) and the first rows come at once.
+        if (candidates <= kSortedCandidates)
+            return step("Dazz", QStringLiteral("GoodsSearch cross join JBGoods g on g.rowid=GoodsSearch.rowid"),
+                        QStringLiteral("GoodsSearch match :Match and ") + partial, byCode, params);
+        return step("Dazz", goods,
+                    QStringLiteral("+g.rowid in (select rowid from GoodsSearch where GoodsSearch match :Match) and ")
+                        + partial,
+                    byCode, params);
+    }
+    return step("Dazz", goods, partial, byCode, byText);
 }
 
-QList<QSqlRecord> QueryServerGoods(TDMFM& dm, const QString& text)
+FoundGoods QueryServerGoods(TDMFM& dm, const QString& text)
 {
     const Connection& c = dm.conServer();
-    QSqlQuery q = c.exec(c.dialect().selectGoodsCall(),
-                         {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
-    return foundRows(q);
+    auto q = c.query(c.dialect().selectGoodsCall(), {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
+    // A server that hands over the whole result at once knows its size; one
+    // that does not has its rows counted by reading them.
+    const int size = q->size();
+    return found(q, size >= 0 ? std::function<qsizetype()>([size] { return qsizetype(size); })
+                              : std::function<qsizetype()>());
 }
 
 QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo)

@@ -5,24 +5,69 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zarel {
 
 class TDMFM;
 
+// The goods rows of one lookup, built as they are read: the rows asked for
+// (at(), operator[], fetchMore()) are built from the database's result,
+// each once, in order; the rest stay unread until then. Counting them
+// (size()) asks the database and builds none. A copy shares the rows and
+// the result with the original. The result is read on the connection it came
+// from while rows remain unread: hold it only as long as the lookup, and on
+// the head office read the rows wanted before running another statement
+// there (its rows come as a stream that the next statement cuts off). Throws
+// DbError where it reads.
+class FoundGoods {
+public:
+    // Nothing found.
+    FoundGoods() = default;
+    // Rows already built.
+    explicit FoundGoods(QList<QSqlRecord> rows);
+
+    bool isEmpty() const;
+    // More than one row (the second is built to know it).
+    bool several() const;
+    // Row `i` exists (rows up to it are built to know it).
+    bool has(qsizetype i) const;
+    // Every row of the result.
+    qsizetype size() const;
+    // The rows built so far (the first of them at once).
+    qsizetype fetched() const;
+    bool canFetchMore() const;
+    // Builds up to `count` more rows.
+    void fetchMore(qsizetype count) const;
+    // Row `i` (< size()), built with those before it when not yet built.
+    const QSqlRecord& at(qsizetype i) const;
+    QSqlRecord& operator[](qsizetype i);
+    // Every row, all built.
+    QList<QSqlRecord> toList() const;
+
+    struct Result;
+
+private:
+    explicit FoundGoods(std::shared_ptr<Result> result) : result_(std::move(result)) {}
+    friend FoundGoods FoundGoodsOf(std::shared_ptr<Result> result);
+    std::shared_ptr<Result> result_;
+};
+
 // The goods rows a typed or scanned text names, from the local file. Tries in
 // turn the colour/size bar code (the text cut by FirstLen/LastLen of the
 // session), the goods bar code, the goods code, the goods name and a partial
-// match of any of the three; the first step with rows gives the result, each
-// row marked with its step in ReturnType. Withdrawn goods are never returned.
-// The rows carry the same columns as the head office's goods search (UnitRate
+// match of any of the three (any case of the letters A to Z; the goods search
+// index gives its candidates when it is in step and the text has three
+// characters or more); the first step with rows gives the result, each row
+// marked with its step in ReturnType. Withdrawn goods are never returned. The
+// rows carry the same columns as the head office's goods search (UnitRate
 // always 1). An empty text finds nothing. Throws DbError.
-QList<QSqlRecord> QueryLocalGoods(TDMFM& dm, const QString& text);
+FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text);
 
 // The goods rows the head office's goods search gives for `text` on
 // conServer (search type 0), with the column names spelt as the local rows
 // spell them. Throws DbError.
-QList<QSqlRecord> QueryServerGoods(TDMFM& dm, const QString& text);
+FoundGoods QueryServerGoods(TDMFM& dm, const QString& text);
 
 // One colour (or size) of a group as the choice dialog lists it.
 struct ColorSizeChoice {

@@ -117,11 +117,11 @@ bool SaleEntry::addGoods(const QString& text, double quantity, double price, dou
 {
     const bool online = dm.session.IsOnline;
     const QString wanted = text.trimmed();
-    QList<QSqlRecord> rows = online ? QueryServerGoods(dm, wanted) : QueryLocalGoods(dm, wanted);
+    FoundGoods rows = online ? QueryServerGoods(dm, wanted) : QueryLocalGoods(dm, wanted);
     int chosen = 0;
-    if (rows.size() > 1) {
+    if (rows.several()) {
         chosen = chooser.chooseGoods(rows);
-        if (chosen < 0 || chosen >= rows.size()) return false;
+        if (chosen < 0 || !rows.has(chosen)) return false;
     }
     if (rows.isEmpty()) {
         dm.prompter.hint(QStringLiteral("The goods can not be found!"));

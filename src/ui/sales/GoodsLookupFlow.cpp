@@ -5,7 +5,7 @@
 
 namespace zarel {
 
-int DialogGoodsChooser::chooseGoods(const QList<QSqlRecord>& rows)
+int DialogGoodsChooser::chooseGoods(const FoundGoods& rows)
 {
     TfrmSelectGoods dlg(rows, parent_);
     dlg.exec();

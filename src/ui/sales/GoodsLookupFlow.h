@@ -17,7 +17,7 @@ class TDMFM;
 class DialogGoodsChooser : public GoodsChooser {
 public:
     DialogGoodsChooser(TDMFM& dm, QWidget* parent) : dm_(dm), parent_(parent) {}
-    int chooseGoods(const QList<QSqlRecord>& rows) override;
+    int chooseGoods(const FoundGoods& rows) override;
     ColorSizeChoice chooseColorSize(int intType, const QString& groupNo, const QString& goodsName) override;
 
 private:

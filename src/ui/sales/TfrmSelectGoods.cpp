@@ -1,11 +1,13 @@
 #include "sales/TfrmSelectGoods.h"
 
+#include "data/DbError.h"
+
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,14 +25,76 @@ const GridColumn kColumns[] = {
     {"Model", "Model"},          {"BaseUnit", "Unit"},    {"SRefPrice", "Price "},
 };
 
+// The rows a grid shows of a lookup's result, read from it a page at a time
+// as the grid asks for more.
+class FoundGoodsModel : public QAbstractTableModel {
+public:
+    static constexpr int kPage = 100;
+
+    FoundGoodsModel(const FoundGoods& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows)
+    {
+        rows_.fetchMore(kPage - rows_.fetched());
+        shown_ = int(rows_.fetched());
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : shown_;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(std::size(kColumns));
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+        return rows_.at(index.row()).value(QString::fromLatin1(kColumns[index.column()].field));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < int(std::size(kColumns)))
+            return QString::fromLatin1(kColumns[section].caption);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        return !parent.isValid() && !failed_ && (rows_.canFetchMore() || rows_.fetched() > shown_);
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (parent.isValid() || failed_) return;
+        try {
+            rows_.fetchMore(shown_ + kPage - rows_.fetched());
+        } catch (const DbError& e) {
+            // The rows read so far stay listed; the rest cannot be read.
+            qWarning("Select Goods: %s", e.what());
+            failed_ = true;
+        }
+        const int now = int(rows_.fetched());
+        if (now == shown_) return;
+        beginInsertRows({}, shown_, now - 1);
+        shown_ = now;
+        endInsertRows();
+    }
+
+private:
+    FoundGoods rows_;
+    int shown_ = 0; // rows the grid knows of
+    bool failed_ = false;
+};
+
 } // namespace
 
-TfrmSelectGoods::TfrmSelectGoods(const QList<QSqlRecord>& rows, QWidget* parent)
+TfrmSelectGoods::TfrmSelectGoods(const FoundGoods& rows, QWidget* parent)
     : TfrmRootDialog(parent)
     , dbgGoods(new QTableView(this))
     , btnChoose(new QPushButton(QStringLiteral("Choose(Enter)"), this))
     , btnExit(new QPushButton(QStringLiteral("Exit(Esc)"), this))
-    , model_(new QStandardItemModel(0, int(std::size(kColumns)), this))
+    , model_(new FoundGoodsModel(rows, this))
 {
     setObjectName(QStringLiteral("frmSelectGoods"));
     setWindowTitle(QStringLiteral("Select Goods"));
@@ -39,19 +103,6 @@ TfrmSelectGoods::TfrmSelectGoods(const QList<QSqlRecord>& rows, QWidget* parent)
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnChoose->setAutoDefault(false);
     btnExit->setAutoDefault(false);
-
-    for (int c = 0; c < int(std::size(kColumns)); ++c)
-        model_->setHorizontalHeaderItem(c, new QStandardItem(QString::fromLatin1(kColumns[c].caption)));
-    for (const QSqlRecord& r : rows) {
-        QList<QStandardItem*> items;
-        for (const GridColumn& col : kColumns) {
-            auto* item = new QStandardItem;
-            item->setData(r.value(QString::fromLatin1(col.field)), Qt::DisplayRole);
-            item->setEditable(false);
-            items.append(item);
-        }
-        model_->appendRow(items);
-    }
 
     dbgGoods->setModel(model_);
     dbgGoods->setEditTriggers(QAbstractItemView::NoEditTriggers);

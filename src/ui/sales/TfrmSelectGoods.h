@@ -1,13 +1,11 @@
 #pragma once
 
 #include "app/TfrmRootDialog.h"
+#include "sales/GoodsLookup.h"
 
-#include <QList>
-#include <QSqlRecord>
-
+class QAbstractTableModel;
 class QPushButton;
 class QShowEvent;
-class QStandardItemModel;
 class QTableView;
 
 namespace zarel {
@@ -16,12 +14,13 @@ namespace zarel {
 // read-only grid of the rows; Enter in the grid, a double click or
 // "Choose(Enter)" chooses the current row, "Exit(Esc)" and Esc leave without
 // a choice. After exec(), blnSelectGoods tells whether a row was chosen and
-// currentRow() which one.
+// currentRow() which one. The grid shows the first screen of rows at once
+// and builds further rows as the cashier scrolls or moves down to them.
 class TfrmSelectGoods : public TfrmRootDialog {
     Q_OBJECT
 public:
-    // `rows` are found-goods rows; they are copied for the grid.
-    explicit TfrmSelectGoods(const QList<QSqlRecord>& rows, QWidget* parent = nullptr);
+    // `rows` are found-goods rows; the grid reads them as it shows them.
+    explicit TfrmSelectGoods(const FoundGoods& rows, QWidget* parent = nullptr);
 
     // True once a row was chosen; false on opening.
     bool blnSelectGoods = false;
@@ -41,7 +40,7 @@ protected:
 private:
     void choose();
 
-    QStandardItemModel* model_;
+    QAbstractTableModel* model_;
 };
 
 } // namespace zarel

@@ -1,0 +1,157 @@
+-- The goods search of one account book: P_QTSelectGoods and the indexes its
+-- partial match uses. Run in the book's search_path after account-book.sql;
+-- running it again on an existing book (headoffice/update-goods-search)
+-- brings the book's goods search up to date and changes no data.
+
+-- Trigram indexes on the lower-case searched columns answer the partial
+-- match for texts of three characters or more (shorter texts read the
+-- table). pg_trgm lives in schema public, shared by every book.
+CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public;
+CREATE INDEX IF NOT EXISTS ix_jbgoods_search_barcode ON JBGoods USING gin (lower(BarCode) public.gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_jbgoods_search_goodscode ON JBGoods USING gin (lower(GoodsCode) public.gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_jbgoods_search_goodsname ON JBGoods USING gin (lower(GoodsName) public.gin_trgm_ops);
+
+-- Goods search ---------------------------------------------------------------
+-- P_QTSelectGoods(goods, selecttype): the goods rows a typed or scanned text
+-- names, tried in this order, the first step with rows giving the result:
+--   MBarCode  the colour/size bar code (the text cut by FirstLen/LastLen of
+--             the first JBOrgan row)
+--   BarCode   the goods bar code equal to the whole text
+--   Code      the goods code equal to the text
+--   Name      the goods name equal to the text
+--   Dazz      bar code, code or name containing the text (any case)
+-- Withdrawn goods (StopFlag 1) are never returned; a StopFlag without value
+-- counts as 0. The text is data only: no character of it acts as a pattern
+-- (Dazz turns it into a LIKE pattern with %, _ and \ escaped, for the
+-- indexes, and keeps the containment test on the rows they give).
+-- Outside MBarCode, ColorNo/ColorName/SizeNo/SizeName carry the goods column
+-- Clolor as placeholders. selecttype is accepted for the call's shape and
+-- not used.
+
+CREATE OR REPLACE FUNCTION P_QTSelectGoods(goods text, selecttype integer)
+RETURNS TABLE (
+    ReturnType     text,
+    GoodsNo        text,
+    ColorNo        text,
+    ColorName      text,
+    SizeNo         text,
+    SizeName       text,
+    BarCode        text,
+    GoodsCode      text,
+    GoodsName      text,
+    ProduceArea    text,
+    ProduceName    text,
+    Model          text,
+    BaseUnit       text,
+    MinSPrice      double precision,
+    SRefPrice      double precision,
+    CostPrice      double precision,
+    MemberPrice    double precision,
+    StoreFlag      integer,
+    DiscountFlag   integer,
+    UnitRate       double precision,
+    CGroupNo       text,
+    SGroupNo       text,
+    CSOptions      integer,
+    SUSRefPrice    double precision,
+    SUMemberPrice  double precision,
+    BUSRefPrice    double precision,
+    BMemberPrice   double precision,
+    SalesType      integer,
+    SalesPrice     double precision,
+    SBeginDate     timestamp(0),
+    SEndDate       timestamp(0),
+    SalesQty       double precision,
+    FinishSaleQty  double precision
+)
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+DECLARE
+    first_len integer := 0;
+    last_len integer := 0;
+    cut text;
+    needle text := lower(goods);
+    pattern text;
+BEGIN
+    IF goods IS NULL THEN
+        RETURN;
+    END IF;
+    SELECT COALESCE(o.FirstLen, 0), COALESCE(o.LastLen, 0)
+      INTO first_len, last_len
+      FROM JBOrgan o
+     LIMIT 1;
+    first_len := GREATEST(COALESCE(first_len, 0), 0);
+    last_len := GREATEST(COALESCE(last_len, 0), 0);
+    cut := substr(goods, first_len + 1, GREATEST(length(goods) - first_len - last_len, 0));
+
+    RETURN QUERY
+    SELECT 'MBarCode'::text, b.GoodsNo, b.ColorNo, c.ColorName, b.SizeNo, s.SizeName,
+           b.BarCode, g.GoodsCode, g.GoodsName, g.ProduceArea, g.ProduceName, g.Model,
+           g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, g.MemberPrice, g.StoreFlag,
+           g.DiscountFlag, 1::double precision, g.CGroupNo, g.SGroupNo, g.CSOptions,
+           g.SUSRefPrice, g.SUMemberPrice, g.BUSRefPrice, g.BMemberPrice, g.SalesType,
+           g.SalesPrice, g.SBeginDate, g.SEndDate, g.SalesQty, g.FinishSaleQty
+      FROM JBClothBarCode b
+      JOIN JBGoods g ON g.GoodsNo = b.GoodsNo
+      LEFT JOIN JBColor c ON c.ColorNo = b.ColorNo
+      LEFT JOIN JBSize s ON s.SizeNo = b.SizeNo
+     WHERE b.BarCode = cut AND COALESCE(g.StopFlag, 0) <> 1
+     ORDER BY b.BarCode, b.GoodsNo;
+    IF FOUND THEN RETURN; END IF;
+
+    RETURN QUERY
+    SELECT 'BarCode'::text, g.GoodsNo, g.Clolor, g.Clolor, g.Clolor, g.Clolor,
+           g.BarCode, g.GoodsCode, g.GoodsName, g.ProduceArea, g.ProduceName, g.Model,
+           g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, g.MemberPrice, g.StoreFlag,
+           g.DiscountFlag, 1::double precision, g.CGroupNo, g.SGroupNo, g.CSOptions,
+           g.SUSRefPrice, g.SUMemberPrice, g.BUSRefPrice, g.BMemberPrice, g.SalesType,
+           g.SalesPrice, g.SBeginDate, g.SEndDate, g.SalesQty, g.FinishSaleQty
+      FROM JBGoods g
+     WHERE g.BarCode = goods AND COALESCE(g.StopFlag, 0) <> 1
+     ORDER BY g.GoodsNo;
+    IF FOUND THEN RETURN; END IF;
+
+    RETURN QUERY
+    SELECT 'Code'::text, g.GoodsNo, g.Clolor, g.Clolor, g.Clolor, g.Clolor,
+           g.BarCode, g.GoodsCode, g.GoodsName, g.ProduceArea, g.ProduceName, g.Model,
+           g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, g.MemberPrice, g.StoreFlag,
+           g.DiscountFlag, 1::double precision, g.CGroupNo, g.SGroupNo, g.CSOptions,
+           g.SUSRefPrice, g.SUMemberPrice, g.BUSRefPrice, g.BMemberPrice, g.SalesType,
+           g.SalesPrice, g.SBeginDate, g.SEndDate, g.SalesQty, g.FinishSaleQty
+      FROM JBGoods g
+     WHERE g.GoodsCode = goods AND COALESCE(g.StopFlag, 0) <> 1
+     ORDER BY g.GoodsNo;
+    IF FOUND THEN RETURN; END IF;
+
+    RETURN QUERY
+    SELECT 'Name'::text, g.GoodsNo, g.Clolor, g.Clolor, g.Clolor, g.Clolor,
+           g.BarCode, g.GoodsCode, g.GoodsName, g.ProduceArea, g.ProduceName, g.Model,
+           g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, g.MemberPrice, g.StoreFlag,
+           g.DiscountFlag, 1::double precision, g.CGroupNo, g.SGroupNo, g.CSOptions,
+           g.SUSRefPrice, g.SUMemberPrice, g.BUSRefPrice, g.BMemberPrice, g.SalesType,
+           g.SalesPrice, g.SBeginDate, g.SEndDate, g.SalesQty, g.FinishSaleQty
+      FROM JBGoods g
+     WHERE g.GoodsName = goods AND COALESCE(g.StopFlag, 0) <> 1
+     ORDER BY g.GoodsNo;
+    IF FOUND THEN RETURN; END IF;
+
+    -- Planned for each text: the indexes serve a pattern with trigrams, a
+    -- shorter one reads the table.
+    pattern := '%' || replace(replace(replace(needle, '\', '\\'), '%', '\%'), '_', '\_') || '%';
+    RETURN QUERY EXECUTE
+    'SELECT ''Dazz''::text, g.GoodsNo, g.Clolor, g.Clolor, g.Clolor, g.Clolor,
+            g.BarCode, g.GoodsCode, g.GoodsName, g.ProduceArea, g.ProduceName, g.Model,
+            g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, g.MemberPrice, g.StoreFlag,
+            g.DiscountFlag, 1::double precision, g.CGroupNo, g.SGroupNo, g.CSOptions,
+            g.SUSRefPrice, g.SUMemberPrice, g.BUSRefPrice, g.BMemberPrice, g.SalesType,
+            g.SalesPrice, g.SBeginDate, g.SEndDate, g.SalesQty, g.FinishSaleQty
+       FROM JBGoods g
+      WHERE COALESCE(g.StopFlag, 0) <> 1
+        AND (lower(g.BarCode) LIKE $2 OR lower(g.GoodsCode) LIKE $2 OR lower(g.GoodsName) LIKE $2)
+        AND (strpos(lower(g.BarCode), $1) > 0
+             OR strpos(lower(g.GoodsCode), $1) > 0
+             OR strpos(lower(g.GoodsName), $1) > 0)
+      ORDER BY g.GoodsCode, g.GoodsNo'
+    USING needle, pattern;
+END
+$$;
