@@ -158,10 +158,11 @@ QList<QSqlRecord> QueryLocalGoods(TDMFM& dm, const QString& text)
 
 QList<QSqlRecord> QueryServerGoods(TDMFM& dm, const QString& text)
 {
-    const Connection& c = dm.conServer();
-    QSqlQuery q = c.exec(c.dialect().selectGoodsCall(),
-                         {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
-    return foundRows(q);
+    return dm.readOnStandby([&](const Connection& c) {
+        QSqlQuery q = c.exec(c.dialect().selectGoodsCall(),
+                             {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
+        return foundRows(q);
+    });
 }
 
 QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo)
