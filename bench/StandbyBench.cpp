@@ -1,8 +1,8 @@
-// Tills reading from hot standbys: 1, 2, 4 and 8 tills at once, each on a
-// thread of its own with its own connections and local file, run an entire
+// Tills reading from hot standbys: 1, 2, 4 and 8 tills at once, each a
+// process of its own with its own connections and local file, run an entire
 // master data download and then ring up bills online (two goods lookups on
-// the head office and one bill with a saving-card part and a voucher-free
-// cash rest each). Three arms in the same run, each on a fresh copy of the
+// the head office and one bill paid 1 from a saving card and the rest in
+// cash each). Three arms in the same run, each on a fresh copy of the
 // demo head office on the replicated pair of headoffice/pg-replicas:
 //   primary   the primary alone (no ReadServer), the baseline;
 //   standby1  downloads and lookups from one standby;
@@ -22,14 +22,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTextStream>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <latch>
+#include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 using namespace zarel;
@@ -77,44 +77,48 @@ qint64 goodsReads(const HeadOffice& server, const QString& db)
         .toLongLong();
 }
 
-// One till on a thread of its own: everything it opens lives on that thread.
-void runTill(const PgTestDb& db, const QString& readServer, int index, std::latch& ready, std::latch& go,
-             std::atomic<int>& failures)
+// A till in a process of its own (connection names are per process): starts
+// linked to `database` on the primary, reading from `readServer`, says
+// "ready", waits for a line on its standard input, then downloads and sells.
+// Exit code 0 when every bill was stored.
+int runTill(const QString& database, const QString& readServer, int index)
 {
-    bool prepared = false;
+    QTextStream out(stdout);
     try {
         ProgramDir dir;
         TDMFM dm{dir.session, dir.prompter};
         SettableClock clock{QDateTime::currentDateTime()};
         SaleBill bill;
-        dir.pointAt(db);
+        const HeadOffice& ho = ReplicatedHeadOffice::get().primary;
+        WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("ServerName"), ho.serverName());
+        WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("Database"), database);
         WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("ReadServer"), readServer);
-        const HeadOffice& ho = db.server();
         if (!dm.OpenLocalDatabase(dir.localDbPath()) || !dm.ConnectServer(ho.serverName(), ho.admin, ho.password))
-            throw std::runtime_error("a till cannot start");
-        // Bill numbers of their own per till.
+            throw std::runtime_error("the till cannot start");
+        // Bill numbers of its own.
         dm.conClient().exec(QStringLiteral("Update QTBill Set PreNo=:PreNo"),
                             {{QStringLiteral("PreNo"), QStringLiteral("B%1").arg(index, 2, 10, QLatin1Char('0'))}});
-        ready.count_down();
-        prepared = true;
-        go.wait();
+        out << "ready" << Qt::endl;
+        QTextStream in(stdin);
+        in.readLine();
 
         if (!DownloadData(dm, DownloadEntire)) throw std::runtime_error("a download failed");
         zarel::test::UseDemoShopOffline(dir.session);
         dir.session.IsOnline = true;
         if (!OpenShift(dm, 0, clock)) throw std::runtime_error("no shift");
         OpenBillBuffers(dm, bill);
+        int failed = 0;
         for (int i = 0; i < kBills; ++i) {
             const QString code = QStringLiteral("ZR%1").arg(1 + (index * 7 + i) % 20, 6, 10, QLatin1Char('0'));
             QueryServerGoods(dm, code);
             QueryServerGoods(dm, QStringLiteral("ZR000005"));
-            const QString orderNo =
-                zarel::test::RingUpBill(dm, bill, clock, TillBill{{{"00000005", 45, 1}}, "8800000005", 1});
-            if (orderNo.isEmpty()) failures.fetch_add(1);
+            if (zarel::test::RingUpBill(dm, bill, clock, TillBill{{{"00000005", 45, 1}}, "8800000005", 1}).isEmpty())
+                ++failed;
         }
-    } catch (const std::exception&) {
-        failures.fetch_add(1);
-        if (!prepared) ready.count_down();
+        return failed == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << e.what() << Qt::endl;
+        return 2;
     }
 }
 
@@ -127,20 +131,28 @@ double runArm(int tills, int standbys, double& standbyShare)
     PgTestDb db(pair.primary, QStringLiteral("standbybench"));
     waitForStandbys();
 
-    std::latch ready(tills), go(1);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<QProcess>> procs;
     for (int t = 0; t < tills; ++t) {
         const QString readServer = standbys == 0 ? QString() : standby(t % standbys).serverName();
-        threads.emplace_back(runTill, std::cref(db), readServer, t, std::ref(ready), std::ref(go), std::ref(failures));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--till"), db.name(), readServer, QString::number(t)});
+        procs.push_back(std::move(p));
     }
-    ready.wait();
+    for (auto& p : procs)
+        while (!p->canReadLine())
+            if (!p->waitForReadyRead(60000)) throw std::runtime_error("a till did not start");
     QElapsedTimer timer;
     timer.start();
-    go.count_down();
-    for (std::thread& t : threads) t.join();
+    for (auto& p : procs) p->write("go\n");
+    bool allStored = true;
+    for (auto& p : procs) {
+        if (!p->waitForFinished(600000)) throw std::runtime_error("a till did not finish");
+        allStored = allStored && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+    }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (failures.load() > 0) throw std::runtime_error("some tills failed");
+    if (!allStored) throw std::runtime_error("some tills failed");
 
     const qint64 primaryReads = goodsReads(pair.primary, db.name());
     qint64 standbyReads = 0;
@@ -182,6 +194,8 @@ BENCHMARK(BM_TillsDownloadAndSell)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QLatin1String(argv[1]) == QLatin1String("--till"))
+        return runTill(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]).toInt());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
