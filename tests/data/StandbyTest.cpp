@@ -19,7 +19,9 @@
 #include "sync/TillBills.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -176,17 +178,24 @@ TEST_F(StandbyTest, MoneyIsReadAndWrittenOnThePrimary)
 
 TEST_F(StandbyTest, GoneStandbysAreLeftForTheNextAndThePrimaryWithoutAMessage)
 {
-    // Nothing listens on port 1: the till goes on to the second standby.
+    // Nothing listens on port 1; the silent server takes connections and
+    // never answers, as a hung machine would: the till goes on to the
+    // standby after the short connect time-out instead of stalling.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    connect(QStringLiteral("127.0.0.1,1; 127.0.0.1,%1;").arg(silent.serverPort()) + standby(1).serverName());
     QElapsedTimer took;
     took.start();
-    connect(QStringLiteral("127.0.0.1,1; ") + standby(1).serverName());
+    EXPECT_NE(&dm.conRead(), &dm.conServer());
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_EQ(s(dm.readServerName()), s(standby(1).serverName()));
     ASSERT_TRUE(DownloadData(dm, DownloadEntire)) << s(dir.prompter.texts().join('|'));
-    EXPECT_LT(took.elapsed(), 20000);
     EXPECT_EQ(s(dm.readServerName()), s(standby(1).serverName()));
     EXPECT_GT(calls(standby(1), goodsRead), 0);
 
+    dm.standbyRetrySeconds = 0;
     ReplicatedHeadOffice::control(QStringLiteral("stop"), 2);
-    const auto restart = qScopeGuard([] { startAgain(2); });
+    auto restart = qScopeGuard([] { startAgain(2); });
 
     // The open standby connection broke: the lookup is answered by the primary.
     EXPECT_EQ(QueryServerGoods(dm, QStringLiteral("ZR000002")).size(), 1);
@@ -201,6 +210,12 @@ TEST_F(StandbyTest, GoneStandbysAreLeftForTheNextAndThePrimaryWithoutAMessage)
     EXPECT_FALSE(sellWithCardAndVoucher().isEmpty()) << s(dir.prompter.texts().join('|'));
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+
+    // A standby that is back is taken again once its retry time has passed.
+    restart.dismiss();
+    ReplicatedHeadOffice::control(QStringLiteral("start"), 2);
+    dm.conRead();
+    EXPECT_EQ(s(dm.readServerName()), s(standby(1).serverName()));
 }
 
 TEST_F(StandbyTest, GonePrimaryTakesTheTillOffline)

@@ -117,6 +117,7 @@ void TDMFM::resetReadServers(const QString& book)
     readServerNames_.clear();
     readIndex_ = -1;
     readBook_ = book;
+    if (book.isEmpty()) return;
     // "host,port" entries separated by ";"; blanks around an entry do not count.
     const QString setting = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("ReadServer"));
     for (const QString& entry : setting.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

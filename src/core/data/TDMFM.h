@@ -158,8 +158,9 @@ private:
     // Records a failure; `raised` marks errors of their own (directory,
     // settings) whose text a failed switch reports as its reason.
     void fail(const QString& text, bool raised);
-    // Reads [ConnectSet] ReadServer anew and closes every standby connection;
-    // `book` is the account book the standbys are opened in.
+    // Closes every standby connection and reads [ConnectSet] ReadServer anew;
+    // `book` is the account book the standbys are opened in (empty: no
+    // standbys until the next successful ConnectServer).
     void resetReadServers(const QString& book);
     // Closes the standby in use and leaves it until its retry time.
     void leaveStandby();
