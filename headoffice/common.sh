@@ -3,13 +3,17 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/.." && pwd)
 _env_port=${ZAREL_PGPORT-}; _env_admin=${ZAREL_PGADMIN-}; _env_pw=${ZAREL_PGPASSWORD-}; _env_db=${ZAREL_PGDATABASE-}
+_env_maxconn=${ZAREL_PGMAXCONNECTIONS-}; _env_replicas=${ZAREL_REPLICA_PORTS-}; _env_options=${ZAREL_PGOPTIONS-}
 # shellcheck disable=SC1091
 . "$here/head-office.conf"
 ZAREL_PGPORT=${_env_port:-$ZAREL_PGPORT}
 ZAREL_PGADMIN=${_env_admin:-$ZAREL_PGADMIN}
 ZAREL_PGPASSWORD=${_env_pw:-$ZAREL_PGPASSWORD}
 ZAREL_PGDATABASE=${_env_db:-$ZAREL_PGDATABASE}
-export ZAREL_PGPORT ZAREL_PGADMIN ZAREL_PGPASSWORD ZAREL_PGDATABASE
+ZAREL_PGMAXCONNECTIONS=${_env_maxconn:-$ZAREL_PGMAXCONNECTIONS}
+ZAREL_REPLICA_PORTS=${_env_replicas:-$ZAREL_REPLICA_PORTS}
+ZAREL_PGOPTIONS=${_env_options:-$ZAREL_PGOPTIONS}
+export ZAREL_PGPORT ZAREL_PGADMIN ZAREL_PGPASSWORD ZAREL_PGDATABASE ZAREL_PGMAXCONNECTIONS ZAREL_REPLICA_PORTS ZAREL_PGOPTIONS
 
 PGBIN=${PGBIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)}
 [ -x "$PGBIN/pg_ctl" ] || { echo "PostgreSQL server binaries not found (install postgresql)" >&2; exit 1; }
@@ -42,9 +46,9 @@ psql_admin() {
 }
 
 # Starts the cluster in $PGDATA on 127.0.0.1:$ZAREL_PGPORT and waits until it
-# accepts connections.
+# accepts connections. Extra arguments are further server options ("-c x=y").
 pg_start() {
     as_owner "$PGBIN/pg_ctl" -D "$PGDATA" -w -t 60 -l "$PGDATA/server.log" \
-        -o "-p $ZAREL_PGPORT -c listen_addresses=127.0.0.1 -c unix_socket_directories= -c fsync=on -c max_connections=200" \
+        -o "-p $ZAREL_PGPORT -c listen_addresses=127.0.0.1 -c unix_socket_directories= -c fsync=on -c max_connections=$ZAREL_PGMAXCONNECTIONS $ZAREL_PGOPTIONS $*" \
         start >/dev/null
 }

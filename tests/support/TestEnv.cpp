@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -33,9 +34,8 @@ QString confValue(const QString& key)
 }
 
 // Connection to the maintenance database as administrator.
-QSqlDatabase adminDb(const QString& database)
+QSqlDatabase adminDb(const HeadOffice& ho, const QString& database)
 {
-    const HeadOffice& ho = HeadOffice::get();
     static QAtomicInt counter;
     const QString cname = QStringLiteral("testadmin-%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), cname);
@@ -54,11 +54,11 @@ QSqlDatabase adminDb(const QString& database)
     return db;
 }
 
-void runAdmin(const QString& database, const QString& sql)
+void runAdmin(const HeadOffice& ho, const QString& database, const QString& sql)
 {
     QString cname;
     {
-        QSqlDatabase db = adminDb(database);
+        QSqlDatabase db = adminDb(ho, database);
         cname = db.connectionName();
         QSqlQuery q(db);
         const bool ok = q.exec(sql);
@@ -75,6 +75,25 @@ void runAdmin(const QString& database, const QString& sql)
 }
 
 } // namespace
+
+QVariant AdminValue(const HeadOffice& server, const QString& database, const QString& sql)
+{
+    QString cname;
+    QVariant value;
+    QString err;
+    {
+        QSqlDatabase db = adminDb(server, database);
+        cname = db.connectionName();
+        QSqlQuery q(db);
+        if (!q.exec(sql)) err = q.lastError().text();
+        else if (q.next()) value = q.value(0);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(cname);
+    if (!err.isEmpty()) throw std::runtime_error(("SQL failed: " + err + "\n" + sql).toStdString());
+    return value;
+}
 
 QString HeadOffice::serverName() const
 {
@@ -94,7 +113,40 @@ const HeadOffice& HeadOffice::get()
     return ho;
 }
 
-PgTestDb::PgTestDb(const QString& label)
+const ReplicatedHeadOffice& ReplicatedHeadOffice::get()
+{
+    static const ReplicatedHeadOffice r = [] {
+        ReplicatedHeadOffice h;
+        h.primary = HeadOffice::get();
+        QString ports = confValue(QStringLiteral("ZAREL_REPLICA_PORTS"));
+        ports.remove(QLatin1Char('"'));
+        const QStringList list = ports.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (list.size() < 2) throw std::runtime_error("ZAREL_REPLICA_PORTS names no primary and standby");
+        h.primary.port = list.first().toInt();
+        for (qsizetype i = 1; i < list.size(); ++i) h.standbyPorts << list.at(i).toInt();
+        return h;
+    }();
+    return r;
+}
+
+QString ReplicatedHeadOffice::standbyName(int i) const
+{
+    return primary.host + QLatin1Char(',') + QString::number(standbyPorts.at(i));
+}
+
+void ReplicatedHeadOffice::control(const QString& verb, int server)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/pg-replicas"), {verb, QString::number(server)});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(("pg-replicas " + verb + " " + QString::number(server) + " failed: "
+                                  + QString::fromLocal8Bit(p.readAll())).toStdString());
+}
+
+PgTestDb::PgTestDb(const QString& label) : PgTestDb(HeadOffice::get(), label) {}
+
+PgTestDb::PgTestDb(const HeadOffice& server, const QString& label) : server_(&server)
 {
     static QAtomicInt counter;
     QString clean;
@@ -104,20 +156,20 @@ PgTestDb::PgTestDb(const QString& label)
                 .arg(clean.left(30))
                 .arg(QCoreApplication::applicationPid())
                 .arg(counter.fetchAndAddRelaxed(1));
-    runAdmin(QStringLiteral("postgres"),
+    runAdmin(*server_, QStringLiteral("postgres"),
              QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
     // ZAREL_PGTEMPLATE names another template made by make-head-office, for
     // trying a changed head-office schema beside a running cluster.
     QString tpl = qEnvironmentVariable("ZAREL_PGTEMPLATE");
     if (tpl.isEmpty()) tpl = QStringLiteral("zarel_tpl");
-    runAdmin(QStringLiteral("postgres"),
+    runAdmin(*server_, QStringLiteral("postgres"),
              QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name_, tpl));
 }
 
 PgTestDb::~PgTestDb()
 {
     try {
-        runAdmin(QStringLiteral("postgres"),
+        runAdmin(*server_, QStringLiteral("postgres"),
                  QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
     } catch (...) {
     }
@@ -125,20 +177,20 @@ PgTestDb::~PgTestDb()
 
 void PgTestDb::exec(const QString& sql) const
 {
-    runAdmin(name_, sql);
+    runAdmin(*server_, name_, sql);
 }
 
 void PgTestDb::dropConnections(bool refuseNewOnes) const
 {
     if (refuseNewOnes)
-        runAdmin(QStringLiteral("postgres"), QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(name_));
-    runAdmin(QStringLiteral("postgres"),
+        runAdmin(*server_, QStringLiteral("postgres"), QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(name_));
+    runAdmin(*server_, QStringLiteral("postgres"),
              QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname='%1'").arg(name_));
 }
 
 void PgTestDb::allowConnections() const
 {
-    runAdmin(QStringLiteral("postgres"), QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(name_));
+    runAdmin(*server_, QStringLiteral("postgres"), QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(name_));
 }
 
 ProgramDir::ProgramDir()
@@ -164,7 +216,7 @@ ProgramDir::ProgramDir()
 
 void ProgramDir::pointAt(const PgTestDb& db)
 {
-    const HeadOffice& ho = HeadOffice::get();
+    const HeadOffice& ho = db.server();
     const QString p = settingsPath();
     WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("ServerName"), ho.serverName());
     WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("DBAName"), ho.admin);

@@ -3,8 +3,10 @@
 #include "app/PosSession.h"
 #include "support/RecordingPrompter.h"
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 namespace zarel::test {
 
@@ -21,12 +23,28 @@ struct HeadOffice {
     static const HeadOffice& get();
 };
 
+// The replicated demo head office started by headoffice/pg-replicas: its
+// primary (login as HeadOffice) and the ports of its hot standbys, from
+// ZAREL_REPLICA_PORTS.
+struct ReplicatedHeadOffice {
+    HeadOffice primary;
+    QList<int> standbyPorts;
+    static const ReplicatedHeadOffice& get();
+    // "127.0.0.1,<port>" of standby `i` (0-based).
+    QString standbyName(int i) const;
+    // Runs headoffice/pg-replicas stop|start N (0 the primary, 1.. a standby);
+    // throws std::runtime_error when it fails.
+    static void control(const QString& verb, int server);
+};
+
 // A fresh PostgreSQL database copied from the template zarel_tpl, or the one
 // $ZAREL_PGTEMPLATE names (msdb, the demo account books and their small demo
 // data), dropped again when the object goes. Throws std::runtime_error when the head office is not running.
 class PgTestDb {
 public:
     explicit PgTestDb(const QString& label = QStringLiteral("t"));
+    // The same on another head office, such as a replicated one's primary.
+    PgTestDb(const HeadOffice& server, const QString& label);
     ~PgTestDb();
     PgTestDb(const PgTestDb&) = delete;
     PgTestDb& operator=(const PgTestDb&) = delete;
@@ -40,10 +58,16 @@ public:
     // Runs from the maintenance database. Throws std::runtime_error.
     void dropConnections(bool refuseNewOnes) const;
     void allowConnections() const;
+    const HeadOffice& server() const { return *server_; }
 
 private:
+    const HeadOffice* server_;
     QString name_;
 };
+
+// The first column of the first row of `sql`, run as the administrator of
+// `server` in `database` (null without a row); throws std::runtime_error.
+QVariant AdminValue(const HeadOffice& server, const QString& database, const QString& sql);
 
 // A program folder in a temporary directory: SysFile/ with a copy of the
 // shipped QTSet.ini and report templates (*.frf) and of the delivered empty

@@ -26,6 +26,9 @@ const QString kHubPrefix = QStringLiteral("zarhub.");   // 7 characters
 const QString kNodePrefix = QStringLiteral("zarnode."); // 8 characters
 
 constexpr int kServerConnectTimeout = 50;
+// A standby that does not answer within this is left for the next one: the
+// till must not stall on a dead machine while the primary answers.
+constexpr int kStandbyConnectTimeout = 2;
 constexpr int kTestConnectTimeout = 35;
 constexpr int kDirectoryTimeoutMs = 35000;
 constexpr int kCommandTimeoutMs = 80000;
@@ -50,6 +53,80 @@ TDMFM::TDMFM(PosSession& s, Prompter& p) : session(s), prompter(p) {}
 Connection& TDMFM::current()
 {
     return session.IsOnline ? conServer_ : conClient_;
+}
+
+Connection& TDMFM::conRead()
+{
+    if (standbys_.empty() || !conServer_.isOpen()) return conServer_;
+    if (readIndex_ >= 0) {
+        Standby& s = standbys_[readIndex_];
+        // A standby that failed since the last read is asked once whether it
+        // still answers; otherwise it is used without a round trip.
+        if (s.con->isOpen() && s.con->errors().isEmpty()) return *s.con;
+        if (ProbeConnection(*s.con)) {
+            s.con->clearErrors();
+            return *s.con;
+        }
+        leaveStandby();
+    }
+    // The first standby that answers; its failures before were the caller's
+    // to see, not the next one's.
+    const QString keepError = lastError_;
+    const bool keepRaised = lastErrorRaised_;
+    for (size_t i = 0; i < standbys_.size(); ++i) {
+        Standby& s = standbys_[i];
+        if (!s.retryAt.hasExpired()) continue;
+        if (!s.con) s.con = std::make_unique<Connection>(uniqueName("conRead"));
+        if (openOn(*s.con, s.name, serverAdmin_, readBook_, serverPassword_, kStandbyConnectTimeout, true, false)) {
+            readIndex_ = static_cast<int>(i);
+            lastError_ = keepError;
+            lastErrorRaised_ = keepRaised;
+            return *s.con;
+        }
+        s.con->close();
+        s.retryAt.setRemainingTime(std::chrono::seconds(standbyRetrySeconds));
+    }
+    lastError_ = keepError;
+    lastErrorRaised_ = keepRaised;
+    return conServer_;
+}
+
+Connection& TDMFM::conReadChecked()
+{
+    if (readIndex_ >= 0 && !ProbeConnection(*standbys_[readIndex_].con)) leaveStandby();
+    return conRead();
+}
+
+QString TDMFM::readServerName() const
+{
+    return readIndex_ >= 0 ? standbys_[readIndex_].name : QString();
+}
+
+void TDMFM::leaveStandby()
+{
+    if (readIndex_ < 0) return;
+    Standby& s = standbys_[readIndex_];
+    s.con->close();
+    s.con->clearErrors();
+    s.retryAt.setRemainingTime(std::chrono::seconds(standbyRetrySeconds));
+    readIndex_ = -1;
+}
+
+void TDMFM::resetReadServers(const QString& book)
+{
+    standbys_.clear();
+    readServerNames_.clear();
+    readIndex_ = -1;
+    readBook_ = book;
+    if (book.isEmpty()) return;
+    // "host,port" entries separated by ";"; blanks around an entry do not count.
+    const QString setting = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("ReadServer"));
+    for (const QString& entry : setting.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.trimmed();
+        if (name.isEmpty() || readServerNames_.contains(name)) continue;
+        readServerNames_ << name;
+        standbys_.push_back(Standby{name, nullptr, QDeadlineTimer(0)});
+    }
 }
 
 bool TDMFM::OpenLocalDatabase(const QString& path)
@@ -209,6 +286,10 @@ bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QSt
         return false;
     }
     if (!openOn(c, resolved, adm, cat, pw, kServerConnectTimeout, true, true)) return false;
+    if (&c == &conServer_) {
+        serverAdmin_ = adm;
+        serverPassword_ = pw;
+    }
     lastError_.clear();
     return true;
 }
@@ -308,6 +389,7 @@ bool TDMFM::FindAccountBook(QString& database)
 
 bool TDMFM::ConnectServer(const QString& server, const QString& admin, const QString& password)
 {
+    resetReadServers(QString());
     if (!OpenServerConnection(conServer_, server, admin, QStringLiteral("msdb"), password)) return false;
     QString book;
     if (!FindAccountBook(book)) {
@@ -316,6 +398,7 @@ bool TDMFM::ConnectServer(const QString& server, const QString& admin, const QSt
         return false;
     }
     if (UseDatabase(conServer_, book)) {
+        resetReadServers(book);
         session.IsOnline = true;
         session.IsDemoData = book.left(4) == QLatin1String("Demo");
         return true;

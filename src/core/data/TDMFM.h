@@ -2,10 +2,17 @@
 
 #include "data/Connection.h"
 
+#include "data/DbError.h"
+
+#include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zarel {
 
@@ -41,7 +48,10 @@ private:
 };
 
 // The data module: the head office connection conServer and the local file
-// connection conClient, and the operations that open and switch them.
+// connection conClient, and the operations that open and switch them. When
+// the settings name hot standbys of the head office ([ConnectSet] ReadServer),
+// the heavy reads that decide no money (downloads, online goods lookups) go
+// to one of them through conRead(); everything else stays on conServer.
 class TDMFM {
 public:
     TDMFM(PosSession& session, Prompter& prompter);
@@ -56,6 +66,41 @@ public:
 
     // The connection of the current work mode: conServer when online.
     Connection& current();
+
+    // Where the heavy reads go: the first standby of [ConnectSet] ReadServer
+    // that answers, conServer when none is set or none answers. A standby
+    // that cannot be reached, or whose connection failed, is left for the
+    // next one and then conServer, without a message, and tried again
+    // `standbyRetrySeconds` later. A standby may lag behind the primary: never
+    // read through it what leads to spending, nor write through it.
+    Connection& conRead();
+    // As conRead(), but the standby in use is asked first whether it still
+    // answers (one round trip): for a long read such as a download.
+    Connection& conReadChecked();
+    // Runs `read(Connection&)` on conRead(); when it fails there because the
+    // standby went away, the standby is left and `read` runs again on
+    // conServer. A failure on conServer, or a failing statement on a standby
+    // that still answers, is thrown as DbError.
+    template <typename Read>
+    auto readOnStandby(Read&& read) -> decltype(read(std::declval<Connection&>()))
+    {
+        Connection& c = conRead();
+        if (&c == &conServer_) return read(c);
+        try {
+            return read(c);
+        } catch (const DbError&) {
+            if (ProbeConnection(c)) throw;
+            leaveStandby();
+        }
+        return read(conServer_);
+    }
+    // The ReadServer entry ("host,port") of the standby the reads went to
+    // last; empty when they went to conServer or none was made yet (a
+    // standby is opened at the first read).
+    QString readServerName() const;
+    // The standbys of [ConnectSet] ReadServer as ConnectServer read them.
+    const QStringList& readServers() const { return readServerNames_; }
+    int standbyRetrySeconds = 60;
     Connection& connection(bool onServer) { return onServer ? conServer_ : conClient_; }
 
     // Opens conClient on the SQLite file at `path` and runs the quick check
@@ -113,6 +158,27 @@ private:
     // Records a failure; `raised` marks errors of their own (directory,
     // settings) whose text a failed switch reports as its reason.
     void fail(const QString& text, bool raised);
+    // Closes every standby connection and reads [ConnectSet] ReadServer anew;
+    // `book` is the account book the standbys are opened in (empty: no
+    // standbys until the next successful ConnectServer).
+    void resetReadServers(const QString& book);
+    // Closes the standby in use and leaves it until its retry time.
+    void leaveStandby();
+
+    // One hot standby of ReadServer and its connection, opened when first used.
+    struct Standby {
+        QString name;
+        std::unique_ptr<Connection> con;
+        QDeadlineTimer retryAt{0}; // not tried before this once it failed
+    };
+    std::vector<Standby> standbys_;
+    QStringList readServerNames_;
+    int readIndex_ = -1; // the standby in use; -1: conServer
+    QString readBook_;
+    // The login conServer was opened with (after hosted-name resolution),
+    // which the standbys take as well.
+    QString serverAdmin_;
+    QString serverPassword_;
 
     Connection conServer_{QStringLiteral("conServer")};
     Connection conClient_{QStringLiteral("conClient")};

@@ -336,13 +336,15 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
 
 FoundGoods QueryServerGoods(TDMFM& dm, const QString& text)
 {
-    const Connection& c = dm.conServer();
-    auto q = c.query(c.dialect().selectGoodsCall(), {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
-    // A server that hands over the whole result at once knows its size; one
-    // that does not has its rows counted by reading them.
-    const int size = q->size();
-    return found(q, size >= 0 ? std::function<qsizetype()>([size] { return qsizetype(size); })
-                              : std::function<qsizetype()>());
+    return dm.readOnStandby([&](const Connection& c) {
+        auto q = c.query(c.dialect().selectGoodsCall(),
+                         {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
+        // A server that hands over the whole result at once knows its size;
+        // one that does not has its rows counted by reading them.
+        const int size = q->size();
+        return found(q, size >= 0 ? std::function<qsizetype()>([size] { return qsizetype(size); })
+                                  : std::function<qsizetype()>());
+    });
 }
 
 QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo)

@@ -65,8 +65,9 @@ private:
 FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text);
 
 // The goods rows the head office's goods search gives for `text` on
-// conServer (search type 0), with the column names spelt as the local rows
-// spell them. Throws DbError.
+// dm.conRead() (a standby when one is set; conServer when it went away)
+// (search type 0), with the column names spelt as the local rows spell them.
+// Throws DbError.
 FoundGoods QueryServerGoods(TDMFM& dm, const QString& text);
 
 // One colour (or size) of a group as the choice dialog lists it.

@@ -97,7 +97,7 @@ private:
 class Downloader {
 public:
     Downloader(TDMFM& dm, int mode)
-        : dm_(dm), server_(dm.conServer()), local_(dm.conClient()), entire_(mode == DownloadEntire)
+        : dm_(dm), server_(dm.conReadChecked()), local_(dm.conClient()), entire_(mode == DownloadEntire)
     {
     }
 

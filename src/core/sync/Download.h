@@ -10,7 +10,8 @@ enum DownloadMode {
     DownloadEntire = 2,      // every table replaced as a whole
 };
 
-// Copies the master data tables from dm.conServer() into dm.conClient() in their
+// Copies the master data tables from the head office (dm.conReadChecked(): a
+// standby when one is set and answers) into dm.conClient() in their
 // fixed order, showing each group's progress text through dm.progress and
 // hiding it at the end. A table that cannot be fetched or stored is reported
 // (empty caption, error icon), keeps its download position and the download
