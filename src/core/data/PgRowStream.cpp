@@ -15,7 +15,7 @@ pg_conn* PgRowStream::idleHandle(const Connection& server)
     const QSqlDatabase db = server.db();
     if (!db.driver()) return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0) return nullptr;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0) return nullptr;
     PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK) return nullptr;
     const PGTransactionStatusType t = PQtransactionStatus(conn);

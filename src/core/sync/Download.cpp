@@ -125,6 +125,37 @@ private:
     std::optional<Transaction> transaction_;
 };
 
+// A larger page cache of the local file while whole tables are loaded and
+// their indexes built (the index sorts spill to disk much less), set back
+// afterwards.
+class LargerPageCache {
+public:
+    explicit LargerPageCache(const Connection& local) : local_(local)
+    {
+        try {
+            QSqlQuery q = local_.execDirect(QStringLiteral("Pragma cache_size"));
+            if (q.next()) before_ = q.value(0).toLongLong();
+            q.finish();
+            local_.execDirect(QStringLiteral("Pragma cache_size=-65536")); // 64 MiB
+        } catch (const DbError&) {
+            before_.reset();
+        }
+    }
+    ~LargerPageCache()
+    {
+        try {
+            if (before_) local_.execDirect(QStringLiteral("Pragma cache_size=%1").arg(*before_));
+        } catch (const DbError&) {
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    const Connection& local_;
+    std::optional<qint64> before_;
+};
+
 class Downloader {
 public:
     Downloader(TDMFM& dm, int mode)
@@ -135,7 +166,10 @@ public:
     bool run()
     {
         const ProgressShown progress(dm_.progress, QLatin1String(kBasicDataText));
-        if (entire_) return runSteps(progress);
+        if (entire_) {
+            const LargerPageCache cache(local_);
+            return runSteps(progress);
+        }
 
         // The incremental download stores everything in one local
         // transaction; each part of a step has a savepoint, so that a table
