@@ -105,18 +105,21 @@ void SqliteInsert::bindValue(int i, const QVariant& v)
         sqlite3_bind_blob(stmt_, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
         return;
     }
-    case QMetaType::QDateTime:
-        held_.append(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
-        break;
-    case QMetaType::QDate:
-        held_.append(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-        break;
     default:
-        held_.append(v.toString().toUtf8());
         break;
     }
-    const QByteArray& text = held_.constLast();
-    bindText(i, text.constData(), int(text.size()));
+    QString text;
+    if (v.typeId() == QMetaType::QDateTime)
+        text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    else if (v.typeId() == QMetaType::QDate)
+        text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    else
+        text = v.toString();
+    // A null text (an invalid date among them) is stored as null, as Qt does.
+    if (text.isNull()) return bindNull(i);
+    held_.append(text.toUtf8());
+    const QByteArray& utf8 = held_.constLast();
+    bindText(i, utf8.constData(), int(utf8.size()));
 }
 
 void SqliteInsert::insert()
