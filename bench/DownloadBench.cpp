@@ -1,8 +1,7 @@
 // The master data download on the large demo head office (100,000 goods,
 // about 1,070,000 bar codes, 200,000 cards): the entire download beside the
-// time the local file needs to take the same rows with one prepared statement
-// in one transaction, and the incremental download without changes and with
-// 1 % of the goods changed.
+// sqlite3 shell's .import of the same rows into the same empty local file, and
+// the incremental download without changes and with 1 % of the goods changed.
 //
 // The large head office database zarel_large is built when missing
 // (headoffice/make-head-office zarel_large large, about a minute). The
@@ -23,6 +22,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -139,88 +140,97 @@ Till& till()
     return *t;
 }
 
-void BM_EntireDownload(benchmark::State& state)
+// The floor: the sqlite3 shell's .import of the same rows (written to CSV
+// files beforehand, one per table, in the local columns' order) into the same
+// empty local file, with the same schema and indexes, one transaction per
+// table as the shell does it. Returns the seconds the shell took.
+struct ImportFloor {
+    QTemporaryDir dir;
+    QString script;
+
+    explicit ImportFloor(Till& t)
+    {
+        if (!dir.isValid()) throw std::runtime_error("no temporary folder");
+        QStringList lines{QStringLiteral(".mode csv")};
+        for (const char* name : kTables) {
+            const QString table = QLatin1String(name);
+            const QSqlRecord local = t.dm.conClient().db().record(table);
+            const QSqlRecord server = t.dm.conServer().execDirect("select * from " + table + " limit 0").record();
+            QStringList columns;
+            for (int i = 0; i < local.count(); ++i)
+                columns << (server.indexOf(local.fieldName(i)) >= 0 ? local.fieldName(i)
+                                                                    : QStringLiteral("NULL::text"));
+            const QString file = dir.filePath(table + QStringLiteral(".csv"));
+            exportCsv(QStringLiteral("\\copy (SELECT %1 FROM \"DemoZarel\".%2) TO '%3' WITH (FORMAT csv)")
+                          .arg(columns.join(','), table, file));
+            lines << QStringLiteral(".import '%1' %2").arg(file, table);
+        }
+        script = lines.join('\n') + '\n';
+    }
+
+    // Runs a psql meta-command on the copy of the large head office.
+    static void exportCsv(const QString& command)
+    {
+        const test::HeadOffice& ho = test::HeadOffice::get();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), ho.password);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), ho.host,
+                                         QStringLiteral("-p"), QString::number(ho.port), QStringLiteral("-U"),
+                                         ho.admin, QStringLiteral("-d"), kCopy, QStringLiteral("-c"), command});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) throw std::runtime_error("psql \\copy failed");
+    }
+
+    double run(const QString& localFile)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), localFile});
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) throw std::runtime_error("sqlite3 .import failed");
+        return double(timer.nsecsElapsed()) / 1e9;
+    }
+};
+
+// The entire download beside the floor, both timed in every iteration: the
+// counters give both times and the floor's share of ours (goal: at least 0.5).
+void BM_EntireDownloadBesideImport(benchmark::State& state)
 {
     Till& t = till();
+    ImportFloor floor(t);
     qint64 rows = 0;
+    double ours = 0, imported = 0;
     for (auto _ : state) {
         state.PauseTiming();
         t.freshLocalFile();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         if (!DownloadData(t.dm, DownloadEntire)) state.SkipWithError("a table failed");
+        ours += double(timer.nsecsElapsed()) / 1e9;
         state.PauseTiming();
         t.requireNoMessages();
         rows = t.localRows();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = double(rows);
-    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// The same rows, read from the server into memory beforehand (values already
-// in the local form), inserted into an empty copy of the local schema with one
-// prepared statement per table, all in one transaction.
-void BM_LocalInsertLimit(benchmark::State& state)
-{
-    Till& t = till();
-    struct TableRows {
-        QString insert;
-        std::vector<QVariantList> rows;
-    };
-    qint64 rows = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
         t.freshLocalFile();
-        std::vector<TableRows> tables;
-        rows = 0;
-        for (const char* name : kTables) {
-            const QString table = QLatin1String(name);
-            const QSqlRecord local = t.dm.conClient().execDirect("select * from " + table + " limit 1").record();
-            QSqlQuery q = t.dm.conServer().execDirect("select * from " + table);
-            const QSqlRecord server = q.record();
-            QStringList columns, marks;
-            QList<int> from;
-            for (int i = 0; i < local.count(); ++i) {
-                const int j = server.indexOf(local.fieldName(i));
-                if (j < 0) continue;
-                columns << local.fieldName(i);
-                marks << QStringLiteral("?");
-                from << j;
-            }
-            TableRows tr;
-            tr.insert = QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(','), marks.join(','));
-            while (q.next()) {
-                QVariantList values;
-                values.reserve(from.size());
-                for (int j : from) values << t.dm.conClient().dialect().toDb(q.value(j));
-                tr.rows.push_back(std::move(values));
-            }
-            rows += qint64(tr.rows.size());
-            tables.push_back(std::move(tr));
-        }
-        state.ResumeTiming();
-
-        QSqlDatabase db = t.dm.conClient().db();
-        db.transaction();
-        for (const TableRows& tr : tables) {
-            QSqlQuery insert(db);
-            if (!insert.prepare(tr.insert)) state.SkipWithError("prepare failed");
-            for (const QVariantList& values : tr.rows) {
-                for (int i = 0; i < values.size(); ++i) insert.bindValue(i, values.at(i));
-                if (!insert.exec()) {
-                    state.SkipWithError("insert failed");
-                    break;
-                }
-            }
-        }
-        db.commit();
-
-        state.PauseTiming();
-        tables.clear();
+        t.dm.conClient().close();
+        imported += floor.run(t.dir.localDbPath());
+        if (!t.dm.OpenLocalDatabase(t.dir.localDbPath())) throw std::runtime_error("cannot open the local file");
+        if (t.localRows() != rows) state.SkipWithError("the shell's import holds other rows than the download");
         state.ResumeTiming();
     }
+    const double n = double(state.iterations());
     state.counters["rows"] = double(rows);
-    state.counters["rows_per_s"] = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ours_s"] = ours / n;
+    state.counters["import_s"] = imported / n;
+    state.counters["import_share"] = imported / ours; // >= 0.5 is the goal
+    std::printf("entire download %.2f s, sqlite3 .import %.2f s: ours takes %.2fx the import's time "
+                "(%.0f %% of its speed)\n",
+                ours / n, imported / n, ours / imported, 100.0 * imported / ours);
 }
 
 // A local file holding the whole large head office, positions at the top.
@@ -258,8 +268,7 @@ void BM_IncrementalOnePercentGoods(benchmark::State& state)
     t.requireNoMessages();
 }
 
-BENCHMARK(BM_EntireDownload)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_LocalInsertLimit)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_EntireDownloadBesideImport)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_IncrementalNoChange)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_IncrementalOnePercentGoods)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

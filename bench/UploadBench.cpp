@@ -3,10 +3,13 @@
 //
 // Each iteration rings up 200 bills offline (untimed), then times one
 // UploadData over them: per bill the existence check, the bill commit in its
-// own server transaction and the local deletion. Two mixes: cash bills only,
+// own server transaction and the local deletion, beside the floor of one bare
+// server commit and one local commit per bill. Two mixes: cash bills only,
 // and bills with member cards (common and saving) and vouchers, whose card
 // update clears null totals over the whole card table first.
 #include "app/Clock.h"
+#include "data/Connection.h"
+#include "data/DataHelpers.h"
 #include "app/PosSession.h"
 #include "support/RecordingPrompter.h"
 #include "data/TDMFM.h"
@@ -18,12 +21,17 @@
 #include "sync/Upload.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zarel;
 using zarel::test::HeadOffice;
@@ -73,31 +81,125 @@ struct Till {
         }
         return b;
     }
-};
 
-void uploadRate(benchmark::State& state, Till& till, bool withCards)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        till.dir.session.IsOnline = false;
+
+    // Rings up the run's bills offline; false when one could not be.
+    bool ringUp(bool withCards)
+    {
+        dir.session.IsOnline = false;
+        dir.prompter.clear();
+        // The saving card keeps a balance for the run's bills locally.
+        if (withCards)
+            dm.conClient().execDirect(QStringLiteral("Update QTCards Set Amount=100000 Where CardsCode='8800000005'"));
         for (int i = 0; i < kBills; ++i) {
-            if (RingUpBill(till.dm, till.bill, till.clock, till.billFor(i, withCards)).isEmpty()) {
-                state.SkipWithError("a bill could not be rung up");
-                return;
+            const TillBill b = billFor(i, withCards);
+            // The one demo voucher pays every tenth bill: made unused locally
+            // again before each (the upload records the server's conflicts).
+            if (*b.voucher)
+                dm.conClient().exec(QStringLiteral("Update QTVoucher Set IsBack=0 Where VoucherCode=:V"),
+                                    {{QStringLiteral("V"), QString::fromLatin1(b.voucher)}});
+            if (RingUpBill(dm, bill, clock, b).isEmpty()) return false;
+        }
+        dir.session.IsOnline = true;
+        return true;
+    }
+
+    struct Bill {
+        QString orderNo;
+        QList<QSqlRecord> header, lines;
+    };
+
+    // The local bills with their lines, renumbered with a "B" in front.
+    std::vector<Bill> localBills()
+    {
+        std::vector<Bill> bills;
+        QSqlQuery numbers = dm.conClient().execDirect(QStringLiteral("Select OrderNo From QTSaleORder"));
+        while (numbers.next()) bills.push_back({QStringLiteral("B") + numbers.value(0).toString(), {}, {}});
+        for (Bill& b : bills) {
+            for (auto [table, rows] : {std::pair{kHeaders, &b.header}, std::pair{kLines, &b.lines}}) {
+                QSqlQuery q = dm.conClient().exec(QStringLiteral("Select * From %1 Where OrderNo=:O").arg(table),
+                                                  {{QStringLiteral("O"), b.orderNo.mid(1)}});
+                *rows = AllRecords(q);
+                for (QSqlRecord& r : *rows) r.setValue(kOrderNo, b.orderNo);
             }
         }
-        till.dir.session.IsOnline = true;
+        return bills;
+    }
+
+    // The floor of an upload: for each of `bills`, stored locally first
+    // (untimed), one bare server transaction inserting its header and lines
+    // and one local transaction deleting it. Returns the seconds it took.
+    double bareCommits(const std::vector<Bill>& bills)
+    {
+        const QString headerInsert = BuildCopyInsert(dm, kHeaders, bills.front().header.front(), true);
+        const QString lineInsert = BuildCopyInsert(dm, kLines, bills.front().lines.front(), true);
+        {
+            Transaction t(dm.conClient());
+            for (const Bill& b : bills) {
+                InsertRows(dm, false, BuildCopyInsert(dm, kHeaders, b.header.front(), false), b.header);
+                InsertRows(dm, false, BuildCopyInsert(dm, kLines, b.lines.front(), false), b.lines);
+            }
+            t.commit();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (const Bill& b : bills) {
+            {
+                Transaction t(dm.conServer());
+                InsertRows(dm, true, headerInsert, b.header);
+                InsertRows(dm, true, lineInsert, b.lines);
+                t.commit();
+            }
+            Transaction t(dm.conClient());
+            DeleteRows(dm, kLines, kOrderNo, b.orderNo, false);
+            DeleteRows(dm, kHeaders, kOrderNo, b.orderNo, false);
+            t.commit();
+        }
+        return double(timer.nsecsElapsed()) / 1e9;
+    }
+
+    const QString kHeaders = QStringLiteral("QTSaleORder");
+    const QString kLines = QStringLiteral("QTSaleORderDetail");
+    const QString kOrderNo = QStringLiteral("OrderNo");
+};
+
+// Each iteration times the upload of a run of bills, then the floor on the
+// same bills; the counters give both rates and their ratio.
+void uploadRate(benchmark::State& state, Till& till, bool withCards)
+{
+    double floorSeconds = 0, ourSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!till.ringUp(withCards)) {
+            state.SkipWithError(("a bill could not be rung up: " + till.dir.prompter.texts().join(QLatin1Char('|')))
+                                    .toStdString()
+                                    .c_str());
+            return;
+        }
+        const auto bills = till.localBills();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         const UploadCounts counts = UploadData(till.dm);
+        ourSeconds += double(timer.nsecsElapsed()) / 1e9;
         if (counts.billsSent != kBills) {
             state.SkipWithError(("not every bill went up: " + till.dir.prompter.texts().join(QLatin1Char('|')))
                                     .toStdString()
                                     .c_str());
             return;
         }
+        state.PauseTiming();
+        floorSeconds += till.bareCommits(bills);
+        state.ResumeTiming();
     }
-    state.counters["bills_per_s"] =
-        benchmark::Counter(double(kBills) * double(state.iterations()), benchmark::Counter::kIsRate);
+    const double bills = double(kBills) * double(state.iterations());
+    state.counters["bills_per_s"] = bills / ourSeconds;
+    state.counters["floor_bills_per_s"] = bills / floorSeconds;
+    state.counters["share_of_floor"] = floorSeconds / ourSeconds; // >= 0.8 is the goal
+    std::printf("%s: upload %.0f bills/s, one bare server commit + one local commit per bill %.0f bills/s: "
+                "%.2f of it\n",
+                withCards ? "cards and vouchers" : "cash bills", bills / ourSeconds, bills / floorSeconds,
+                floorSeconds / ourSeconds);
 }
 
 } // namespace

@@ -315,6 +315,36 @@ TEST_F(DownloadTest, FailedTableKeepsItsPositionAndOthersGoOn)
     expectPositionsAtServerMax();
 }
 
+// An entire download builds the indexes of each table after loading it; a
+// table that fails gets its old rows and its indexes back.
+TEST_F(DownloadTest, EntireDownloadLeavesEveryIndexInPlace)
+{
+    downloadAll();
+    auto indexes = [this] {
+        QStringList out;
+        QSqlQuery q = dm.conClient().execDirect("Select name||': '||sql From sqlite_master Where type='index' "
+                                                "And sql Is Not Null Order By name");
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+    const QStringList before = indexes();
+    ASSERT_TRUE(before.contains("IX_JBColor_ColorNo: CREATE INDEX IX_JBColor_ColorNo ON JBColor (ColorNo)"));
+    const qint64 colours = count(dm.conClient(), "JBColor", "1=1");
+    dm.conClient().execDirect("Create Trigger refuse_color Before Insert On JBColor "
+                              "Begin Select Raise(Abort, 'colours refused'); End");
+
+    EXPECT_FALSE(DownloadData(dm, DownloadEntire));
+    EXPECT_EQ(dir.prompter.texts(), QStringList{"Downloading table JBColor has failed! Reason: colours refused"});
+    EXPECT_EQ(indexes(), before);
+    EXPECT_EQ(count(dm.conClient(), "JBColor", "1=1"), colours);
+
+    dir.prompter.clear();
+    dm.conClient().execDirect("Drop Trigger refuse_color");
+    EXPECT_TRUE(DownloadData(dm, DownloadEntire));
+    EXPECT_EQ(indexes(), before);
+    expectAllTablesSame(false);
+}
+
 // A fault on the server side (a table that cannot be read) is reported for
 // that table like a storing fault.
 TEST_F(DownloadTest, UnreadableServerTableIsReported)

@@ -1,14 +1,20 @@
 #include "sync/Download.h"
 
 #include "app/Prompter.h"
+#include "data/BulkCopy.h"
 #include "data/Connection.h"
-#include "data/DataHelpers.h"
 #include "data/DbError.h"
+#include "data/SqliteBulk.h"
 #include "data/TDMFM.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+
+#include <sqlite3.h>
+
+#include <optional>
 
 namespace zarel {
 
@@ -94,6 +100,62 @@ private:
     const Connection& local_;
 };
 
+// One part of a step that is stored or undone as a whole: a transaction of its
+// own in an entire download, a savepoint inside the run's one transaction in
+// an incremental download.
+class LocalUnit {
+public:
+    LocalUnit(Connection& local, bool nested)
+    {
+        if (nested)
+            savepoint_.emplace(local);
+        else
+            transaction_.emplace(local);
+    }
+    void commit()
+    {
+        if (savepoint_)
+            savepoint_->release();
+        else
+            transaction_->commit();
+    }
+
+private:
+    std::optional<LocalSavepoint> savepoint_;
+    std::optional<Transaction> transaction_;
+};
+
+// A larger page cache of the local file while whole tables are loaded and
+// their indexes built (the index sorts spill to disk much less), set back
+// afterwards.
+class LargerPageCache {
+public:
+    explicit LargerPageCache(const Connection& local) : local_(local)
+    {
+        try {
+            QSqlQuery q = local_.execDirect(QStringLiteral("Pragma cache_size"));
+            if (q.next()) before_ = q.value(0).toLongLong();
+            q.finish();
+            local_.execDirect(QStringLiteral("Pragma cache_size=-65536")); // 64 MiB
+        } catch (const DbError&) {
+            before_.reset();
+        }
+    }
+    ~LargerPageCache()
+    {
+        try {
+            if (before_) local_.execDirect(QStringLiteral("Pragma cache_size=%1").arg(*before_));
+        } catch (const DbError&) {
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    const Connection& local_;
+    std::optional<qint64> before_;
+};
+
 class Downloader {
 public:
     Downloader(TDMFM& dm, int mode)
@@ -104,7 +166,37 @@ public:
     bool run()
     {
         const ProgressShown progress(dm_.progress, QLatin1String(kBasicDataText));
+        if (entire_) {
+            const LargerPageCache cache(local_);
+            return runSteps(progress);
+        }
 
+        // The incremental download stores everything in one local
+        // transaction; each part of a step has a savepoint, so that a table
+        // that fails is undone alone and the others are stored.
+        try {
+            local_.begin();
+        } catch (const DbError& e) {
+            reportRunFailure(e);
+            return false;
+        }
+        inRun_ = true;
+        counters_ = serverCounters();
+        bool all = runSteps(progress);
+        try {
+            local_.commit();
+        } catch (const DbError& e) {
+            local_.rollback();
+            reportRunFailure(e);
+            all = false;
+        }
+        inRun_ = false;
+        return all;
+    }
+
+private:
+    bool runSteps(const ProgressShown& progress)
+    {
         bool all = true;
         for (const Step& step : kSteps) {
             if (step.progress) progress.update(QLatin1String(step.progress));
@@ -113,7 +205,12 @@ public:
         return all;
     }
 
-private:
+    void reportRunFailure(const DbError& e)
+    {
+        dm_.prompter.message(QString(), PromptIcon::Error,
+                             QStringLiteral("Storing the downloaded data has failed! Reason: ") + e.text());
+    }
+
     bool runStep(const Step& step)
     {
         const QString table = QLatin1String(step.table);
@@ -132,7 +229,7 @@ private:
             case Way::GoodsLinked:
                 if (entire_)
                     replaceWhole(table, false);
-                else
+                else if (!goodsUnchanged_)
                     linkedChanges(table, QLatin1String(step.link));
                 break;
             case Way::Whole:
@@ -146,6 +243,7 @@ private:
             return true;
         } catch (const DbError& e) {
             if (linked || step.way == Way::ChangedGoods) linkedFailed_ = true;
+            keepRunTransaction();
             const QString text = linked && !entire_
                                      ? QStringLiteral("下载表") + table + QStringLiteral("出错！！原因：") + e.text()
                                      : QStringLiteral("Downloading table ") + table
@@ -153,6 +251,71 @@ private:
             dm_.prompter.message(QString(), PromptIcon::Error, text);
             return false;
         }
+    }
+
+    // Some failures (a full disk, an I/O error) make SQLite roll back the
+    // whole transaction; the tables after the failed one then go into a new
+    // one, so the run still ends in one commit.
+    void keepRunTransaction()
+    {
+        if (!inRun_) return;
+        try {
+            if (sqlite3_get_autocommit(SqliteHandle(local_))) local_.begin();
+        } catch (const DbError&) {
+        }
+    }
+
+    // ---- Reads from the head office: every server read of the download
+    // goes through these two.
+
+    // The rows of `select` on the server, read through Qt.
+    QSqlQuery readServer(const QString& select, const QVariantMap& params = {}) const
+    {
+        return server_.exec(select, params);
+    }
+
+    // The rows of `select` on the server appended to the local `table`; the
+    // local columns they filled.
+    QStringList copyFromServer(const QString& select, const QString& table) const
+    {
+        return CopyServerRows(server_, select, local_, table).columns;
+    }
+
+    // ----
+
+    LocalUnit unit() { return LocalUnit(local_, inRun_); }
+
+    // The largest change counter of every counted table on the server, asked
+    // in one statement; empty when the question fails (every table is then
+    // fetched as it comes).
+    QHash<QString, qint64> serverCounters() const
+    {
+        const Dialect& d = server_.dialect();
+        QStringList parts;
+        for (const Step& step : kSteps) {
+            if (step.way != Way::Counted) continue;
+            parts << QStringLiteral("Select '%1' As T, Max(%2) As N From %3")
+                         .arg(QLatin1String(step.table), d.quoteIdentifier(kCounter),
+                              d.quoteIdentifier(QLatin1String(step.table)));
+        }
+        QHash<QString, qint64> counters;
+        try {
+            QSqlQuery q = readServer(parts.join(QStringLiteral(" Union All ")));
+            while (q.next())
+                if (!q.value(1).isNull()) counters.insert(q.value(0).toString(), q.value(1).toLongLong());
+        } catch (const DbError&) {
+            counters.clear();
+        }
+        return counters;
+    }
+
+    // True when the server has no row of `table` changed since the position
+    // `pos`: its largest counter is the position itself, whose rows were
+    // stored by the download that reached it.
+    bool unchanged(const QString& table, qint64 pos) const
+    {
+        const auto found = counters_.constFind(table);
+        return pos > 0 && found != counters_.cend() && *found == pos;
     }
 
     // The download position of `table`; 0 when DownLog has no row for it.
@@ -174,12 +337,14 @@ private:
     }
 
     // The server rows whose change counter (null read as 0) is at least the
-    // position bound to :Pos, written so that the counter's index serves.
+    // position `pos`, written so that the counter's index serves. The
+    // position is a number of our own, written into the text so that the
+    // server answers in one round trip.
     QString changedSince(qint64 pos) const
     {
         const QString counter = server_.dialect().quoteIdentifier(kCounter);
-        if (pos > 0) return QStringLiteral("%1>=:Pos").arg(counter);
-        return QStringLiteral("(%1>=:Pos Or %1 Is Null)").arg(counter);
+        if (pos > 0) return QStringLiteral("%1>=%2").arg(counter).arg(pos);
+        return QStringLiteral("(%1>=%2 Or %1 Is Null)").arg(counter).arg(pos);
     }
 
     // The largest change counter stored in the local `table` (0 when none).
@@ -191,57 +356,64 @@ private:
         return q.next() ? q.value(0).toLongLong() : 0;
     }
 
-    // Appends the remaining rows of `source` to the local `table`.
-    void copyInto(const QString& table, QSqlQuery& source)
+    // After a whole table was loaded: builds again what was set aside for
+    // the load. Every rebuild that follows a whole table's load belongs here.
+    void finishWholeTable(const QString& /*table*/, std::optional<IndexesSetAside>& indexes)
     {
-        const QString insert = BuildCopyInsert(dm_, table, source.record(), false);
-        if (!insert.isEmpty()) InsertRows(dm_, false, insert, source);
+        if (indexes) indexes->rebuild();
     }
 
     // All server rows replace the local table in one transaction; a counted
-    // table's position moves to the largest counter among them.
+    // table's position moves to the largest counter among them. An entire
+    // download sets the table's indexes aside during the load and builds
+    // them once the rows are in.
     void replaceWhole(const QString& table, bool counted)
     {
-        QSqlQuery rows = server_.execDirect(QStringLiteral("Select * From ") + server_.dialect().quoteIdentifier(table));
-        Transaction t(local_);
+        LocalUnit t = unit();
+        std::optional<IndexesSetAside> indexes;
+        if (entire_) indexes.emplace(local_, table);
         local_.execDirect(QStringLiteral("Delete From ") + local_.dialect().quoteIdentifier(table));
-        copyInto(table, rows);
+        copyFromServer(QStringLiteral("Select * From ") + server_.dialect().quoteIdentifier(table), table);
+        finishWholeTable(table, indexes);
         if (counted) movePosition(table, largestCounter(table));
         t.commit();
     }
 
     // The changed rows are fetched into a scratch table; the local rows with
-    // their keys are deleted in one committed batch (they stay deleted when
-    // storing then fails, and come back with the next download since the
-    // position does not move); then the rows are stored and the position
-    // moves to the largest fetched counter (0 when nothing was fetched).
+    // their keys are deleted in one batch (they stay deleted when storing
+    // then fails, and come back with the next download since the position
+    // does not move); then the rows are stored and the position moves to the
+    // largest fetched counter (0 when nothing was fetched). A table without
+    // changes on the server is left as it is.
     void countedChanges(const QString& table, const QString& key)
     {
         const Dialect& sd = server_.dialect();
         const Dialect& ld = local_.dialect();
         const qint64 pos = position(table);
-        QSqlQuery rows = server_.exec(QStringLiteral("Select * From %1 Where %2 Order By %3")
-                                          .arg(sd.quoteIdentifier(table), changedSince(pos), sd.quoteIdentifier(kCounter)),
-                                      {{QStringLiteral("Pos"), pos}});
-        const QStringList columns = sharedColumns(table, rows.record());
+        if (unchanged(table, pos)) return;
 
         ScratchTable scratch(local_, table);
+        QStringList columns;
         {
-            Transaction t(local_);
-            copyInto(kFetchedRows, rows);
+            LocalUnit t = unit();
+            columns = copyFromServer(QStringLiteral("Select * From %1 Where %2 Order By %3")
+                               .arg(sd.quoteIdentifier(table), changedSince(pos), sd.quoteIdentifier(kCounter)),
+                           kFetchedRows);
             t.commit();
         }
         const qint64 reached = largestCounter(kFetchedRows);
         {
-            Transaction t(local_);
+            LocalUnit t = unit();
             local_.execDirect(QStringLiteral("Delete From %1 Where %2 In (Select %2 From %3)")
                                   .arg(ld.quoteIdentifier(table), ld.quoteIdentifier(key),
                                        ld.quoteIdentifier(kFetchedRows)));
             t.commit();
         }
-        Transaction t(local_);
+        LocalUnit t = unit();
         if (!columns.isEmpty()) {
-            const QString list = columns.join(QLatin1Char(','));
+            QStringList quoted;
+            for (const QString& c : std::as_const(columns)) quoted << ld.quoteIdentifier(c);
+            const QString list = quoted.join(QLatin1Char(','));
             local_.execDirect(QStringLiteral("Insert Into %1(%2) Select %2 From %3")
                                   .arg(ld.quoteIdentifier(table), list, ld.quoteIdentifier(kFetchedRows)));
         }
@@ -249,37 +421,31 @@ private:
         t.commit();
     }
 
-    // The local columns of `table` (quoted, in table order) that `source` has.
-    QStringList sharedColumns(const QString& table, const QSqlRecord& source) const
-    {
-        const Dialect& d = local_.dialect();
-        const QSqlRecord target = local_.execDirect(d.firstRow(d.quoteIdentifier(table))).record();
-        QStringList columns;
-        for (int i = 0; i < target.count(); ++i)
-            if (source.indexOf(target.fieldName(i)) >= 0) columns << d.quoteIdentifier(target.fieldName(i));
-        return columns;
-    }
-
     // GoodsTemp: emptied, then (incremental only) the goods changed on the
-    // server since the goods position.
+    // server since the goods position. Without a change there since the
+    // position, those are the goods at the position, as stored locally.
     void listChangedGoods()
     {
         const QString list = local_.dialect().quoteIdentifier(kChangedGoods);
-        if (entire_) {
-            Transaction t(local_);
-            local_.execDirect(QStringLiteral("Delete From ") + list);
-            t.commit();
-            return;
-        }
-        const Dialect& sd = server_.dialect();
-        const qint64 pos = position(kGoods);
-        QSqlQuery goods = server_.exec(QStringLiteral("Select %1 From %2 Where %3 Order By %4")
-                                           .arg(sd.quoteIdentifier(kGoodsNo), sd.quoteIdentifier(kGoods),
-                                                changedSince(pos), sd.quoteIdentifier(kCounter)),
-                                       {{QStringLiteral("Pos"), pos}});
-        Transaction t(local_);
+        LocalUnit t = unit();
         local_.execDirect(QStringLiteral("Delete From ") + list);
-        copyInto(kChangedGoods, goods);
+        if (!entire_) {
+            const qint64 pos = position(kGoods);
+            goodsUnchanged_ = unchanged(kGoods, pos);
+            if (goodsUnchanged_) {
+                const Dialect& ld = local_.dialect();
+                local_.exec(QStringLiteral("Insert Into %1(%2) Select %2 From %3 Where %4>=:Pos Order By %4")
+                                .arg(list, ld.quoteIdentifier(kGoodsNo), ld.quoteIdentifier(kGoods),
+                                     ld.quoteIdentifier(kCounter)),
+                            {{QStringLiteral("Pos"), pos}});
+            } else {
+                const Dialect& sd = server_.dialect();
+                copyFromServer(QStringLiteral("Select %1 From %2 Where %3 Order By %4")
+                                   .arg(sd.quoteIdentifier(kGoodsNo), sd.quoteIdentifier(kGoods), changedSince(pos),
+                                        sd.quoteIdentifier(kCounter)),
+                               kChangedGoods);
+            }
+        }
         t.commit();
     }
 
@@ -292,15 +458,18 @@ private:
         const Dialect& sd = server_.dialect();
         const Dialect& ld = local_.dialect();
         const qint64 pos = position(kGoods);
-        QSqlQuery rows = server_.exec(QStringLiteral("Select * From %1 Where %2 In (Select %2 From %3 Where %4)")
-                                          .arg(sd.quoteIdentifier(table), sd.quoteIdentifier(link),
-                                               sd.quoteIdentifier(kGoods), changedSince(pos)),
-                                      {{QStringLiteral("Pos"), pos}});
-        local_.execDirect(QStringLiteral("Delete From %1 Where %2 In (Select %2 From %3)")
-                              .arg(ld.quoteIdentifier(table), ld.quoteIdentifier(link),
-                                   ld.quoteIdentifier(kChangedGoods)));
-        Transaction t(local_);
-        copyInto(table, rows);
+        {
+            LocalUnit t = unit();
+            local_.execDirect(QStringLiteral("Delete From %1 Where %2 In (Select %2 From %3)")
+                                  .arg(ld.quoteIdentifier(table), ld.quoteIdentifier(link),
+                                       ld.quoteIdentifier(kChangedGoods)));
+            t.commit();
+        }
+        LocalUnit t = unit();
+        copyFromServer(QStringLiteral("Select * From %1 Where %2 In (Select %2 From %3 Where %4)")
+                           .arg(sd.quoteIdentifier(table), sd.quoteIdentifier(link), sd.quoteIdentifier(kGoods),
+                                changedSince(pos)),
+                       table);
         t.commit();
     }
 
@@ -314,10 +483,9 @@ private:
         const Dialect& sd = server_.dialect();
         const Dialect& ld = local_.dialect();
         const qint64 pos = position(kGoods);
-        QStringList groups = values(server_.exec(QStringLiteral("Select Distinct %1 From %2 Where %3 And %1 Is Not Null")
-                                                     .arg(sd.quoteIdentifier(link), sd.quoteIdentifier(kGoods),
-                                                          changedSince(pos)),
-                                                 {{QStringLiteral("Pos"), pos}}));
+        QStringList groups = values(readServer(QStringLiteral("Select Distinct %1 From %2 Where %3 And %1 Is Not Null")
+                                                   .arg(sd.quoteIdentifier(link), sd.quoteIdentifier(kGoods),
+                                                        changedSince(pos))));
         groups += values(local_.execDirect(
             QStringLiteral("Select Distinct %1 From %2 Where %3 In (Select %3 From %4) And %1 Is Not Null")
                 .arg(ld.quoteIdentifier(link), ld.quoteIdentifier(kGoods), ld.quoteIdentifier(kGoodsNo),
@@ -326,7 +494,7 @@ private:
 
         const qsizetype chunk = 500; // bound values per statement
         {
-            Transaction t(local_);
+            LocalUnit t = unit();
             for (qsizetype i = 0; i < groups.size(); i += chunk) {
                 const QVariantMap params = groupParams(groups.mid(i, chunk));
                 local_.exec(QStringLiteral("Delete From %1 Where %2 In (%3)")
@@ -335,14 +503,14 @@ private:
             }
             t.commit();
         }
-        Transaction t(local_);
+        LocalUnit t = unit();
         for (qsizetype i = 0; i < groups.size(); i += chunk) {
             const QVariantMap params = groupParams(groups.mid(i, chunk));
-            QSqlQuery rows = server_.exec(QStringLiteral("Select * From %1 Where %2 In (%3)")
-                                              .arg(sd.quoteIdentifier(table), sd.quoteIdentifier(link),
-                                                   placeholders(params)),
-                                          params);
-            copyInto(table, rows);
+            QSqlQuery rows = readServer(QStringLiteral("Select * From %1 Where %2 In (%3)")
+                                            .arg(sd.quoteIdentifier(table), sd.quoteIdentifier(link),
+                                                 placeholders(params)),
+                                        params);
+            CopyQueryRows(rows, local_, table);
         }
         t.commit();
     }
@@ -370,7 +538,10 @@ private:
     Connection& server_;
     Connection& local_;
     const bool entire_;
+    bool inRun_ = false;               // inside the incremental run's transaction
+    QHash<QString, qint64> counters_;  // the server's largest counter per counted table
     bool changedGoodsListed_ = false;
+    bool goodsUnchanged_ = false;      // no goods changed on the server since the goods position
     bool linkedFailed_ = false;
 };
 

@@ -16,7 +16,9 @@ enum DownloadMode {
 // hiding it at the end. A table that cannot be fetched or stored is reported
 // (empty caption, error icon), keeps its download position and the download
 // goes on with the next table; nothing is thrown. Never writes to the server.
-// True when every table was stored.
+// An incremental download stores everything in one local transaction and
+// fetches no counted table whose largest change counter on the server is
+// still its position. True when every table was stored.
 bool DownloadData(TDMFM& dm, int mode);
 
 } // namespace zarel

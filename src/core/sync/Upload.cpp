@@ -149,18 +149,52 @@ Sent sendBill(TDMFM& dm, const QString& orderNo, UploadCounts& counts)
     return Sent::Failed;
 }
 
-// Deletes the local copy of a bill the server holds; a failure leaves it for
-// the next upload, without a message.
-void deleteLocalBill(TDMFM& dm, const QString& orderNo)
-{
-    try {
-        Transaction t(dm.conClient());
-        DeleteRows(dm, kBillLines, kOrderNo, orderNo, false);
-        DeleteRows(dm, kBills, kOrderNo, orderNo, false);
-        t.commit();
-    } catch (const DbError&) {
+// The local copies of bills the server holds, deleted a batch at a time: one
+// statement per table and one local commit per batch instead of per bill.
+// Only bills the server confirmed storing are ever added; a batch that fails
+// stays local, without a message, and the next upload finds those bills on
+// the server and deletes them then.
+class StoredBills {
+public:
+    explicit StoredBills(TDMFM& dm) : dm_(dm) {}
+    ~StoredBills() { deleteLocally(); }
+    StoredBills(const StoredBills&) = delete;
+    StoredBills& operator=(const StoredBills&) = delete;
+
+    void add(const QString& orderNo)
+    {
+        batch_ << orderNo;
+        if (batch_.size() >= kBatch) deleteLocally();
     }
-}
+
+    void deleteLocally()
+    {
+        if (batch_.isEmpty()) return;
+        QVariantMap params;
+        QStringList marks;
+        for (qsizetype i = 0; i < batch_.size(); ++i) {
+            const QString name = QStringLiteral("O%1").arg(i);
+            params.insert(name, batch_.at(i));
+            marks << QLatin1Char(':') + name;
+        }
+        batch_.clear();
+        try {
+            Connection& local = dm_.conClient();
+            Transaction t(local);
+            for (const QString& table : {kBillLines, kBills})
+                local.exec(QStringLiteral("Delete From %1 Where %2 In (%3)")
+                               .arg(table, kOrderNo, marks.join(QLatin1Char(','))),
+                           params);
+            t.commit();
+        } catch (const DbError&) {
+        }
+    }
+
+private:
+    static constexpr qsizetype kBatch = 10;
+    TDMFM& dm_;
+    QStringList batch_;
+};
 
 void sendShift(TDMFM& dm, const QString& orderNo, UploadCounts& counts)
 {
@@ -251,9 +285,11 @@ UploadCounts UploadData(TDMFM& dm)
                 // reason and stays local.
             }
         }
+        StoredBills stored(dm);
         for (const QString& orderNo : std::as_const(bills)) {
-            if (sendBill(dm, orderNo, counts) == Sent::Stored) deleteLocalBill(dm, orderNo);
+            if (sendBill(dm, orderNo, counts) == Sent::Stored) stored.add(orderNo);
         }
+        stored.deleteLocally();
         for (const QString& orderNo : std::as_const(shifts)) sendShift(dm, orderNo, counts);
     }
     if (counts.conflicts > 0)

@@ -12,7 +12,8 @@ class TDMFM;
 // The upload: bills rung up offline and closed shift records move from the
 // local file to the head office and are deleted locally once the server holds
 // them. A bill goes up through the bill commit in one server transaction with
-// its card and voucher effects; the local copy goes only after that commit, so
+// its card and voucher effects; the local copy goes only after that commit
+// (the copies of stored bills are deleted a few bills at a time), so
 // an upload broken off at any point leaves every row either still local or
 // already on the server (where the next upload only deletes the local copy).
 
