@@ -110,8 +110,8 @@ int runTill(const QString& database, const QString& readServer, int index)
         int failed = 0;
         for (int i = 0; i < kBills; ++i) {
             const QString code = QStringLiteral("ZR%1").arg(1 + (index * 7 + i) % 20, 6, 10, QLatin1Char('0'));
-            QueryServerGoods(dm, code);
-            QueryServerGoods(dm, QStringLiteral("ZR000005"));
+            QueryServerGoods(dm, code).toList();
+            QueryServerGoods(dm, QStringLiteral("ZR000005")).toList();
             if (zarel::test::RingUpBill(dm, bill, clock, TillBill{{{"00000005", 45, 1}}, "8800000005", 1}).isEmpty())
                 ++failed;
         }

@@ -142,7 +142,7 @@ TEST_F(StandbyTest, DownloadsAndLookupsReadFromTheStandby)
     EXPECT_GT(calls(standby(0), goodsRead), standbyBefore);
     EXPECT_EQ(calls(pair().primary, goodsRead), 0);
 
-    const QList<QSqlRecord> found = QueryServerGoods(dm, QStringLiteral("ZR000001"));
+    const QList<QSqlRecord> found = QueryServerGoods(dm, QStringLiteral("ZR000001")).toList();
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(s(found[0].value(QStringLiteral("GoodsName")).toString()), "Classic Crew T-Shirt");
     EXPECT_EQ(calls(standby(0), goodsSearch), 1);

@@ -4,6 +4,7 @@
 
 #include "app/Startup.h"
 #include "data/Connection.h"
+#include "data/GoodsSearchIndex.h"
 #include "data/TDMFM.h"
 
 #include "support/TestEnv.h"
@@ -343,6 +344,22 @@ TEST_F(DownloadTest, EntireDownloadLeavesEveryIndexInPlace)
     EXPECT_TRUE(DownloadData(dm, DownloadEntire));
     EXPECT_EQ(indexes(), before);
     expectAllTablesSame(false);
+
+    // The goods search index is filled once after the goods' load, and a
+    // failed load of the goods leaves it as it was, in step.
+    auto searchInStep = [this] {
+        const qint64 goods = count(dm.conClient(), "JBGoods", "1=1");
+        return GoodsSearchReady(dm.conClient()) && goods > 0 && count(dm.conClient(), "GoodsSearch", "1=1") == goods
+            && count(dm.conClient(), "JBGoods g", "Exists (Select 1 From GoodsSearch s Where s.rowid=g.rowid "
+                                                  "And s.GoodsName Is g.GoodsName And s.BarCode Is g.BarCode "
+                                                  "And s.GoodsCode Is g.GoodsCode)") == goods;
+    };
+    EXPECT_TRUE(searchInStep());
+    dm.conClient().execDirect("Create Trigger refuse_goods Before Insert On JBGoods "
+                              "Begin Select Raise(Abort, 'goods refused'); End");
+    EXPECT_FALSE(DownloadData(dm, DownloadEntire));
+    EXPECT_TRUE(searchInStep());
+    dm.conClient().execDirect("Drop Trigger refuse_goods");
 }
 
 // A fault on the server side (a table that cannot be read) is reported for

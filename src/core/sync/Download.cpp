@@ -4,6 +4,7 @@
 #include "data/BulkCopy.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/GoodsSearchIndex.h"
 #include "data/SqliteBulk.h"
 #include "data/TDMFM.h"
 
@@ -358,9 +359,10 @@ private:
 
     // After a whole table was loaded: builds again what was set aside for
     // the load. Every rebuild that follows a whole table's load belongs here.
-    void finishWholeTable(const QString& /*table*/, std::optional<IndexesSetAside>& indexes)
+    void finishWholeTable(const QString& table, std::optional<IndexesSetAside>& indexes)
     {
         if (indexes) indexes->rebuild();
+        if (indexes && table == kGoods) RebuildGoodsSearch(local_);
     }
 
     // All server rows replace the local table in one transaction; a counted
@@ -371,7 +373,12 @@ private:
     {
         LocalUnit t = unit();
         std::optional<IndexesSetAside> indexes;
-        if (entire_) indexes.emplace(local_, table);
+        if (entire_) {
+            indexes.emplace(local_, table);
+            // The goods search index is filled once after the load instead
+            // of row by row through its triggers.
+            if (table == kGoods) SuspendGoodsSearch(local_);
+        }
         local_.execDirect(QStringLiteral("Delete From ") + local_.dialect().quoteIdentifier(table));
         copyFromServer(QStringLiteral("Select * From ") + server_.dialect().quoteIdentifier(table), table);
         finishWholeTable(table, indexes);
