@@ -4,6 +4,7 @@
 #include "app/PosSession.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 
 #include <QDate>
@@ -61,12 +62,13 @@ qint64 largestCounter(QSqlQuery& q, const QString& prefix)
 // office, whose collation may not sort that way, is asked by pattern.
 qint64 usedCounter(const Connection& c, const QString& table, const QString& prefix)
 {
-    QSqlQuery q = c.engine() == SqlEngine::Local
-                      ? c.exec(QStringLiteral("select OrderNo from %1 where OrderNo>=:Low and OrderNo<:High").arg(table),
-                               {{QStringLiteral("Low"), prefix}, {QStringLiteral("High"), prefix + QLatin1Char(':')}})
-                      : c.exec(QStringLiteral("select OrderNo from %1 where OrderNo like :Pattern").arg(table),
-                               {{QStringLiteral("Pattern"), prefix + QLatin1Char('%')}});
-    return largestCounter(q, prefix);
+    const std::shared_ptr<QSqlQuery> q =
+        c.engine() == SqlEngine::Local
+            ? c.query(QStringLiteral("select OrderNo from %1 where OrderNo>=:Low and OrderNo<:High").arg(table),
+                      {{QStringLiteral("Low"), prefix}, {QStringLiteral("High"), prefix + QLatin1Char(':')}})
+            : c.query(QStringLiteral("select OrderNo from %1 where OrderNo like :Pattern").arg(table),
+                      {{QStringLiteral("Pattern"), prefix + QLatin1Char('%')}});
+    return largestCounter(*q, prefix);
 }
 
 QString numberOf(const QString& prefix, qint64 line)
@@ -76,16 +78,21 @@ QString numberOf(const QString& prefix, qint64 line)
 
 } // namespace
 
-QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
+QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime)
 {
     const Connection& c = dm.conClient();
     const QVariantMap key{{QStringLiteral("BillName"), billName}};
-    QSqlQuery q = c.exec(QStringLiteral("select PreNo,BillDate,BillLine from QTBill Where BillName=:BillName"), key);
-    if (!q.next()) return QString();
-    const QString preNo = q.value(0).toString();
-    QDate billDate = storedDay(q.value(1));
-    qint64 billLine = q.value(2).toLongLong();
-    q.finish();
+    QString preNo;
+    QDate billDate;
+    qint64 billLine = 0;
+    {
+        const std::shared_ptr<QSqlQuery> q =
+            c.query(QStringLiteral("select PreNo,BillDate,BillLine from QTBill Where BillName=:BillName"), key);
+        if (!q->next()) return QString();
+        preNo = q->value(0).toString();
+        billDate = storedDay(q->value(1));
+        billLine = q->value(2).toLongLong();
+    }
 
     const QDate today = clock.now().date();
     const bool reset = !billDate.isValid() || today > billDate;
@@ -102,13 +109,20 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
     for (const QString& table : tables) billLine = std::max(billLine, usedCounter(c, table, prefix) + 1);
     if (dm.session.IsOnline && !tables.isEmpty() && dm.conServer().isOpen()) {
         try {
+            // One round trip: whether the number is taken, and the time.
             const Connection& server = dm.conServer();
-            QSqlQuery taken = server.exec(QStringLiteral("select OrderNo from %1 where OrderNo=:OrderNo").arg(tables.first()),
-                                          {{QStringLiteral("OrderNo"), numberOf(prefix, billLine)}});
-            if (taken.next()) {
-                taken.finish();
-                billLine = std::max(billLine, usedCounter(server, tables.first(), prefix) + 1);
+            bool taken = false;
+            {
+                const std::shared_ptr<QSqlQuery> q = server.query(
+                    QStringLiteral("select %1 as ServerTime,(select count(*) from %2 where OrderNo=:OrderNo) as Taken")
+                        .arg(server.dialect().today(), tables.first()),
+                    {{QStringLiteral("OrderNo"), numberOf(prefix, billLine)}});
+                if (q->next()) {
+                    if (serverTime) *serverTime = DbDateTime(q->value(0));
+                    taken = q->value(1).toLongLong() > 0;
+                }
             }
+            if (taken) billLine = std::max(billLine, usedCounter(server, tables.first(), prefix) + 1);
         } catch (const DbError&) {
             // The head office cannot be asked now; a clash it would have
             // shown is refused by its key when the bill is stored there.
@@ -122,10 +136,10 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
     values.insert(QStringLiteral("BillLine"), billLine + 1);
     if (reset) {
         values.insert(QStringLiteral("BillDate"), QDateTime(billDate, QTime(0, 0)));
-        c.exec(QStringLiteral("update QTBill set BillDate=:BillDate,BillLine=:BillLine Where BillName=:BillName"),
-               values);
+        c.run(QStringLiteral("update QTBill set BillDate=:BillDate,BillLine=:BillLine Where BillName=:BillName"),
+              values);
     } else {
-        c.exec(QStringLiteral("update QTBill set BillLine=:BillLine Where BillName=:BillName"), values);
+        c.run(QStringLiteral("update QTBill set BillLine=:BillLine Where BillName=:BillName"), values);
     }
     return number;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace zarel {
@@ -16,7 +17,9 @@ class TDMFM;
 // Online, a number the head office already holds moves the counter past the
 // head office's largest of the day as well (when the head office cannot be
 // asked, the local check alone decides). Empty when QTBill has no row of that
-// name; local database errors throw DbError.
-QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock);
+// name; local database errors throw DbError. When the head office was asked
+// and `serverTime` is given, it is set to the head office's time, which came
+// with the same round trip (else it is left as it was).
+QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime = nullptr);
 
 } // namespace zarel

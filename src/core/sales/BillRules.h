@@ -2,6 +2,7 @@
 
 #include "sales/BillBuffer.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace zarel {
@@ -33,6 +34,13 @@ void OpenBillBuffers(TDMFM& dm, SaleBill& bill);
 // but for the header's OrderNo, which is emptied (so is it when drawing the
 // number throws): the bill takes no goods until a number is drawn.
 bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock);
+
+// The time of the bill being rung up: offline the till's clock; online the
+// head office's time as asked when the bill started, carried forward by the
+// till's steady clock, so a bill asks the head office for its time once. Asks
+// anew (ServerNow) when no time was asked yet or the last was asked more than
+// ten minutes ago. Throws DbError as ServerNow does.
+QDateTime BillNow(TDMFM& dm, const Clock& clock);
 
 // Resets every per-bill field of the session (guide, card, discount mode,
 // totals, received and change) to its value at the start of a bill.
