@@ -68,15 +68,15 @@ const char* const kBareBill = R"(\set n random(1, 1000000000000)
 \set voucher random(1, 20000)
 \set pick random(1, 12)
 BEGIN;
-insert into qtsaleorder (orderno,orderdate,shopno,storeno,cashierno,employeeno,onoverorderno,discount,amount,realamount,adjustamount,cashamount,cardamount,bankcardamount,card1amount,backamount,cardcode,cardno1,bankcardno,totalflag,memo) values ('PB' || :client_id || '-' || :n, localtimestamp(0), '01', '01', '1111000001', '', 'PBSHIFT', 100, 161.5, 161.5, 0, 161.5, 0, 0, 0, 0, '', '', '', 0, '');
-insert into qtsaleorderdetail (orderno,serialno,goodsno,colorno,sizeno,quantity,origprice,price,discount,amount,ckprice,ckamount,priceflag,memo) values ('PB' || :client_id || '-' || :n, 1, '00000001', '001', '001', 2, 59, 59, 100, 118, 26.55, 53.1, 0, '');
-insert into qtsaleorderdetail (orderno,serialno,goodsno,colorno,sizeno,quantity,origprice,price,discount,amount,ckprice,ckamount,priceflag,memo) values ('PB' || :client_id || '-' || :n, 2, '00000005', '001', '001', 1, 31, 31, 100, 31, 13.95, 13.95, 0, '');
-insert into qtsaleorderdetail (orderno,serialno,goodsno,colorno,sizeno,quantity,origprice,price,discount,amount,ckprice,ckamount,priceflag,memo) values ('PB' || :client_id || '-' || :n, 3, '00000012', '001', '001', 1, 12.5, 12.5, 100, 12.5, 5.6, 5.6, 0, '');
+insert into "DemoZarel".qtsaleorder (orderno,orderdate,shopno,storeno,cashierno,employeeno,onoverorderno,discount,amount,realamount,adjustamount,cashamount,cardamount,bankcardamount,card1amount,backamount,cardcode,cardno1,bankcardno,totalflag,memo) values ('PB' || :client_id || '-' || :n, localtimestamp(0), '01', '01', '1111000001', '', 'PBSHIFT', 100, 161.5, 161.5, 0, 161.5, 0, 0, 0, 0, '', '', '', 0, '');
+insert into "DemoZarel".qtsaleorderdetail (orderno,serialno,goodsno,colorno,sizeno,quantity,origprice,price,discount,amount,ckprice,ckamount,priceflag,memo) values ('PB' || :client_id || '-' || :n, 1, '00000001', '001', '001', 2, 59, 59, 100, 118, 26.55, 53.1, 0, '');
+insert into "DemoZarel".qtsaleorderdetail (orderno,serialno,goodsno,colorno,sizeno,quantity,origprice,price,discount,amount,ckprice,ckamount,priceflag,memo) values ('PB' || :client_id || '-' || :n, 2, '00000005', '001', '001', 1, 31, 31, 100, 31, 13.95, 13.95, 0, '');
+insert into "DemoZarel".qtsaleorderdetail (orderno,serialno,goodsno,colorno,sizeno,quantity,origprice,price,discount,amount,ckprice,ckamount,priceflag,memo) values ('PB' || :client_id || '-' || :n, 3, '00000012', '001', '001', 1, 12.5, 12.5, 100, 12.5, 5.6, 5.6, 0, '');
 \if :pick <= 4
-update qtcards set totalsaleamount=round((coalesce(totalsaleamount,0) + 161.5)::numeric,2)::double precision, totalsalecount=coalesce(totalsalecount,0)+1, pointtotal=coalesce(pointtotal,0)+16.15, downlogno=2 where cardscode='88' || lpad(:card::text, 8, '0');
+update "DemoZarel".qtcards set totalsaleamount=round((coalesce(totalsaleamount,0) + 161.5)::numeric,2)::double precision, totalsalecount=coalesce(totalsalecount,0)+1, pointtotal=coalesce(pointtotal,0)+16.15, downlogno=2 where cardscode='88' || lpad(:card::text, 8, '0');
 \endif
 \if :pick >= 10
-update qtvoucher set downlogno=2, isback=1 where vouchercode='VC' || lpad(:voucher::text, 6, '0');
+update "DemoZarel".qtvoucher set downlogno=2, isback=1 where vouchercode='VC' || lpad(:voucher::text, 6, '0');
 \endif
 END;
 )";
@@ -92,7 +92,6 @@ double bareTps(const PgTestDb& db, int clients)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), ho.password);
-    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=DemoZarel"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("pgbench"),
             {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("prepared"), QStringLiteral("-c"),
@@ -137,13 +136,14 @@ struct Till {
         if (line != "ready") throw std::runtime_error("a till said " + line.toStdString());
     }
 
-    // The summary of the finished run.
+    // The summary of the finished run. A bill the simulated cashier could
+    // not pay (a refused card, say) counts as failed, not as an error.
     QJsonObject finish()
     {
         if (!process.waitForFinished(kWaitMs)) throw std::runtime_error("a till did not finish");
         const QByteArray out = process.readAllStandardOutput().trimmed();
         const QJsonObject summary = QJsonDocument::fromJson(out).object();
-        if (process.exitCode() != 0 || summary.isEmpty())
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1 || summary.isEmpty())
             throw std::runtime_error("a till failed: " + out.toStdString() + " "
                                      + process.readAllStandardError().right(2000).toStdString());
         return summary;
@@ -166,8 +166,12 @@ void BM_Tills(benchmark::State& state)
             QElapsedTimer timer;
             timer.start();
             for (auto& t : running) t->process.write("go\n");
-            int sold = 0;
-            for (auto& t : running) sold += t->finish().value(QStringLiteral("bills")).toInt();
+            int sold = 0, failed = 0;
+            for (auto& t : running) {
+                const QJsonObject summary = t->finish();
+                sold += summary.value(QStringLiteral("bills")).toInt();
+                failed += summary.value(QStringLiteral("failed")).toInt();
+            }
             const double seconds = timer.nsecsElapsed() / 1e9;
             state.SetIterationTime(seconds);
             const double rate = sold / seconds;
@@ -175,6 +179,7 @@ void BM_Tills(benchmark::State& state)
             state.counters["bills_per_s"] = rate;
             state.counters["bare_tps"] = bare;
             state.counters["ratio"] = rate / bare;
+            state.counters["failed"] = failed;
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());

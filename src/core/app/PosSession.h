@@ -56,6 +56,10 @@ struct PosSession {
     // clock (ms) at that moment, which BillNow carries forward.
     QDateTime BillServerTime;
     qint64 BillServerTimeTakenMs = 0;
+    // The number drawn for the next bill with the last one's commit, and the
+    // day it belongs to (ReserveNextBillNo).
+    QString ReservedOrderNo;
+    QDate ReservedOrderDay;
 
     // Screen lock
     QString LockPassword;

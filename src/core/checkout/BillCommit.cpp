@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "data/BillNumbers.h"
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
@@ -131,6 +132,19 @@ void copySpendingLocally(TDMFM& dm, const QSqlRecord& head, const BillCardTerms&
     }
 }
 
+// Inside the local transaction of a committed bill: the next bill's number,
+// drawn here so that starting that bill needs no commit of its own. A number
+// that cannot be drawn now is drawn when the bill starts.
+void reserveNextNumber(TDMFM& dm, const Clock* clock)
+{
+    if (!clock) return;
+    try {
+        ReserveNextBillNo(dm, *clock);
+    } catch (const DbError&) {
+        DropReservedBillNo(dm.session);
+    }
+}
+
 void dropPending(TDMFM& dm, const QString& orderNo)
 {
     dm.conClient().run(QStringLiteral("Delete From QTShiftPending Where OrderNo=:OrderNo"),
@@ -248,7 +262,8 @@ void recordConflict(TDMFM& dm, const QSqlRecord& head, const SpendConflict& conf
 // The commit itself; `pointsTo`, when given, is the session whose
 // CardPointTotal shows the bill's points.
 bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
-                const BillCardTerms& terms, PosSession* pointsTo, QList<SpendConflict>* conflictsOut)
+                const BillCardTerms& terms, PosSession* pointsTo, QList<SpendConflict>* conflictsOut,
+                const Clock* nextNumber = nullptr)
 {
     if (header.size() >= 2) {
         ShowError(dm, QStringLiteral("There can be only one main-table note!"));
@@ -311,9 +326,11 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
             for (const SpendConflict& sc : std::as_const(conflicts)) recordConflict(dm, head, sc);
             // Offline the shift record shares the bill's transaction.
             if (shiftFlag && !onServer) addTenders(dm, head);
+            if (!onServer) reserveNextNumber(dm, nextNumber);
             t.commit();
         }
     } catch (const DbError& e) {
+        DropReservedBillNo(dm.session);
         if (pending) {
             try {
                 dropPending(dm, orderNo);
@@ -341,8 +358,10 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
             Transaction t(local);
             addTenders(dm, head);
             dropPending(dm, orderNo);
+            reserveNextNumber(dm, nextNumber);
             t.commit();
         } catch (const DbError& e) {
+            DropReservedBillNo(dm.session);
             showFailure(dm, QStringLiteral("Adding the bill to the shift totals has failed! Reason:"), e.text());
         }
     }
@@ -412,6 +431,12 @@ void EnsureSpendConflictTable(TDMFM& dm)
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag)
 {
     return SavePosBill(dm, header.records(), lines.records(), shiftFlag);
+}
+
+bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, const Clock& clock)
+{
+    return commitBill(dm, header.records(), lines.records(), true, SessionCardTerms(dm.session), &dm.session,
+                      nullptr, &clock);
 }
 
 } // namespace zarel

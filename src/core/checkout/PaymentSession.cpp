@@ -171,7 +171,7 @@ PaymentSession::OkResult PaymentSession::ok()
     WritePaymentFields(header_, receivable, back, tenders_, BillNow(dm_, clock_));
     cashAmount_ = headerAmount(header_, "CashAmount");
 
-    if (!SavePosBill(dm_, header_, lines_, true)) {
+    if (!SavePosBill(dm_, header_, lines_, clock_)) {
         ShowError(dm_, QStringLiteral("Saving the bill has failed!"));
         return OkResult::Failed;
     }

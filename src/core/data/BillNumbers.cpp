@@ -76,9 +76,67 @@ QString numberOf(const QString& prefix, qint64 line)
     return prefix + QString::number(line).rightJustified(5, QLatin1Char('0'));
 }
 
+// Whether the head office's `table` holds `number`, asked in one round trip
+// with the head office's time (into `serverTime` when given). Throws DbError.
+bool heldByHeadOffice(const Connection& server, const QString& table, const QString& number, QDateTime* serverTime)
+{
+    const std::shared_ptr<QSqlQuery> q = server.query(
+        QStringLiteral("select %1 as ServerTime,(select count(*) from %2 where OrderNo=:OrderNo) as Taken")
+            .arg(server.dialect().today(), table),
+        {{QStringLiteral("OrderNo"), number}});
+    if (!q->next()) return false;
+    if (serverTime) *serverTime = DbDateTime(q->value(0));
+    return q->value(1).toLongLong() > 0;
+}
+
+// NextBillNo; the head office is asked only with `askHeadOffice`.
+QString drawBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime, bool askHeadOffice,
+                   QDate* day);
+
 } // namespace
 
 QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime)
+{
+    return drawBillNo(dm, billName, clock, serverTime, true, nullptr);
+}
+
+void ReserveNextBillNo(TDMFM& dm, const Clock& clock)
+{
+    PosSession& s = dm.session;
+    s.ReservedOrderNo.clear();
+    QDate day;
+    const QString number = drawBillNo(dm, QStringLiteral("SaleOrder"), clock, nullptr, false, &day);
+    s.ReservedOrderNo = number;
+    s.ReservedOrderDay = day;
+}
+
+void DropReservedBillNo(PosSession& session)
+{
+    session.ReservedOrderNo.clear();
+}
+
+QString NextSaleBillNo(TDMFM& dm, const Clock& clock, QDateTime* serverTime)
+{
+    PosSession& s = dm.session;
+    const QString reserved = s.ReservedOrderNo;
+    const QDate day = s.ReservedOrderDay;
+    s.ReservedOrderNo.clear();
+    if (!reserved.isEmpty() && day == clock.now().date()) {
+        if (!s.IsOnline || !dm.conServer().isOpen()) return reserved;
+        try {
+            if (!heldByHeadOffice(dm.conServer(), QStringLiteral("QTSaleOrder"), reserved, serverTime)) return reserved;
+        } catch (const DbError&) {
+            // As NextBillNo: the head office's key refuses a clash.
+            return reserved;
+        }
+    }
+    return NextBillNo(dm, QStringLiteral("SaleOrder"), clock, serverTime);
+}
+
+namespace {
+
+QString drawBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime, bool askHeadOffice,
+                   QDate* day)
 {
     const Connection& c = dm.conClient();
     const QVariantMap key{{QStringLiteral("BillName"), billName}};
@@ -107,22 +165,11 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDate
     // number is never handed out twice.
     const QStringList tables = tablesOf(billName);
     for (const QString& table : tables) billLine = std::max(billLine, usedCounter(c, table, prefix) + 1);
-    if (dm.session.IsOnline && !tables.isEmpty() && dm.conServer().isOpen()) {
+    if (askHeadOffice && dm.session.IsOnline && !tables.isEmpty() && dm.conServer().isOpen()) {
         try {
-            // One round trip: whether the number is taken, and the time.
             const Connection& server = dm.conServer();
-            bool taken = false;
-            {
-                const std::shared_ptr<QSqlQuery> q = server.query(
-                    QStringLiteral("select %1 as ServerTime,(select count(*) from %2 where OrderNo=:OrderNo) as Taken")
-                        .arg(server.dialect().today(), tables.first()),
-                    {{QStringLiteral("OrderNo"), numberOf(prefix, billLine)}});
-                if (q->next()) {
-                    if (serverTime) *serverTime = DbDateTime(q->value(0));
-                    taken = q->value(1).toLongLong() > 0;
-                }
-            }
-            if (taken) billLine = std::max(billLine, usedCounter(server, tables.first(), prefix) + 1);
+            if (heldByHeadOffice(server, tables.first(), numberOf(prefix, billLine), serverTime))
+                billLine = std::max(billLine, usedCounter(server, tables.first(), prefix) + 1);
         } catch (const DbError&) {
             // The head office cannot be asked now; a clash it would have
             // shown is refused by its key when the bill is stored there.
@@ -141,7 +188,10 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDate
     } else {
         c.run(QStringLiteral("update QTBill set BillLine=:BillLine Where BillName=:BillName"), values);
     }
+    if (day) *day = billDate;
     return number;
 }
+
+} // namespace
 
 } // namespace zarel

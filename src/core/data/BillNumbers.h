@@ -7,6 +7,7 @@ namespace zarel {
 
 class Clock;
 class TDMFM;
+struct PosSession;
 
 // The next number of the kind `billName` ("SaleOrder", "OnOverOrder"):
 // PreNo + ShopCode + BillDate "yyyyMMdd" + the day's counter padded to five
@@ -21,5 +22,20 @@ class TDMFM;
 // and `serverTime` is given, it is set to the head office's time, which came
 // with the same round trip (else it is left as it was).
 QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime = nullptr);
+
+// Draws the next "SaleOrder" number (locally, as NextBillNo does without
+// asking the head office) inside the caller's local transaction, that of a
+// committed bill, and keeps it in the session for the next bill: starting it
+// then costs no commit of its own. Called only where that transaction
+// commits; should it not, DropReservedBillNo forgets the number. Throws
+// DbError.
+void ReserveNextBillNo(TDMFM& dm, const Clock& clock);
+void DropReservedBillNo(PosSession& session);
+
+// The number of a new sale bill: the reserved one when it is of today (online
+// checked against the head office in the round trip that brings its time into
+// `serverTime`, as NextBillNo does), else NextBillNo's. The reservation is
+// used up either way.
+QString NextSaleBillNo(TDMFM& dm, const Clock& clock, QDateTime* serverTime = nullptr);
 
 } // namespace zarel

@@ -131,9 +131,10 @@ bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock)
         const int row = std::max(h.current(), 0);
         h.setValueQuiet(row, QStringLiteral("OrderNo"), nullOf(h, h.indexOf(QStringLiteral("OrderNo"))));
     }
-    // Online the head office gives its time with the check of the number.
+    // The number the last bill's commit drew, or a new one; online the head
+    // office gives its time with the check of the number.
     QDateTime serverTime;
-    const QString orderNo = NextBillNo(dm, QStringLiteral("SaleOrder"), clock, &serverTime);
+    const QString orderNo = NextSaleBillNo(dm, clock, &serverTime);
     if (orderNo.isEmpty()) {
         dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));
         return false;

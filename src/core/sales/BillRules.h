@@ -27,7 +27,8 @@ QString BillLinesSelect(const QString& linesTable);
 // must stay at its address while the rule is attached.
 void OpenBillBuffers(TDMFM& dm, SaleBill& bill);
 
-// Starts a bill header: draws a "SaleOrder" number, fills the one header row
+// Starts a bill header: takes the "SaleOrder" number the last bill's commit
+// drew for it, or draws one (NextSaleBillNo), fills the one header row
 // (appended when the buffer is empty, otherwise written over), resets the
 // per-bill session fields. Without a number shows "Getting the bill No.
 // failed!" and returns false, leaving the session and the header as they were
