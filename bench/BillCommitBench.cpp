@@ -124,9 +124,12 @@ struct Till {
                            clock.now());
     }
 
-    // A fresh bill number on header and lines, so the rows can be written again.
+    // A fresh bill number on header and lines, so the rows can be written
+    // again, and the voucher unused again (a bill spends it once).
     QString renumber()
     {
+        dm.current().run(QStringLiteral("Update QTVoucher Set IsBack=0 Where VoucherCode=:Code"),
+                         {{QStringLiteral("Code"), QString::fromLatin1(kVoucherCode)}});
         const QString no = baseNo + QLatin1Char('-') + QString::number(++counter);
         bill.dtsMain.setValueQuiet(0, QStringLiteral("OrderNo"), no);
         for (int row = 0; row < bill.dtsDetail.size(); ++row)

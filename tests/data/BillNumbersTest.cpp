@@ -1,6 +1,7 @@
 // Bill numbers drawn from QTBill of the delivered local file, with the till's
 // clock set by the test.
 #include "app/Clock.h"
+#include "app/Startup.h"
 #include "data/BillNumbers.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 using namespace zarel;
@@ -195,6 +197,26 @@ TEST_F(BillNumbersTest, OnlineNumbersTheHeadOfficeHoldsAreNotHandedOutAgain)
     dir.session.IsOnline = false;
     setRow(QStringLiteral("SaleOrder"), QStringLiteral("XS"), on(2024, 3, 5), 2);
     EXPECT_EQ(NextBillNo(dm, QStringLiteral("SaleOrder"), clock), QStringLiteral("XS0012024030500002"));
+}
+
+// Online the head office's time comes with the check of the number (the
+// bill's time, without a round trip of its own); offline it is not asked.
+TEST_F(BillNumbersTest, OnlineTheHeadOfficeTimeComesWithTheNumber)
+{
+    zarel::test::PgTestDb pg(QStringLiteral("billtime"));
+    dir.pointAt(pg);
+    const zarel::test::HeadOffice& ho = zarel::test::HeadOffice::get();
+    ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError().toStdString();
+    setRow(QStringLiteral("SaleOrder"), QStringLiteral("XS"), on(2024, 3, 5), 4);
+    QDateTime serverTime;
+    EXPECT_EQ(NextBillNo(dm, QStringLiteral("SaleOrder"), clock, &serverTime), QStringLiteral("XS0012024030500004"));
+    ASSERT_TRUE(serverTime.isValid());
+    EXPECT_LE(std::abs(serverTime.secsTo(ServerNow(dm, clock))), 5) << serverTime.toString().toStdString();
+
+    dir.session.IsOnline = false;
+    QDateTime untouched;
+    EXPECT_EQ(NextBillNo(dm, QStringLiteral("SaleOrder"), clock, &untouched), QStringLiteral("XS0012024030500005"));
+    EXPECT_FALSE(untouched.isValid());
 }
 
 TEST_F(BillNumbersTest, ADatabaseErrorReachesTheCaller)

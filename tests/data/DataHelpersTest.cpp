@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
+#include "data/DbValue.h"
 #include "data/LocalFunctions.h"
 #include "data/TDMFM.h"
 #include "support/TestEnv.h"
@@ -424,6 +425,110 @@ TEST_P(DataHelpersTest, InsertRowsThrowsTheDatabaseError)
         EXPECT_FALSE(e.text().isEmpty());
     }
     EXPECT_EQ(countRows(target(), QStringLiteral("HelperCopy")), 1);
+}
+
+// A list of rows larger than one multi-row statement (two full ones and a
+// part on a head office): every row arrives with its values, typed nulls and
+// odd column names; a duplicate key among them fails with the database's
+// error and, inside a transaction, leaves nothing behind.
+TEST_P(DataHelpersTest, InsertRowsTakesAListOfManyRowsWhole)
+{
+    for (int i = 0; i < 130; ++i) {
+        const QString no = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+        const bool empty = i % 7 == 3;
+        insertItem(other(), {no, empty ? nullOf(QMetaType::QString) : QVariant(no + QStringLiteral("c")),
+                             empty ? nullOf(QMetaType::QString) : QVariant(QStringLiteral("大衣 '%1'").arg(i)),
+                             empty ? nullOf(QMetaType::Int) : QVariant(i),
+                             empty ? nullOf(QMetaType::Double) : QVariant(i + 0.25),
+                             empty ? nullOf(QMetaType::QDateTime) : QVariant(at(2024, 3, 5, 10, 0, i % 60)), 1});
+    }
+    QSqlQuery source = other().exec(copySourceSql(other()));
+    const QList<QSqlRecord> rows = AllRecords(source);
+    ASSERT_EQ(rows.size(), 130);
+    const QString sql = BuildCopyInsert(dm, QStringLiteral("HelperCopy"), rows.first(), onServer());
+    InsertRows(dm, onServer(), sql, rows);
+
+    const Dialect& d = target().dialect();
+    QSqlQuery q = target().execDirect(QStringLiteral("select ItemNo, ItemName, Qty, Price, SaleDate, Memo, %1 "
+                                                     "from HelperCopy order by ItemNo")
+                                          .arg(d.quoteIdentifier(kChineseName)));
+    int n = 0;
+    while (q.next()) {
+        const bool empty = n % 7 == 3;
+        const std::string ctx = std::to_string(n) + " into " + engineName(GetParam());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("B%1").arg(n, 3, 10, QLatin1Char('0'))) << ctx;
+        EXPECT_EQ(q.value(1).isNull(), empty) << ctx;
+        EXPECT_EQ(q.value(2).isNull(), empty) << ctx;
+        EXPECT_EQ(q.value(4).isNull(), empty) << ctx;
+        EXPECT_EQ(q.value(6).isNull(), empty) << ctx;
+        EXPECT_EQ(q.value(5).toString(), QStringLiteral("none")) << ctx;
+        if (!empty) {
+            EXPECT_EQ(q.value(1).toString(), QStringLiteral("大衣 '%1'").arg(n)) << ctx;
+            EXPECT_EQ(q.value(2).toInt(), n) << ctx;
+            EXPECT_EQ(q.value(3).toDouble(), n + 0.25) << ctx;
+            EXPECT_EQ(DbDateTime(q.value(4)), at(2024, 3, 5, 10, 0, n % 60)) << ctx;
+        }
+        ++n;
+    }
+    EXPECT_EQ(n, 130);
+
+    // The same rows again, one of them new: the duplicates fail them all.
+    target().execDirect(QStringLiteral("delete from HelperCopy where ItemNo='B100'"));
+    QList<QSqlRecord> again = rows.mid(90, 20);
+    {
+        Transaction t(target());
+        EXPECT_THROW(InsertRows(dm, onServer(), sql, again), DbError);
+    }
+    EXPECT_EQ(countRows(target(), QStringLiteral("HelperCopy")), 129);
+}
+
+// Several tables' rows in one statement: on a head office all of them or
+// none, even outside a transaction; where the rows cannot go in one
+// statement (the local file, a part beyond 64 rows) nothing is stored.
+TEST_P(DataHelpersTest, InsertRowsAtOnceStoresAllTheRowsOrNone)
+{
+    for (int i = 0; i < 70; ++i)
+        insertItem(other(), {QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("code"),
+                             QStringLiteral("name %1").arg(i), i, 1.5, nullOf(QMetaType::QDateTime), 1});
+    QSqlQuery source = other().exec(copySourceSql(other()));
+    const QList<QSqlRecord> rows = AllRecords(source);
+    ASSERT_EQ(rows.size(), 70);
+    const QString copy = BuildCopyInsert(dm, QStringLiteral("HelperCopy"), rows.first(), onServer());
+    QSqlQuery items = other().execDirect(QStringLiteral("select * from HelperItem order by ItemNo"));
+    const QList<QSqlRecord> itemRows = AllRecords(items);
+    const QString item = BuildCopyInsert(dm, QStringLiteral("HelperItem"), itemRows.first(), onServer());
+    const auto stored = [this] {
+        return std::make_pair(countRows(target(), QStringLiteral("HelperCopy")),
+                              countRows(target(), QStringLiteral("HelperItem")));
+    };
+
+    EXPECT_FALSE(InsertRowsAtOnce(dm, onServer(), {{item, itemRows.mid(0, 2)}, {copy, rows}}))
+        << "70 rows of one table go in more than one statement";
+    EXPECT_EQ(stored(), std::make_pair(qint64(0), qint64(0)));
+
+    const bool oneStatement = InsertRowsAtOnce(dm, onServer(), {{item, itemRows.mid(0, 2)}, {copy, rows.mid(0, 3)}});
+    EXPECT_EQ(oneStatement, onServer()) << "only a head office takes them in one statement";
+    if (!oneStatement) return;
+    EXPECT_EQ(stored(), std::make_pair(qint64(3), qint64(2)));
+    // A key stored already in the last part: the first part's rows are not
+    // stored either.
+    EXPECT_THROW(InsertRowsAtOnce(dm, onServer(), {{item, itemRows.mid(2, 2)}, {copy, rows.mid(2, 2)}}), DbError);
+    EXPECT_EQ(stored(), std::make_pair(qint64(3), qint64(2)));
+}
+
+// The column lists BuildCopyInsert asks for are kept per connection, and
+// forgotten when a table changes on that connection.
+TEST_P(DataHelpersTest, BuildCopyInsertSeesAColumnAddedOnTheConnection)
+{
+    QSqlRecord source;
+    for (const char* name : {"ItemNo", "ItemName", "Extra"})
+        source.append(QSqlField(QLatin1String(name), QMetaType(QMetaType::QString)));
+    const QString before = BuildCopyInsert(dm, QStringLiteral("HelperCopy"), source, onServer());
+    EXPECT_FALSE(before.contains(QStringLiteral("Extra"), Qt::CaseInsensitive)) << before.toStdString();
+    target().execDirect(QStringLiteral("ALTER TABLE HelperCopy ADD COLUMN Extra %1")
+                            .arg(onServer() ? QStringLiteral("text") : QStringLiteral("TEXT")));
+    const QString after = BuildCopyInsert(dm, QStringLiteral("HelperCopy"), source, onServer());
+    EXPECT_TRUE(after.contains(QStringLiteral("Extra"), Qt::CaseInsensitive)) << after.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataHelpersTest, ::testing::Values(SqlEngine::Local, SqlEngine::PostgreSQL),

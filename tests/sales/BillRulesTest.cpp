@@ -3,6 +3,9 @@
 #include "sales/BillRules.h"
 
 #include "app/PosSession.h"
+#include "checkout/PaymentSession.h"
+#include "data/BillNumbers.h"
+#include "shifts/Shifts.h"
 #include "data/DbError.h"
 #include "sales/SaleBillKit.h"
 
@@ -424,6 +427,44 @@ TEST_P(BillHeaderTest, NoBillNumberLeavesTheBillAsItWasWithoutItsNumber)
     bill.dtsMain.setValue(0, "OrderNo", QStringLiteral("XS-BEFORE"));
     EXPECT_THROW(SetdtsMainValue(dm, bill, clock), DbError) << mode();
     EXPECT_TRUE(bill.dtsMain.value(0, "OrderNo").isNull()) << mode();
+}
+
+// The payment's commit draws the next bill's number in the bill's own local
+// transaction: the next bill takes it without a commit of its own. A number
+// kept for a bill that never starts (the till closed) is skipped, never
+// handed out again.
+TEST_P(BillHeaderTest, APaidBillDrawsTheNextNumberWithIt)
+{
+    ASSERT_TRUE(OpenShift(dm, 0, clock)) << mode();
+    const auto payOneLine = [this] {
+        const int row = lines().append();
+        lines().setValue(row, "OrderNo", header("OrderNo"));
+        lines().setValue(row, "SerialNo", 1);
+        lines().setValue(row, "GoodsNo", "00000001");
+        lines().setValue(row, "ColorNo", "001");
+        lines().setValue(row, "SizeNo", "001");
+        lines().setValue(row, "Quantity", 1.0);
+        lines().setValue(row, "Price", 10.0);
+        lines().setValue(row, "Discount", 100.0);
+        SumBill(dm, bill);
+        PaymentSession pay(dm, clock, bill.dtsMain, bill.dtsDetail);
+        pay.open();
+        EXPECT_EQ(pay.ok(), PaymentSession::OkResult::ProposedExact) << mode();
+        EXPECT_EQ(pay.ok(), PaymentSession::OkResult::Committed) << s(messages().join('|')) << mode();
+    };
+    payOneLine();
+    EXPECT_EQ(billLine(), 3) << "the next number is drawn with the bill" << mode();
+    lines().clear();
+    ASSERT_TRUE(SetdtsMainValue(dm, bill, clock)) << mode();
+    EXPECT_EQ(s(header("OrderNo").toString()), "XS012024030500002") << mode();
+    EXPECT_EQ(billLine(), 3) << "the next bill takes it without a write" << mode();
+
+    payOneLine();
+    DropReservedBillNo(session()); // the till closed before its next bill
+    lines().clear();
+    ASSERT_TRUE(SetdtsMainValue(dm, bill, clock)) << mode();
+    EXPECT_EQ(s(header("OrderNo").toString()), "XS012024030500004") << mode();
+    EXPECT_EQ(billLine(), 5) << mode();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BillHeaderTest, ::testing::Bool(), ModeName);

@@ -2,6 +2,7 @@
 // figures, restart in the middle of a shift, held bills and the hand-over text.
 #include "app/Clock.h"
 #include "app/Startup.h"
+#include "data/BillNumbers.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/TDMFM.h"
@@ -209,6 +210,20 @@ TEST_F(ShiftsTest, AFailedSettingsWriteLeavesNoHalfShift)
     EXPECT_EQ(handedOver.record.value("OverFlag").toInt(), 1);
     EXPECT_EQ(s(setting("OverFlag")), "1");
     EXPECT_EQ(s(handedOver.figures.at(FigSaleAmount)), "20");
+}
+
+// The shift number is drawn in the record's own transaction: a take-over
+// that fails leaves neither a record nor a used-up number behind.
+TEST_F(ShiftsTest, AFailedTakeOverUsesUpNoShiftNumber)
+{
+    const QString path = dir.settingsPath();
+    dir.session.SettingsPath = dir.path();
+    EXPECT_THROW(OpenShift(dm, 500, clock), SettingsError);
+    dir.session.SettingsPath = path;
+    ASSERT_TRUE(OpenShift(dm, 500, clock));
+    EXPECT_TRUE(dir.session.OnOverOrderNo.endsWith(QStringLiteral("00001"))) << s(dir.session.OnOverOrderNo);
+    EXPECT_NE(NextBillNo(dm, QStringLiteral("OnOverOrder"), clock), dir.session.OnOverOrderNo)
+        << "the number of the stored record is not handed out again";
 }
 
 TEST_F(ShiftsTest, OnlyAmountColumnsCanBeRaised)

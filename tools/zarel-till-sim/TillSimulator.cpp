@@ -20,6 +20,7 @@
 #include "data/NetworkFault.h"
 #include "data/TDMFM.h"
 #include "operators/Operators.h"
+#include "sales/BillRules.h"
 #include "sales/GoodsChooser.h"
 #include "sales/GoodsLookup.h"
 #include "settings/Settings.h"
@@ -301,11 +302,11 @@ bool TillSimulator::addRandomGoods(double quantity, double discount)
             if (!g.barCode.isEmpty()) text = g.barCode;
             break;
         case 2: {
-            QSqlQuery q = dm_.current().exec(
+            const std::shared_ptr<QSqlQuery> q = dm_.current().query(
                 QStringLiteral("Select BarCode From JBClothBarCode Where GoodsNo=:GoodsNo Order By BarCode"),
                 {{QStringLiteral("GoodsNo"), g.goodsNo}});
             QStringList codes;
-            while (q.next()) codes << q.value(0).toString();
+            while (q->next()) codes << q->value(0).toString();
             if (!codes.isEmpty()) text = codes.at(pick(int(codes.size())));
             break;
         }
@@ -336,7 +337,7 @@ bool TillSimulator::attachCard(double& lineDiscount)
 std::optional<std::pair<QString, double>> TillSimulator::pickVoucher()
 {
     Pool& p = pool();
-    const QDate today = ServerNow(dm_, clock_).date();
+    const QDate today = BillNow(dm_, clock_).date();
     for (int attempt = 0; attempt < kAttempts && !p.vouchers.isEmpty(); ++attempt) {
         const int i = pick(int(p.vouchers.size()));
         if (const std::optional<FoundVoucher> v = FindVoucher(dm_, p.vouchers.at(i), today))

@@ -93,6 +93,10 @@ public:
     // Sells `count` bills one after the other; their time goes into seconds.
     void SellBills(int count);
 
+    // Reads the goods, cards and vouchers the bills choose from now rather
+    // than at the first bill (for runs timed from outside).
+    void LoadChoices() { pool(); }
+
     // What the till does besides selling; none by default.
     void setActions(const TillActions& actions) { actions_ = actions; }
 

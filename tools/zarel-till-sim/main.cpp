@@ -5,6 +5,7 @@
 //                  [--shop SHOPNO] [--bill-prefix P] [--hold] [--returns]
 //                  [--card CODE [--top-ups N] [--top-up-amount A]
 //                               [--offsets N] [--offset-points P]]
+//                  [--wait-for-go]
 //   zarel-till-sim --dir FOLDER --upload [--cashier CODE [--password PW]]
 // The password may come from ZAREL_TILL_PASSWORD instead of the command line.
 // Prints one line of JSON on standard output; messages go to standard error.
@@ -13,6 +14,10 @@
 // --offsets tops the card up and offsets its points after the bills.
 // Exit code: 0 all bills committed (and every card command done), 1 some
 // failed (or the hand-over was refused), 2 the till did not start.
+// --wait-for-go: once the till is ready to sell (shift taken, the goods and
+// cards to choose from read) it prints "ready" on a line of its own on
+// standard output and waits for a line on standard input before the first
+// bill (several tills timed together from the same moment).
 // --upload starts the till online and uploads its offline bills and closed
 // shift records instead of selling; exit code 0 when nothing failed (bills
 // stored with a voucher or card conflict count as sent; "conflicts" gives how
@@ -86,9 +91,12 @@ int main(int argc, char** argv)
     const QCommandLineOption offsetPointsOpt(QStringLiteral("offset-points"),
                                              QStringLiteral("Points of each offset (default -1)."),
                                              QStringLiteral("p"), QStringLiteral("-1"));
+    const QCommandLineOption waitOpt(QStringLiteral("wait-for-go"),
+                                     QStringLiteral("Print \"ready\" once ready to sell and wait for a line on "
+                                                    "standard input before the first bill."));
     parser.addOptions({dirOpt, cashierOpt, passwordOpt, billsOpt, seedOpt, onlineOpt, offlineOpt, handOverOpt,
                        shopOpt, prefixOpt, uploadOpt, holdOpt, returnsOpt, cardOpt, topUpsOpt, topUpAmountOpt,
-                       offsetsOpt, offsetPointsOpt});
+                       offsetsOpt, offsetPointsOpt, waitOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -140,13 +148,18 @@ int main(int argc, char** argv)
     }
     if (!till.PrepareShift()) return 2;
     till.setActions({parser.isSet(holdOpt), parser.isSet(returnsOpt)});
+    QTextStream out(stdout);
+    if (parser.isSet(waitOpt)) {
+        till.LoadChoices();
+        out << "ready" << Qt::endl;
+        QTextStream(stdin).readLine();
+    }
     till.SellBills(bills);
     const QString card = parser.value(cardOpt);
     const bool cardDone = till.TopUpCard(card, topUps, topUpAmount) && till.OffsetCardPoints(card, offsets, offsetPoints);
     bool handedOver = true;
     if (parser.isSet(handOverOpt)) handedOver = till.HandOver();
 
-    QTextStream out(stdout);
     out << till.summary().toJson() << Qt::endl;
     return till.summary().failed == 0 && handedOver && cardDone ? 0 : 1;
 }

@@ -52,6 +52,14 @@ struct PosSession {
     zarel::BillDiscountMode BillDiscountMode = zarel::BillDiscountMode::None;
     double TotalQuantity = 0, TotalAmount = 0;
     double ReceivedAmount = 0, ChangeAmount = 0;
+    // The head office's time when the bill started and the till's steady
+    // clock (ms) at that moment, which BillNow carries forward.
+    QDateTime BillServerTime;
+    qint64 BillServerTimeTakenMs = 0;
+    // The number drawn for the next bill with the last one's commit, and the
+    // day it belongs to (ReserveNextBillNo).
+    QString ReservedOrderNo;
+    QDate ReservedOrderDay;
 
     // Screen lock
     QString LockPassword;

@@ -7,6 +7,7 @@
 #include "data/DataHelpers.h"
 #include "data/DbValue.h"
 #include "data/TDMFM.h"
+#include "sales/BillRules.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -42,11 +43,11 @@ double number(const QSqlRecord& r, const char* column)
 // The first card of `column` = `value`, by CardNo.
 std::optional<QSqlRecord> firstCardWhere(Connection& c, const char* column, const QString& value)
 {
-    QSqlQuery q = c.exec(QStringLiteral("Select * From QTCards Where %1=:Value Order By CardNo")
-                             .arg(QLatin1String(column)),
-                         {{QStringLiteral("Value"), textValue(value)}});
-    if (!q.next()) return std::nullopt;
-    return q.record();
+    const std::shared_ptr<QSqlQuery> q =
+        c.query(QStringLiteral("Select * From QTCards Where %1=:Value Order By CardNo").arg(QLatin1String(column)),
+                {{QStringLiteral("Value"), textValue(value)}});
+    if (!q->next()) return std::nullopt;
+    return q->record();
 }
 
 } // namespace
@@ -60,20 +61,20 @@ std::optional<QSqlRecord> FindCard(TDMFM& dm, const QString& text)
 
 double CardDiscountTier(TDMFM& dm, double points)
 {
-    QSqlQuery q = dm.current().exec(
+    const std::shared_ptr<QSqlQuery> q = dm.current().query(
         QStringLiteral("Select Discount From QTCardDiscount Where DownAmount<=:Down And UpAmount>=:Up "
                        "Order By DownAmount, IntegralNo"),
         {{QStringLiteral("Down"), points}, {QStringLiteral("Up"), points}});
-    if (!q.next() || q.value(0).isNull()) return 100;
-    return q.value(0).toDouble();
+    if (!q->next() || q->value(0).isNull()) return 100;
+    return q->value(0).toDouble();
 }
 
 bool CheckCardPassword(TDMFM& dm, const QString& code, const QString& password)
 {
-    QSqlQuery q = dm.current().exec(
+    const std::shared_ptr<QSqlQuery> q = dm.current().query(
         QStringLiteral("Select CardsCode From QTCards Where CardsCode=:CardsCode And Password=:Password"),
         {{QStringLiteral("CardsCode"), textValue(code)}, {QStringLiteral("Password"), textValue(password)}});
-    return q.next();
+    return q->next();
 }
 
 bool CardStopped(const QSqlRecord& card)
@@ -101,7 +102,7 @@ CardRefusal CheckCardUsable(TDMFM& dm, const QSqlRecord& card, const Clock& cloc
 {
     if (CardStopped(card)) return CardRefusal::Stopped;
     if (!CardDateTime(card, QStringLiteral("BeginDate")).isValid()) return CardRefusal::None;
-    return CardExpired(card, ServerNow(dm, clock).date()) ? CardRefusal::Expired : CardRefusal::None;
+    return CardExpired(card, BillNow(dm, clock).date()) ? CardRefusal::Expired : CardRefusal::None;
 }
 
 double CardDiscountFor(TDMFM& dm, const QSqlRecord& card)

@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "data/BillNumbers.h"
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbError.h"
@@ -37,12 +38,22 @@ void showFailure(TDMFM& dm, const QString& prefix, const QString& reason)
     dm.prompter.message(QString(), PromptIcon::Error, prefix + reason);
 }
 
-void insertAll(TDMFM& dm, bool onServer, const QString& table, const QList<QSqlRecord>& rows)
+// The rows of `table` with the insert that copies them there.
+RowsInto rowsInto(TDMFM& dm, bool onServer, const QString& table, const QList<QSqlRecord>& rows)
 {
-    if (rows.isEmpty()) return;
+    if (rows.isEmpty()) return {QString(), rows};
     const QString statement = BuildCopyInsert(dm, table, rows.first(), onServer);
     if (statement.isEmpty()) throw DbError(QStringLiteral("The rows share no column with %1").arg(table));
-    InsertRows(dm, onServer, statement, rows);
+    return {statement, rows};
+}
+
+// Header and lines: in one statement where the database takes them so, else
+// table by table.
+void insertBill(TDMFM& dm, bool onServer, const QList<RowsInto>& bill)
+{
+    if (InsertRowsAtOnce(dm, onServer, bill)) return;
+    for (const RowsInto& part : bill)
+        if (!part.rows.isEmpty()) InsertRows(dm, onServer, part.statement, part.rows);
 }
 
 void addTenders(TDMFM& dm, const QSqlRecord& header)
@@ -68,9 +79,11 @@ void notePending(TDMFM& dm, const QString& orderNo, const QSqlRecord& header)
 
 // A bill's relative update of its card on `c`: totals, count and points, and
 // for a card that pays (`spends`) its balance, each money sum rounded to the
-// money's decimals so it does not drift; a missing value counts as 0. The
-// statement ends with its condition on CardsCode; its values are `cardParams`.
-QString cardUpdateSql(const Connection& c, int decimals, bool spends)
+// money's decimals so it does not drift; a missing value counts as 0. With
+// `downLog` the card's DownLogNo is set in the same statement (:DownLogNo).
+// The statement ends with its condition on CardsCode; its values are
+// `cardParams`.
+QString cardUpdateSql(const Connection& c, int decimals, bool spends, bool downLog = false)
 {
     const Dialect& d = c.dialect();
     const QString zero = QStringLiteral("0");
@@ -81,6 +94,7 @@ QString cardUpdateSql(const Connection& c, int decimals, bool spends)
                       .arg(d.roundTo(changed("TotalSaleAmount", "+ :TotalSaleAmount"), decimals),
                            changed("TotalSaleCount", "+1"), changed("PointTotal", "+ :PointTotal"));
     if (spends) sql += QStringLiteral(",Amount=") + d.roundTo(changed("Amount", "- :Amount"), decimals);
+    if (downLog) sql += QStringLiteral(",DownLogNo=:DownLogNo");
     return sql + QStringLiteral(" Where CardsCode=:CardsCode");
 }
 
@@ -115,6 +129,19 @@ void copySpendingLocally(TDMFM& dm, const QSqlRecord& head, const BillCardTerms&
     } catch (const DbError& e) {
         showFailure(dm, QStringLiteral("Updating the local copy of the card or the voucher has failed! Reason:"),
                     e.text());
+    }
+}
+
+// Inside the local transaction of a committed bill: the next bill's number,
+// drawn here so that starting that bill needs no commit of its own. A number
+// that cannot be drawn now is drawn when the bill starts.
+void reserveNextNumber(TDMFM& dm, const Clock* clock)
+{
+    if (!clock) return;
+    try {
+        ReserveNextBillNo(dm, *clock);
+    } catch (const DbError&) {
+        DropReservedBillNo(dm.session);
     }
 }
 
@@ -160,7 +187,13 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
 
     const bool spends = terms.cardKind != CardKind::Common;
     QVariantMap params = cardParams(header, points, spends);
-    const QString sql = cardUpdateSql(c, MoneyDecimals(s), spends);
+    // Online the card's download position moves on with the same statement.
+    if (s.IsOnline) {
+        const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
+                                             QStringLiteral("QTCards"), false, QStringLiteral("DownLogNo"));
+        params.insert(QStringLiteral("DownLogNo"), position.toLongLong() + 1);
+    }
+    const QString sql = cardUpdateSql(c, MoneyDecimals(s), spends, s.IsOnline);
     // The balance is checked where it is lowered, in whole cents: another
     // till may have spent from the card since it was read.
     const QString covered = QStringLiteral(" And Amount+0.005>=:Spent");
@@ -182,25 +215,20 @@ double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms
     } else if (c.run(sql, params) == 0 && conflict) {
         *conflict = SpendConflictKind::CardUnknown;
     }
-
-    if (s.IsOnline) {
-        const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
-                                             QStringLiteral("QTCards"), false, QStringLiteral("DownLogNo"));
-        c.run(QStringLiteral("Update QTCards Set DownLogNo=:DownLogNo Where CardsCode=:CardsCode"),
-               {{QStringLiteral("DownLogNo"), position.toLongLong() + 1}, {QStringLiteral("CardsCode"), cardCode}});
-    }
     return points;
 }
 
 void MarkVoucherUsed(TDMFM& dm, const QString& voucherCode, bool spendOnce, std::optional<SpendConflictKind>* conflict)
 {
-    const qint64 n = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
-    const QString sql =
-        QStringLiteral("Update QTVoucher Set DownLogNo=:DownLogNo,IsBack=1 Where VoucherCode=:VoucherCode");
+    // The next download position of the cards, taken by the update itself.
+    const Dialect& d = dm.current().dialect();
+    const QString sql = QStringLiteral("Update QTVoucher Set DownLogNo=(Select %1+1 From QTCards),IsBack=1 "
+                                       "Where VoucherCode=:VoucherCode")
+                            .arg(d.nullDefault(QStringLiteral("Max(DownLogNo)"), QStringLiteral("0")));
     // Not used yet, checked where it is marked: another till may have
     // tendered it since it was found.
     const QString unused = QStringLiteral(" And (IsBack Is Null Or IsBack=0)");
-    const QVariantMap params{{QStringLiteral("DownLogNo"), n}, {QStringLiteral("VoucherCode"), voucherCode}};
+    const QVariantMap params{{QStringLiteral("VoucherCode"), voucherCode}};
     if (spendOnce) {
         if (dm.current().run(sql + unused, params) != 1)
             throw SpendingRefused(QStringLiteral("The voucher [%1] has just been used on another bill, or it is not "
@@ -234,7 +262,8 @@ void recordConflict(TDMFM& dm, const QSqlRecord& head, const SpendConflict& conf
 // The commit itself; `pointsTo`, when given, is the session whose
 // CardPointTotal shows the bill's points.
 bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
-                const BillCardTerms& terms, PosSession* pointsTo, QList<SpendConflict>* conflictsOut)
+                const BillCardTerms& terms, PosSession* pointsTo, QList<SpendConflict>* conflictsOut,
+                const Clock* nextNumber = nullptr)
 {
     if (header.size() >= 2) {
         ShowError(dm, QStringLiteral("There can be only one main-table note!"));
@@ -273,26 +302,35 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
     // pay is stored with it for the head office to settle.
     const bool noteConflicts = !live && onServer;
     QList<SpendConflict> conflicts;
+    const QString cardCode = text(head, "CardCode");
+    const QString voucher = text(head, "CardNo1");
     try {
-        Transaction t(c);
-        insertAll(dm, onServer, QStringLiteral("QTSaleOrder"), header);
-        insertAll(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines);
-        std::optional<SpendConflictKind> conflict;
-        const QString cardCode = text(head, "CardCode");
-        if (!cardCode.isEmpty()) {
-            points = UpdateCardTotals(dm, head, terms, live, noteConflicts ? &conflict : nullptr);
-            cardRaised = true;
-            if (conflict) conflicts.append({*conflict, cardCode, number(head, "CardAmount")});
+        const QList<RowsInto> bill{rowsInto(dm, onServer, QStringLiteral("QTSaleOrder"), header),
+                                   rowsInto(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines)};
+        // A head office bill without card or voucher is its rows alone: one
+        // statement, stored whole or not at all, needs no transaction round
+        // trips of its own.
+        const bool rowsAlone = onServer && cardCode.isEmpty() && voucher.isEmpty();
+        if (!rowsAlone || !InsertRowsAtOnce(dm, onServer, bill)) {
+            Transaction t(c);
+            insertBill(dm, onServer, bill);
+            std::optional<SpendConflictKind> conflict;
+            if (!cardCode.isEmpty()) {
+                points = UpdateCardTotals(dm, head, terms, live, noteConflicts ? &conflict : nullptr);
+                cardRaised = true;
+                if (conflict) conflicts.append({*conflict, cardCode, number(head, "CardAmount")});
+            }
+            conflict.reset();
+            if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher, live, noteConflicts ? &conflict : nullptr);
+            if (conflict) conflicts.append({*conflict, voucher, number(head, "Card1Amount")});
+            for (const SpendConflict& sc : std::as_const(conflicts)) recordConflict(dm, head, sc);
+            // Offline the shift record shares the bill's transaction.
+            if (shiftFlag && !onServer) addTenders(dm, head);
+            if (!onServer) reserveNextNumber(dm, nextNumber);
+            t.commit();
         }
-        const QString voucher = text(head, "CardNo1");
-        conflict.reset();
-        if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher, live, noteConflicts ? &conflict : nullptr);
-        if (conflict) conflicts.append({*conflict, voucher, number(head, "Card1Amount")});
-        for (const SpendConflict& sc : std::as_const(conflicts)) recordConflict(dm, head, sc);
-        // Offline the shift record shares the bill's transaction.
-        if (shiftFlag && !onServer) addTenders(dm, head);
-        t.commit();
     } catch (const DbError& e) {
+        DropReservedBillNo(dm.session);
         if (pending) {
             try {
                 dropPending(dm, orderNo);
@@ -320,8 +358,10 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
             Transaction t(local);
             addTenders(dm, head);
             dropPending(dm, orderNo);
+            reserveNextNumber(dm, nextNumber);
             t.commit();
         } catch (const DbError& e) {
+            DropReservedBillNo(dm.session);
             showFailure(dm, QStringLiteral("Adding the bill to the shift totals has failed! Reason:"), e.text());
         }
     }
@@ -391,6 +431,12 @@ void EnsureSpendConflictTable(TDMFM& dm)
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag)
 {
     return SavePosBill(dm, header.records(), lines.records(), shiftFlag);
+}
+
+bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, const Clock& clock)
+{
+    return commitBill(dm, header.records(), lines.records(), true, SessionCardTerms(dm.session), &dm.session,
+                      nullptr, &clock);
 }
 
 } // namespace zarel

@@ -12,6 +12,7 @@
 namespace zarel {
 
 class BillBuffer;
+class Clock;
 class TDMFM;
 struct PosSession;
 
@@ -49,6 +50,11 @@ BillCardTerms SessionCardTerms(const PosSession& session);
 // ("The bill has no bill No., it can not be saved!"); on a database error rolls back
 // and shows the failure text of the bill's database, then gives false.
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag);
+// The payment screen's commit: as above with the shift totals, and the next
+// bill's number drawn in the bill's local transaction (offline the bill's
+// own, online the shift totals') and kept for the next bill
+// (ReserveNextBillNo), so that starting it costs no local commit.
+bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, const Clock& clock);
 // The same over plain rows.
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag);
 // Why a replayed offline bill's voucher or card could not pay as it did

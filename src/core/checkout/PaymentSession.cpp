@@ -12,6 +12,7 @@
 #include "devices/SerialDisplay.h"
 #include "operators/Operators.h"
 #include "sales/BillBuffer.h"
+#include "sales/BillRules.h"
 #include "sales/EntryLimits.h"
 
 namespace zarel {
@@ -167,10 +168,10 @@ PaymentSession::OkResult PaymentSession::ok()
     }
 
     tenders_.cardKind = dm_.session.CardKind;
-    WritePaymentFields(header_, receivable, back, tenders_, ServerNow(dm_, clock_));
+    WritePaymentFields(header_, receivable, back, tenders_, BillNow(dm_, clock_));
     cashAmount_ = headerAmount(header_, "CashAmount");
 
-    if (!SavePosBill(dm_, header_, lines_, true)) {
+    if (!SavePosBill(dm_, header_, lines_, clock_)) {
         ShowError(dm_, QStringLiteral("Saving the bill has failed!"));
         return OkResult::Failed;
     }

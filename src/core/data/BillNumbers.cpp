@@ -4,6 +4,7 @@
 #include "app/PosSession.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/DbValue.h"
 #include "data/TDMFM.h"
 
 #include <QDate>
@@ -61,12 +62,13 @@ qint64 largestCounter(QSqlQuery& q, const QString& prefix)
 // office, whose collation may not sort that way, is asked by pattern.
 qint64 usedCounter(const Connection& c, const QString& table, const QString& prefix)
 {
-    QSqlQuery q = c.engine() == SqlEngine::Local
-                      ? c.exec(QStringLiteral("select OrderNo from %1 where OrderNo>=:Low and OrderNo<:High").arg(table),
-                               {{QStringLiteral("Low"), prefix}, {QStringLiteral("High"), prefix + QLatin1Char(':')}})
-                      : c.exec(QStringLiteral("select OrderNo from %1 where OrderNo like :Pattern").arg(table),
-                               {{QStringLiteral("Pattern"), prefix + QLatin1Char('%')}});
-    return largestCounter(q, prefix);
+    const std::shared_ptr<QSqlQuery> q =
+        c.engine() == SqlEngine::Local
+            ? c.query(QStringLiteral("select OrderNo from %1 where OrderNo>=:Low and OrderNo<:High").arg(table),
+                      {{QStringLiteral("Low"), prefix}, {QStringLiteral("High"), prefix + QLatin1Char(':')}})
+            : c.query(QStringLiteral("select OrderNo from %1 where OrderNo like :Pattern").arg(table),
+                      {{QStringLiteral("Pattern"), prefix + QLatin1Char('%')}});
+    return largestCounter(*q, prefix);
 }
 
 QString numberOf(const QString& prefix, qint64 line)
@@ -74,18 +76,81 @@ QString numberOf(const QString& prefix, qint64 line)
     return prefix + QString::number(line).rightJustified(5, QLatin1Char('0'));
 }
 
+// Whether the head office's `table` holds `number`, asked in one round trip
+// with the head office's time (into `serverTime` when given). Throws DbError.
+bool heldByHeadOffice(const Connection& server, const QString& table, const QString& number, QDateTime* serverTime)
+{
+    const std::shared_ptr<QSqlQuery> q = server.query(
+        QStringLiteral("select %1 as ServerTime,(select count(*) from %2 where OrderNo=:OrderNo) as Taken")
+            .arg(server.dialect().today(), table),
+        {{QStringLiteral("OrderNo"), number}});
+    if (!q->next()) return false;
+    if (serverTime) *serverTime = DbDateTime(q->value(0));
+    return q->value(1).toLongLong() > 0;
+}
+
+// NextBillNo; the head office is asked only with `askHeadOffice`.
+QString drawBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime, bool askHeadOffice,
+                   QDate* day);
+
 } // namespace
 
-QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
+QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime)
+{
+    return drawBillNo(dm, billName, clock, serverTime, true, nullptr);
+}
+
+void ReserveNextBillNo(TDMFM& dm, const Clock& clock)
+{
+    PosSession& s = dm.session;
+    s.ReservedOrderNo.clear();
+    QDate day;
+    const QString number = drawBillNo(dm, QStringLiteral("SaleOrder"), clock, nullptr, false, &day);
+    s.ReservedOrderNo = number;
+    s.ReservedOrderDay = day;
+}
+
+void DropReservedBillNo(PosSession& session)
+{
+    session.ReservedOrderNo.clear();
+}
+
+QString NextSaleBillNo(TDMFM& dm, const Clock& clock, QDateTime* serverTime)
+{
+    PosSession& s = dm.session;
+    const QString reserved = s.ReservedOrderNo;
+    const QDate day = s.ReservedOrderDay;
+    s.ReservedOrderNo.clear();
+    if (!reserved.isEmpty() && day == clock.now().date()) {
+        if (!s.IsOnline || !dm.conServer().isOpen()) return reserved;
+        try {
+            if (!heldByHeadOffice(dm.conServer(), QStringLiteral("QTSaleOrder"), reserved, serverTime)) return reserved;
+        } catch (const DbError&) {
+            // As NextBillNo: the head office's key refuses a clash.
+            return reserved;
+        }
+    }
+    return NextBillNo(dm, QStringLiteral("SaleOrder"), clock, serverTime);
+}
+
+namespace {
+
+QString drawBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDateTime* serverTime, bool askHeadOffice,
+                   QDate* day)
 {
     const Connection& c = dm.conClient();
     const QVariantMap key{{QStringLiteral("BillName"), billName}};
-    QSqlQuery q = c.exec(QStringLiteral("select PreNo,BillDate,BillLine from QTBill Where BillName=:BillName"), key);
-    if (!q.next()) return QString();
-    const QString preNo = q.value(0).toString();
-    QDate billDate = storedDay(q.value(1));
-    qint64 billLine = q.value(2).toLongLong();
-    q.finish();
+    QString preNo;
+    QDate billDate;
+    qint64 billLine = 0;
+    {
+        const std::shared_ptr<QSqlQuery> q =
+            c.query(QStringLiteral("select PreNo,BillDate,BillLine from QTBill Where BillName=:BillName"), key);
+        if (!q->next()) return QString();
+        preNo = q->value(0).toString();
+        billDate = storedDay(q->value(1));
+        billLine = q->value(2).toLongLong();
+    }
 
     const QDate today = clock.now().date();
     const bool reset = !billDate.isValid() || today > billDate;
@@ -100,15 +165,11 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
     // number is never handed out twice.
     const QStringList tables = tablesOf(billName);
     for (const QString& table : tables) billLine = std::max(billLine, usedCounter(c, table, prefix) + 1);
-    if (dm.session.IsOnline && !tables.isEmpty() && dm.conServer().isOpen()) {
+    if (askHeadOffice && dm.session.IsOnline && !tables.isEmpty() && dm.conServer().isOpen()) {
         try {
             const Connection& server = dm.conServer();
-            QSqlQuery taken = server.exec(QStringLiteral("select OrderNo from %1 where OrderNo=:OrderNo").arg(tables.first()),
-                                          {{QStringLiteral("OrderNo"), numberOf(prefix, billLine)}});
-            if (taken.next()) {
-                taken.finish();
+            if (heldByHeadOffice(server, tables.first(), numberOf(prefix, billLine), serverTime))
                 billLine = std::max(billLine, usedCounter(server, tables.first(), prefix) + 1);
-            }
         } catch (const DbError&) {
             // The head office cannot be asked now; a clash it would have
             // shown is refused by its key when the bill is stored there.
@@ -122,12 +183,15 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock)
     values.insert(QStringLiteral("BillLine"), billLine + 1);
     if (reset) {
         values.insert(QStringLiteral("BillDate"), QDateTime(billDate, QTime(0, 0)));
-        c.exec(QStringLiteral("update QTBill set BillDate=:BillDate,BillLine=:BillLine Where BillName=:BillName"),
-               values);
+        c.run(QStringLiteral("update QTBill set BillDate=:BillDate,BillLine=:BillLine Where BillName=:BillName"),
+              values);
     } else {
-        c.exec(QStringLiteral("update QTBill set BillLine=:BillLine Where BillName=:BillName"), values);
+        c.run(QStringLiteral("update QTBill set BillLine=:BillLine Where BillName=:BillName"), values);
     }
+    if (day) *day = billDate;
     return number;
 }
+
+} // namespace
 
 } // namespace zarel

@@ -11,13 +11,22 @@ namespace {
 // and prepared anew as they come.
 constexpr qsizetype kKeptStatements = 256;
 
+// True for a statement that may change the columns of a table.
+bool changesTables(const QString& sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    for (const char* verb : {"create", "alter", "drop"})
+        if (head.startsWith(QLatin1String(verb), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 } // namespace
 
 Connection::Connection(QString name) : name_(std::move(name)), dialect_(makeDialect(SqlEngine::Local)) {}
 
 Connection::~Connection()
 {
-    statements_.clear();
+    forgetStatements();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase d = QSqlDatabase::database(name_, false);
@@ -29,7 +38,7 @@ Connection::~Connection()
 
 void Connection::setEngine(SqlEngine engine)
 {
-    statements_.clear();
+    forgetStatements();
     auto next = makeDialect(engine);
     if (QSqlDatabase::contains(name_)) {
         if (db().driverName() == next->driverName()) {
@@ -61,7 +70,7 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
-    statements_.clear();
+    forgetStatements();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::database(name_, false).close();
 }
 
@@ -70,6 +79,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) const
     // Without values there is nothing to bind: one round trip instead of
     // prepare, execute and release on a server.
     if (params.isEmpty()) return execDirect(sql);
+    if (changesTables(sql)) columns_.clear();
     QSqlDatabase d = db();
     if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
     QSqlQuery q(d);
@@ -148,10 +158,23 @@ void Connection::clearErrors() const
 void Connection::forgetStatements() const
 {
     statements_.clear();
+    columns_.clear();
+}
+
+QSqlRecord Connection::tableColumns(const QString& table) const
+{
+    const auto found = columns_.constFind(table);
+    if (found != columns_.cend()) return *found;
+    QSqlQuery q = execDirect(dialect_->firstRow(table));
+    const QSqlRecord columns = q.record();
+    q.finish();
+    columns_.insert(table, columns);
+    return columns;
 }
 
 QSqlQuery Connection::execDirect(const QString& sql) const
 {
+    if (changesTables(sql)) columns_.clear();
     QSqlDatabase d = db();
     if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
     QSqlQuery q(d);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -57,7 +58,13 @@ public:
     // Runs a statement that returns no rows through prepared(), binding
     // `params` as exec() does; the number of rows it changed. Throws DbError.
     int run(const QString& sql, const QVariantMap& params) const;
-    // Drops the kept statements (after the current database changed).
+    // The columns of `table` (names and types, no rows) as `select * ...`
+    // of its first row gives them, asked once and kept with the statements:
+    // dropped when the connection closes or changes database. `table` is put
+    // into the SQL as it is: the caller quotes it. Throws DbError.
+    QSqlRecord tableColumns(const QString& table) const;
+    // Drops the kept statements and column lists (after the current database
+    // changed).
     void forgetStatements() const;
 
     void begin();
@@ -75,6 +82,7 @@ private:
     std::unique_ptr<Dialect> dialect_;
     struct Kept;
     mutable QHash<QString, std::shared_ptr<Kept>> statements_;
+    mutable QHash<QString, QSqlRecord> columns_;
     mutable QStringList errors_;
 
     // Records `text` as the error list and gives the error to throw.

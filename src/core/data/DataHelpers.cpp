@@ -10,7 +10,10 @@
 #include <QSqlField>
 #include <QStringList>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace zarel {
 
@@ -94,20 +97,27 @@ QString valueText(const QVariant& v)
     }
 }
 
+// Rows a head office takes in one multi-row insert at the most, and the
+// values bound in one such statement at the most (SQL Server's limit is 2,100).
+constexpr int kRowsPerBatch = 64;
+constexpr int kValuesPerBatch = 2000;
+
 // Prepares the insert statement once for the columns of the source rows and
 // executes it once per row, binding each parameter from the source column it
 // names. Rows are read by position (a QSqlRecord or the current row of a
-// QSqlQuery), so a streamed source is never copied into records.
+// QSqlQuery), so a streamed source is never copied into records. On a head
+// office a list of rows goes in multi-row inserts: one round trip for many
+// rows.
 class RowCopier {
 public:
     RowCopier(const Connection& target, const QString& statement) : target_(target), statement_(statement) {}
 
-    bool prepared() const { return query_ != nullptr; }
+    bool prepared() const { return prepared_; }
 
     // `columns`: the names and types of the source rows.
     void prepare(const QSqlRecord& columns)
     {
-        query_ = target_.prepared(statement_);
+        prepared_ = true;
         for (const QString& p : parameterNames(statement_)) {
             const QString column = columnForParam(p);
             int found = -1;
@@ -123,26 +133,87 @@ public:
         QStringList distinct = placeholders_;
         distinct.removeDuplicates();
         byPosition_ = distinct.size() == placeholders_.size();
+        // "insert into T(...) values(:a,:b,...)" with nothing but the
+        // placeholders in its values: a head office takes several rows at once.
+        const QString values = QStringLiteral(" values(") + placeholders_.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (byPosition_ && !placeholders_.isEmpty() && target_.engine() != SqlEngine::Local
+            && statement_.startsWith(QLatin1String("insert into "), Qt::CaseInsensitive)
+            && statement_.endsWith(values, Qt::CaseInsensitive)) {
+            head_ = statement_.left(statement_.size() - values.size());
+            batchRows_ = std::max(1, std::min<int>(kRowsPerBatch, kValuesPerBatch / int(placeholders_.size())));
+        }
     }
 
     // `row` is a QSqlRecord or a QSqlQuery positioned on a row.
     template <class Row>
     void insert(const Row& row)
     {
+        if (!query_) query_ = target_.prepared(statement_);
         QSqlQuery& q = *query_;
-        const Dialect& dialect = target_.dialect();
         for (qsizetype i = 0; i < sourceIndex_.size(); ++i) {
-            QVariant v = row.value(sourceIndex_.at(i));
-            if (v.isNull()) v = QVariant(types_.at(i));
             if (byPosition_)
-                q.bindValue(int(i), dialect.toDb(v));
+                q.bindValue(int(i), value(row, i));
             else
-                q.bindValue(placeholders_.at(i), dialect.toDb(v));
+                q.bindValue(placeholders_.at(i), value(row, i));
         }
         if (!q.exec()) throw DbError(DatabaseErrorText(q.lastError()));
     }
 
+    // Every row of `rows`: in multi-row statements where the target takes
+    // them, else one by one.
+    void insertAll(const QList<QSqlRecord>& rows)
+    {
+        qsizetype next = 0;
+        while (next < rows.size()) {
+            const qsizetype count = std::min<qsizetype>(batchRows_, rows.size() - next);
+            if (count < 2) {
+                insert(rows.at(next++));
+                continue;
+            }
+            std::shared_ptr<QSqlQuery> q = target_.prepared(head_ + valuesText(QString(), int(count)));
+            int position = 0;
+            bindRows(*q, position, rows, next, count);
+            if (!q->exec()) throw DbError(DatabaseErrorText(q->lastError()));
+            next += count;
+        }
+    }
+
+    // True when `rows` rows go in one multi-row statement.
+    bool takesInOne(qsizetype rows) const { return !head_.isEmpty() && rows <= batchRows_; }
+    const QString& head() const { return head_; }
+
+    // " values(...),(...)" for `rows` rows, each with placeholders of its
+    // own, named behind `prefix`.
+    QString valuesText(const QString& prefix, int rows) const
+    {
+        QString sql = QStringLiteral(" values");
+        for (int r = 0; r < rows; ++r) {
+            sql += r == 0 ? QStringLiteral("(") : QStringLiteral(",(");
+            for (qsizetype i = 0; i < placeholders_.size(); ++i) {
+                if (i > 0) sql += QLatin1Char(',');
+                sql += QStringLiteral(":%1r%2c%3").arg(prefix).arg(r).arg(i);
+            }
+            sql += QLatin1Char(')');
+        }
+        return sql;
+    }
+
+    // Binds `count` rows from `first` on by position, from `position` on.
+    void bindRows(QSqlQuery& q, int& position, const QList<QSqlRecord>& rows, qsizetype first, qsizetype count) const
+    {
+        for (qsizetype r = first; r < first + count; ++r)
+            for (qsizetype i = 0; i < sourceIndex_.size(); ++i) q.bindValue(position++, value(rows.at(r), i));
+    }
+
 private:
+    template <class Row>
+    QVariant value(const Row& row, qsizetype i) const
+    {
+        QVariant v = row.value(sourceIndex_.at(i));
+        if (v.isNull()) v = QVariant(types_.at(i));
+        return target_.dialect().toDb(v);
+    }
+
     const Connection& target_;
     QString statement_;
     std::shared_ptr<QSqlQuery> query_;
@@ -150,6 +221,9 @@ private:
     QList<int> sourceIndex_;
     QList<QMetaType> types_;
     bool byPosition_ = false;
+    bool prepared_ = false;
+    QString head_;      // the statement before " values(", when rows may go together
+    int batchRows_ = 1; // rows per multi-row statement
 };
 
 } // namespace
@@ -167,12 +241,12 @@ QString LookupValue(TDMFM& dm, const QString& table, const QString& keyColumn, c
     requireIdentifier(valueColumn);
     const Connection& c = dm.connection(onServer);
     const Dialect& d = c.dialect();
-    QSqlQuery q = c.exec(QStringLiteral("Select %1 From %2 Where %3=:KeyValue")
-                             .arg(d.quoteIdentifier(valueColumn), d.quoteIdentifier(table),
-                                  d.quoteIdentifier(keyColumn)),
-                         {{QStringLiteral("KeyValue"), keyValue}});
-    if (!q.next()) return QString();
-    return valueText(q.value(0));
+    const std::shared_ptr<QSqlQuery> q =
+        c.query(QStringLiteral("Select %1 From %2 Where %3=:KeyValue")
+                    .arg(d.quoteIdentifier(valueColumn), d.quoteIdentifier(table), d.quoteIdentifier(keyColumn)),
+                {{QStringLiteral("KeyValue"), keyValue}});
+    if (!q->next()) return QString();
+    return valueText(q->value(0));
 }
 
 bool RowExists(TDMFM& dm, const QString& table, const QString& column, const QString& value, bool onServer)
@@ -182,9 +256,9 @@ bool RowExists(TDMFM& dm, const QString& table, const QString& column, const QSt
     const Connection& c = dm.connection(onServer);
     const Dialect& d = c.dialect();
     const QString col = d.quoteIdentifier(column);
-    QSqlQuery q = c.exec(QStringLiteral("Select %1 From %2 Where %1=:Value").arg(col, d.quoteIdentifier(table)),
-                         {{QStringLiteral("Value"), value}});
-    return q.next();
+    return c.query(QStringLiteral("Select %1 From %2 Where %1=:Value").arg(col, d.quoteIdentifier(table)),
+                   {{QStringLiteral("Value"), value}})
+        ->next();
 }
 
 void DeleteRows(TDMFM& dm, const QString& table, const QString& column, const QString& value, bool onServer)
@@ -193,8 +267,8 @@ void DeleteRows(TDMFM& dm, const QString& table, const QString& column, const QS
     requireIdentifier(column);
     const Connection& c = dm.connection(onServer);
     const Dialect& d = c.dialect();
-    c.exec(QStringLiteral("Delete From %1 Where %2=:Value").arg(d.quoteIdentifier(table), d.quoteIdentifier(column)),
-           {{QStringLiteral("Value"), value}});
+    c.run(QStringLiteral("Delete From %1 Where %2=:Value").arg(d.quoteIdentifier(table), d.quoteIdentifier(column)),
+          {{QStringLiteral("Value"), value}});
 }
 
 qint64 MaxValue(TDMFM& dm, const QString& table, const QString& column)
@@ -240,8 +314,7 @@ QString BuildCopyInsert(TDMFM& dm, const QString& targetTable, const QSqlRecord&
     requireIdentifier(targetTable);
     const Connection& c = dm.connection(onServer);
     const Dialect& d = c.dialect();
-    QSqlQuery q = c.execDirect(d.firstRow(d.quoteIdentifier(targetTable)));
-    const QSqlRecord target = q.record();
+    const QSqlRecord target = c.tableColumns(d.quoteIdentifier(targetTable));
     QStringList columns, params;
     for (int i = 0; i < target.count(); ++i) {
         const QString name = target.fieldName(i);
@@ -268,11 +341,44 @@ void InsertRows(TDMFM& dm, bool onServer, const QString& statement, QSqlQuery& s
 
 void InsertRows(TDMFM& dm, bool onServer, const QString& statement, const QList<QSqlRecord>& source)
 {
+    if (source.isEmpty()) return;
     RowCopier copier(dm.connection(onServer), statement);
-    for (const QSqlRecord& row : source) {
-        if (!copier.prepared()) copier.prepare(row);
-        copier.insert(row);
+    copier.prepare(source.first());
+    copier.insertAll(source);
+}
+
+bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts)
+{
+    const Connection& c = dm.connection(onServer);
+    std::vector<std::unique_ptr<RowCopier>> copiers;
+    bool together = c.engine() == SqlEngine::PostgreSQL;
+    for (const RowsInto& part : parts) {
+        copiers.push_back(std::make_unique<RowCopier>(c, part.statement));
+        if (part.rows.isEmpty()) continue;
+        copiers.back()->prepare(part.rows.first());
+        together = together && copiers.back()->takesInOne(part.rows.size());
     }
+    if (!together) return false;
+    // "with p0 as (insert ...), p1 as (insert ...) insert ...": the inserts
+    // as parts of one statement, the last one the statement itself.
+    QStringList inserts;
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        if (parts.at(p).rows.isEmpty()) continue;
+        const RowCopier& copier = *copiers.at(size_t(p));
+        inserts << copier.head() + copier.valuesText(QStringLiteral("p%1").arg(p), int(parts.at(p).rows.size()));
+    }
+    if (inserts.isEmpty()) return true;
+    QString sql;
+    for (qsizetype i = 0; i + 1 < inserts.size(); ++i)
+        sql += (i == 0 ? QStringLiteral("with ") : QStringLiteral(", ")) + QStringLiteral("p%1 as (%2)").arg(i).arg(inserts.at(i));
+    sql += (sql.isEmpty() ? QString() : QStringLiteral(" ")) + inserts.last();
+    const std::shared_ptr<QSqlQuery> q = c.prepared(sql);
+    int position = 0;
+    for (qsizetype p = 0; p < parts.size(); ++p)
+        if (!parts.at(p).rows.isEmpty())
+            copiers.at(size_t(p))->bindRows(*q, position, parts.at(p).rows, 0, parts.at(p).rows.size());
+    if (!q->exec()) throw DbError(DatabaseErrorText(q->lastError()));
+    return true;
 }
 
 void ShowHint(Prompter& prompter, const QString& text) { prompter.hint(text); }

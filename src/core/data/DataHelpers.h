@@ -40,7 +40,7 @@ qint64 MaxValue(TDMFM& dm, const QString& table, const QString& column);
 QString NextSerialNo(TDMFM& dm, const QString& table, const QString& column, int width);
 
 // "insert into T(cols) values(:params)" over the columns of `targetTable`
-// (in its order) that `sourceColumns` also has, names compared without case;
+// (in its order, as Connection::tableColumns keeps them) that `sourceColumns` also has, names compared without case;
 // empty text when no column is shared. Columns the source lacks are left to
 // the target's defaults. Parameter names are safe identifiers that InsertRows
 // maps back to the column names.
@@ -50,9 +50,26 @@ QString BuildCopyInsert(TDMFM& dm, const QString& targetTable, const QSqlRecord&
 // Runs `statement` (from BuildCopyInsert) on the target once per source row,
 // binding each parameter from the source column of the same name with its
 // type (a null stays a typed null). Reads `source` from its current position
-// to the end. An empty source executes nothing. Opens no transaction.
+// to the end. An empty source executes nothing. Opens no transaction. A head
+// office takes a list of rows in multi-row inserts (up to 64 rows a
+// statement), each kept prepared on the connection.
 void InsertRows(TDMFM& dm, bool onServer, const QString& statement, QSqlQuery& source);
 void InsertRows(TDMFM& dm, bool onServer, const QString& statement, const QList<QSqlRecord>& source);
+
+// One table's part of InsertRowsAtOnce: a statement from BuildCopyInsert and
+// the rows it takes.
+struct RowsInto {
+    QString statement;
+    QList<QSqlRecord> rows;
+};
+
+// The rows of several tables in one statement, where the target takes them
+// so: a PostgreSQL head office, no part with more rows than one multi-row
+// insert takes (64). Each insert is a part of the statement: one round trip,
+// and all rows or none are stored, even outside a transaction; gives true.
+// Otherwise stores nothing and gives false: the caller stores the parts with
+// InsertRows. Opens no transaction.
+bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts);
 
 // Every row of `q` from its current position on, as records.
 QList<QSqlRecord> AllRecords(QSqlQuery& q);

@@ -49,10 +49,12 @@ bool LoadCashier(TDMFM& dm, const QString& cashierCode)
 
 bool CheckRight(TDMFM& dm, const QString& cashierNo, int right)
 {
-    QSqlQuery q = dm.current().exec(QStringLiteral("select * from QTCashierRight where CashierNo=:CashierNo"),
-                                    {{QStringLiteral("CashierNo"), textValue(cashierNo)}});
-    while (q.next()) {
-        const QVariant v = q.value(QStringLiteral("RightID"));
+    const std::shared_ptr<QSqlQuery> q =
+        dm.current().query(QStringLiteral("select * from QTCashierRight where CashierNo=:CashierNo"),
+                           {{QStringLiteral("CashierNo"), textValue(cashierNo)}});
+    const int column = q->record().indexOf(QStringLiteral("RightID"));
+    while (q->next()) {
+        const QVariant v = column < 0 ? QVariant() : q->value(column);
         if (!v.isNull() && v.toInt() == right) return true;
     }
     return false;

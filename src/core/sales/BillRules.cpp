@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace zarel {
@@ -41,7 +42,34 @@ void ShowBillTotalOnPoleDisplay(TDMFM& dm, double realAmount)
     ShowOnPoleDisplay(dm.session.SettingsPath, PoleBillTotal, realAmount, &dm.prompter);
 }
 
+// How long a head office time asked once stands for the bill's time.
+constexpr qint64 kBillTimeLifeMs = 10 * 60 * 1000;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void noteServerTime(PosSession& s, const QDateTime& serverTime)
+{
+    s.BillServerTime = serverTime;
+    s.BillServerTimeTakenMs = steadyMs();
+}
+
 } // namespace
+
+QDateTime BillNow(TDMFM& dm, const Clock& clock)
+{
+    PosSession& s = dm.session;
+    if (!s.IsOnline) return clock.now();
+    const qint64 elapsed = steadyMs() - s.BillServerTimeTakenMs;
+    if (s.BillServerTime.isValid() && elapsed >= 0 && elapsed < kBillTimeLifeMs)
+        return s.BillServerTime.addSecs(elapsed / 1000);
+    const QDateTime now = ServerNow(dm, clock);
+    noteServerTime(s, now);
+    return now;
+}
 
 QString BillLinesSelect(const QString& linesTable)
 {
@@ -103,12 +131,16 @@ bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock)
         const int row = std::max(h.current(), 0);
         h.setValueQuiet(row, QStringLiteral("OrderNo"), nullOf(h, h.indexOf(QStringLiteral("OrderNo"))));
     }
-    const QString orderNo = NextBillNo(dm, QStringLiteral("SaleOrder"), clock);
+    // The number the last bill's commit drew, or a new one; online the head
+    // office gives its time with the check of the number.
+    QDateTime serverTime;
+    const QString orderNo = NextSaleBillNo(dm, clock, &serverTime);
     if (orderNo.isEmpty()) {
         dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));
         return false;
     }
-    const QDateTime orderDate = ServerNow(dm, clock);
+    const QDateTime orderDate = serverTime.isValid() ? serverTime : ServerNow(dm, clock);
+    if (dm.session.IsOnline) noteServerTime(dm.session, orderDate);
     const PosSession& s = dm.session;
 
     BillBuffer& h = bill.dtsMain;

@@ -2,6 +2,7 @@
 
 #include "sales/BillBuffer.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace zarel {
@@ -26,13 +27,21 @@ QString BillLinesSelect(const QString& linesTable);
 // must stay at its address while the rule is attached.
 void OpenBillBuffers(TDMFM& dm, SaleBill& bill);
 
-// Starts a bill header: draws a "SaleOrder" number, fills the one header row
+// Starts a bill header: takes the "SaleOrder" number the last bill's commit
+// drew for it, or draws one (NextSaleBillNo), fills the one header row
 // (appended when the buffer is empty, otherwise written over), resets the
 // per-bill session fields. Without a number shows "Getting the bill No.
 // failed!" and returns false, leaving the session and the header as they were
 // but for the header's OrderNo, which is emptied (so is it when drawing the
 // number throws): the bill takes no goods until a number is drawn.
 bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock);
+
+// The time of the bill being rung up: offline the till's clock; online the
+// head office's time as asked when the bill started, carried forward by the
+// till's steady clock, so a bill asks the head office for its time once. Asks
+// anew (ServerNow) when no time was asked yet or the last was asked more than
+// ten minutes ago. Throws DbError as ServerNow does.
+QDateTime BillNow(TDMFM& dm, const Clock& clock);
 
 // Resets every per-bill field of the session (guide, card, discount mode,
 // totals, received and change) to its value at the start of a bill.

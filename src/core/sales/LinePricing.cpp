@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace zarel {
@@ -50,27 +51,53 @@ struct GoodsPrices {
     double SalesQty = 0, FinishSaleQty = 0;
 };
 
-std::optional<GoodsPrices> readGoodsPrices(Connection& c, const QString& goodsNo)
+// The price columns in the order GoodsPrices takes them.
+const char* const kPriceColumns[] = {"SRefPrice",  "MemberPrice", "SUSRefPrice", "SUMemberPrice",
+                                     "BUSRefPrice", "BMemberPrice", "SalesType",  "SalesPrice",
+                                     "SBeginDate", "SEndDate",     "SalesQty",   "FinishSaleQty"};
+
+// The prices from a row that holds the columns of kPriceColumns at `at`.
+template <class Row>
+GoodsPrices pricesOf(const Row& row, const int (&at)[std::size(kPriceColumns)])
 {
-    QSqlQuery q = c.exec(QStringLiteral("select SRefPrice,MemberPrice,SUSRefPrice,SUMemberPrice,BUSRefPrice,"
-                                        "BMemberPrice,SalesType,SalesPrice,SBeginDate,SEndDate,SalesQty,"
-                                        "FinishSaleQty from JBGoods where GoodsNo=:GoodsNo"),
-                         {{QStringLiteral("GoodsNo"), goodsNo}});
-    if (!q.next()) return std::nullopt;
     GoodsPrices g;
-    g.SRefPrice = DbNumber(q.value(0));
-    g.MemberPrice = DbNumber(q.value(1));
-    g.SUSRefPrice = DbNumber(q.value(2));
-    g.SUMemberPrice = DbNumber(q.value(3));
-    g.BUSRefPrice = DbNumber(q.value(4));
-    g.BMemberPrice = DbNumber(q.value(5));
-    g.SalesType = static_cast<zarel::SalesType>(q.value(6).isNull() ? 0 : q.value(6).toInt());
-    g.SalesPrice = DbNumber(q.value(7));
-    g.SBeginDate = DbDateTime(q.value(8));
-    g.SEndDate = DbDateTime(q.value(9));
-    g.SalesQty = DbNumber(q.value(10));
-    g.FinishSaleQty = DbNumber(q.value(11));
+    g.SRefPrice = DbNumber(row.value(at[0]));
+    g.MemberPrice = DbNumber(row.value(at[1]));
+    g.SUSRefPrice = DbNumber(row.value(at[2]));
+    g.SUMemberPrice = DbNumber(row.value(at[3]));
+    g.BUSRefPrice = DbNumber(row.value(at[4]));
+    g.BMemberPrice = DbNumber(row.value(at[5]));
+    const QVariant type = row.value(at[6]);
+    g.SalesType = static_cast<zarel::SalesType>(type.isNull() ? 0 : type.toInt());
+    g.SalesPrice = DbNumber(row.value(at[7]));
+    g.SBeginDate = DbDateTime(row.value(at[8]));
+    g.SEndDate = DbDateTime(row.value(at[9]));
+    g.SalesQty = DbNumber(row.value(at[10]));
+    g.FinishSaleQty = DbNumber(row.value(at[11]));
     return g;
+}
+
+// The price settings of `goodsNo`: from the found row of the goods search
+// when it carries them all (it was read with the scan, on the same database),
+// else read from JBGoods on `c`.
+std::optional<GoodsPrices> goodsPrices(const Connection& c, const QString& goodsNo, const QSqlRecord& found)
+{
+    int at[std::size(kPriceColumns)];
+    bool carried = found.value(QStringLiteral("GoodsNo")).toString() == goodsNo;
+    for (size_t i = 0; i < std::size(kPriceColumns) && carried; ++i) {
+        at[i] = found.indexOf(QLatin1String(kPriceColumns[i]));
+        carried = at[i] >= 0;
+    }
+    if (carried) return pricesOf(found, at);
+
+    const std::shared_ptr<QSqlQuery> q =
+        c.query(QStringLiteral("select SRefPrice,MemberPrice,SUSRefPrice,SUMemberPrice,BUSRefPrice,"
+                               "BMemberPrice,SalesType,SalesPrice,SBeginDate,SEndDate,SalesQty,"
+                               "FinishSaleQty from JBGoods where GoodsNo=:GoodsNo"),
+                {{QStringLiteral("GoodsNo"), goodsNo}});
+    if (!q->next()) return std::nullopt;
+    for (size_t i = 0; i < std::size(kPriceColumns); ++i) at[i] = int(i);
+    return pricesOf(*q, at);
 }
 
 QString exceedsText(const char* head, double remaining)
@@ -84,14 +111,14 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
                          const QSqlRecord& found, const Clock& clock)
 {
     Connection& c = dm.current();
-    const std::optional<GoodsPrices> read = readGoodsPrices(c, goodsNo);
+    const std::optional<GoodsPrices> read = goodsPrices(c, goodsNo, found);
     if (!read) return {};
     const GoodsPrices& g = *read;
     const double unitRate = unitRateOf(found);
 
     std::optional<QDateTime> nowCache;
     auto now = [&]() -> const QDateTime& {
-        if (!nowCache) nowCache = ServerNow(dm, clock);
+        if (!nowCache) nowCache = BillNow(dm, clock);
         return *nowCache;
     };
     const bool dated = g.SBeginDate.isValid() && g.SEndDate.isValid();
@@ -134,7 +161,7 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
         if (g.SalesType == SalesType::Quantity || g.SalesType == SalesType::DatedQuantity) {
             QVariantMap values = key;
             values.insert(QStringLiteral("Quantity"), quantity);
-            c.exec(QStringLiteral("update JBGoods set FinishSaleQty=%1+:Quantity where GoodsNo=:GoodsNo")
+            c.run(QStringLiteral("update JBGoods set FinishSaleQty=%1+:Quantity where GoodsNo=:GoodsNo")
                        .arg(c.dialect().nullDefault(QStringLiteral("FinishSaleQty"), QStringLiteral("0"))),
                    values);
         }
@@ -147,7 +174,7 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
             QString set = QStringLiteral("SalesType=0");
             if (g.SalesType != SalesType::Quantity) set += QStringLiteral(",SBeginDate=NULL,SEndDate=NULL");
             if (g.SalesType != SalesType::Dated) set += QStringLiteral(",SalesQty=0,FinishSaleQty=0");
-            c.exec(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key);
+            c.run(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key);
         }
     }
     if (promotion) return d;

@@ -38,6 +38,9 @@ QString amountColumn(const QString& column)
 
 bool OpenShift(TDMFM& dm, double openingCash, const Clock& clock)
 {
+    // The number is drawn in the record's own transaction: one commit, and
+    // a number is either used by the record or not drawn at all.
+    Transaction t(dm.conClient());
     const QString number = NextBillNo(dm, QStringLiteral("OnOverOrder"), clock);
     if (number.isEmpty()) {
         ShowHint(dm, QStringLiteral("Getting bill number has failed!"));
@@ -51,8 +54,7 @@ bool OpenShift(TDMFM& dm, double openingCash, const Clock& clock)
     // The record and the settings agree whatever fails: the record is only
     // committed once the settings name it, and the settings only say "on
     // duty" (OverFlag, written last) once everything else is written.
-    Transaction t(dm.conClient());
-    dm.conClient().exec(
+    dm.conClient().run(
         QStringLiteral("Insert Into QTOnOverOrder (OrderNo,ShopNo,CashierNo,OnTime,OnBoxAmount,SaleAmount,GetAmount,"
                        "OverFlag,OverAmount) Values (:OrderNo,:ShopNo,:CashierNo,:OnTime,:OnBoxAmount,0,0,0,"
                        ":OverAmount)"),

@@ -6,6 +6,7 @@
 #include "checkout/Vouchers.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
+#include "sales/BillRules.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ void TfrmVoucherCode::confirm()
         }
         // Validity is by calendar day: the head office's day online, the
         // till's own offline.
-        const std::optional<FoundVoucher> voucher = FindVoucher(dm_, code, ServerNow(dm_, clock_).date());
+        const std::optional<FoundVoucher> voucher = FindVoucher(dm_, code, BillNow(dm_, clock_).date());
         if (!voucher) {
             ShowHint(dm_, QStringLiteral("The voucher can not  be found !"));
             selectInput();
