@@ -252,8 +252,10 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     clock.start();
     while (localLeft() > 0 && runs < 300) {
         ++runs;
-        // Two kills to one cut-off: a cut-off costs a restart of the server.
-        const int kind = clock.elapsed() < kFaultPhaseMs ? 1 + uniform(0, 2) / 2 : 0;
+        // Two kills to one cut-off (the second of every three faults that fall is a
+        // cut-off, whatever the timing): a cut-off costs a restart of the
+        // server, and a fast upload may leave room for only a few faults.
+        const int kind = clock.elapsed() < kFaultPhaseMs ? ((kills + cuts) % 3 == 1 ? 2 : 1) : 0;
         const bool atStart = uniform(0, 3) == 0;
         const int moment = uniform(0, 400), bills = uniform(1, 15), down = uniform(0, 700);
         const int leftBefore = localLeft();
