@@ -354,9 +354,9 @@ QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QStri
                          "left join JBColor b on a.ColorNo=b.ColorNo where CGroupNo=:GroupNo order by a.ColorNo")
         : QStringLiteral("select a.SizeNo,b.SizeName as ColorSizeName from JBSGroupDetail a "
                          "left join JBSize b on a.SizeNo=b.SizeNo where SGroupNo=:GroupNo order by a.SizeNo");
-    QSqlQuery q = dm.current().exec(sql, {{QStringLiteral("GroupNo"), groupNo}});
+    auto q = dm.current().query(sql, {{QStringLiteral("GroupNo"), groupNo}});
     QList<ColorSizeChoice> out;
-    while (q.next()) out.append({q.value(0).toString(), q.value(1).toString()});
+    while (q->next()) out.append({q->value(0).toString(), q->value(1).toString()});
     return out;
 }
 
