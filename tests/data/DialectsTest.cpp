@@ -232,8 +232,9 @@ TEST_P(DialectsTest, KeptStatementsServeNestedAndRepeatedReads)
                         {{QStringLiteral("T"), QStringLiteral("t")}, {QStringLiteral("Id"), from}}),
                   1);
     }
-    if (GetParam() == SqlEngine::PostgreSQL)
+    if (GetParam() == SqlEngine::PostgreSQL) {
         EXPECT_EQ(countPrepared(), before + 2) << "the read and the update are each prepared once";
+    }
 }
 
 TEST_P(DialectsTest, ContainsMatchesWildcardsLiterally)

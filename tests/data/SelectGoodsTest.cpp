@@ -326,7 +326,9 @@ TEST_F(SelectGoodsTest, IndexesGiveTheRowsOfTheContainmentTest)
     };
     const auto server = [&](const QString& text) {
         const Found f = find(text);
-        if (!f.goods.isEmpty()) EXPECT_EQ(s(f.returnType), "Dazz") << s(text);
+        if (!f.goods.isEmpty()) {
+            EXPECT_EQ(s(f.returnType), "Dazz") << s(text);
+        }
         return f.goods.join(QLatin1Char(','));
     };
 
