@@ -1,8 +1,11 @@
 #include "data/Connection.h"
 
 #include "data/DbError.h"
+#include "data/SqliteBulk.h"
 
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace zarel {
 
@@ -159,6 +162,33 @@ void Connection::forgetStatements() const
 {
     statements_.clear();
     columns_.clear();
+    for (sqlite3_stmt* st : std::as_const(sqliteStatements_)) sqlite3_finalize(st);
+    sqliteStatements_.clear();
+}
+
+sqlite3_stmt* Connection::sqliteStatement(const QString& sql) const
+{
+    sqlite3* h = SqliteHandle(*this);
+    auto found = sqliteStatements_.find(sql);
+    if (found != sqliteStatements_.end()) {
+        // A statement of a handle closed behind the connection's back is
+        // finalized and prepared again on the open one.
+        if (sqlite3_db_handle(*found) == h) return *found;
+        sqlite3_finalize(*found);
+        sqliteStatements_.erase(found);
+    }
+    if (sqliteStatements_.size() >= kKeptStatements) {
+        for (sqlite3_stmt* st : std::as_const(sqliteStatements_)) sqlite3_finalize(st);
+        sqliteStatements_.clear();
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw failure(QString::fromUtf8(sqlite3_errmsg(h)).trimmed());
+    }
+    sqliteStatements_.insert(sql, st);
+    return st;
 }
 
 QSqlRecord Connection::tableColumns(const QString& table) const

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace zarel {
 
 class DbError;
@@ -63,6 +65,10 @@ public:
     // dropped when the connection closes or changes database. `table` is put
     // into the SQL as it is: the caller quotes it. Throws DbError.
     QSqlRecord tableColumns(const QString& table) const;
+    // Local file only: `sql` prepared through SQLite's own API and kept like
+    // prepared(). The caller runs it to the end or resets it before it lets
+    // go (see SqliteRows). Throws DbError.
+    sqlite3_stmt* sqliteStatement(const QString& sql) const;
     // Drops the kept statements and column lists (after the current database
     // changed).
     void forgetStatements() const;
@@ -83,6 +89,7 @@ private:
     struct Kept;
     mutable QHash<QString, std::shared_ptr<Kept>> statements_;
     mutable QHash<QString, QSqlRecord> columns_;
+    mutable QHash<QString, sqlite3_stmt*> sqliteStatements_;
     mutable QStringList errors_;
 
     // Records `text` as the error list and gives the error to throw.

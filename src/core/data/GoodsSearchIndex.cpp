@@ -1,4 +1,5 @@
 #include "data/GoodsSearchIndex.h"
+#include "data/SqliteBulk.h"
 
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -61,10 +62,11 @@ std::pair<qint64, qint64> extent(const Connection& local, const QString& table, 
 
 bool GoodsSearchReady(const Connection& local)
 {
-    auto q = local.query(QStringLiteral("select count(*) from sqlite_master where type='trigger' and name in "
-                                        "('GoodsSearch_Insert', 'GoodsSearch_Delete', 'GoodsSearch_Update')"),
-                         {});
-    return q->next() && q->value(0).toInt() == int(triggerNames().size());
+    const QList<QSqlRecord> n =
+        SqliteRows(local, QStringLiteral("select count(*) from sqlite_master where type='trigger' and name in "
+                                         "('GoodsSearch_Insert', 'GoodsSearch_Delete', 'GoodsSearch_Update')"),
+                   {});
+    return !n.isEmpty() && n.first().value(0).toInt() == int(triggerNames().size());
 }
 
 void SuspendGoodsSearch(const Connection& local)

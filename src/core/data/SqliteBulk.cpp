@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -40,6 +41,132 @@ sqlite3* SqliteHandle(const Connection& local)
     sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
     if (!h) throw DbError(QStringLiteral("The local database is not open"));
     return h;
+}
+
+namespace {
+
+// The column type the Qt SQLite driver gives a declared type.
+QMetaType declaredType(const char* t)
+{
+    if (qstricmp(t, "integer") == 0 || qstricmp(t, "int") == 0) return QMetaType(QMetaType::Int);
+    if (qstricmp(t, "double") == 0 || qstricmp(t, "float") == 0 || qstricmp(t, "real") == 0
+        || qstrnicmp(t, "numeric", 7) == 0)
+        return QMetaType(QMetaType::Double);
+    if (qstricmp(t, "blob") == 0) return QMetaType(QMetaType::QByteArray);
+    if (qstricmp(t, "boolean") == 0 || qstricmp(t, "bool") == 0) return QMetaType(QMetaType::Bool);
+    return QMetaType(QMetaType::QString);
+}
+
+// The column type the Qt SQLite driver gives a column without a declared
+// type: that of its value in the first row.
+QMetaType valueType(int sqliteType)
+{
+    switch (sqliteType) {
+    case SQLITE_INTEGER: return QMetaType(QMetaType::Int);
+    case SQLITE_FLOAT: return QMetaType(QMetaType::Double);
+    case SQLITE_BLOB: return QMetaType(QMetaType::QByteArray);
+    case SQLITE_TEXT: return QMetaType(QMetaType::QString);
+    default: return QMetaType();
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                                sqlite3_column_bytes16(st, i) / int(sizeof(QChar))));
+    }
+}
+
+void bind(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+    case QMetaType::UnknownType: rc = sqlite3_bind_null(st, i); break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        rc = sqlite3_bind_int64(st, i, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float: rc = sqlite3_bind_double(st, i, v.toDouble()); break;
+    default: {
+        const QString text = v.toString();
+        rc = sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+    if (rc != SQLITE_OK) throw sqliteError(h);
+}
+
+} // namespace
+
+QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
+{
+    sqlite3* h = SqliteHandle(local);
+    sqlite3_stmt* st = local.sqliteStatement(sql);
+    // Reset whatever happens, so the kept statement holds no read open.
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        if (!name) continue;
+        const auto v = params.constFind(QString::fromUtf8(name + 1));
+        if (v == params.cend()) throw DbError(QStringLiteral("No value for %1").arg(QString::fromUtf8(name)));
+        bind(h, st, i, local.dialect().toDb(*v));
+    }
+    QList<QSqlRecord> rows;
+    QSqlRecord shape;
+    const int columns = sqlite3_column_count(st);
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw sqliteError(h);
+        if (rows.isEmpty()) {
+            for (int i = 0; i < columns; ++i) {
+                const char* declared = sqlite3_column_decltype(st, i);
+                shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(st, i)),
+                                       declared ? declaredType(declared) : valueType(sqlite3_column_type(st, i))));
+            }
+        }
+        QSqlRecord r = shape;
+        for (int i = 0; i < columns; ++i) r.setValue(i, columnValue(st, i));
+        rows.append(std::move(r));
+    }
+    return rows;
+}
+
+LocalReadSnapshot::LocalReadSnapshot(const Connection& local)
+{
+    // Without a snapshot the reads take their own locks as before.
+    sqlite3* h = SqliteHandle(local);
+    if (sqlite3_exec(h, "SAVEPOINT LocalReadSnapshot", nullptr, nullptr, nullptr) == SQLITE_OK) db_ = h;
+}
+
+LocalReadSnapshot::~LocalReadSnapshot()
+{
+    if (!db_) return;
+    // A savepoint that cannot be released (a statement still running) is
+    // rolled back to and released, so the connection never stays inside a
+    // transaction it did not open.
+    if (sqlite3_exec(db_, "RELEASE LocalReadSnapshot", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK TO LocalReadSnapshot", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "RELEASE LocalReadSnapshot", nullptr, nullptr, nullptr);
+    }
 }
 
 SqliteInsert::SqliteInsert(const Connection& local, const QString& table, const QStringList& columns)

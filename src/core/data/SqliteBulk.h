@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -16,6 +18,31 @@ class Connection;
 // The SQLite handle under an open local connection. Throws DbError when the
 // connection is not an open SQLite file.
 sqlite3* SqliteHandle(const Connection& local);
+
+// Every row of a read of the local file, run through SQLite's own API on
+// the connection's kept statement (Connection::sqliteStatement), with
+// `params` bound by name (":Key"). The values are typed as the Qt SQLite
+// driver types them (integers as qlonglong, reals as double, texts as
+// QString, blobs as QByteArray, NULL as a null QString), and so are the
+// columns: by declared type, else by the first row's value. For reads of
+// few rows (a lookup by an indexed key), where going through Qt costs
+// several times the engine's own work. Throws DbError.
+QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params);
+
+// A read snapshot of the local file for a run of short reads: a savepoint
+// (a read transaction when none is open), released on scope exit. Reads
+// run under it through Qt or SqliteRows share one lock of the file instead
+// of taking one each. No statement may be left unfinished at the release.
+class LocalReadSnapshot {
+public:
+    explicit LocalReadSnapshot(const Connection& local);
+    ~LocalReadSnapshot();
+    LocalReadSnapshot(const LocalReadSnapshot&) = delete;
+    LocalReadSnapshot& operator=(const LocalReadSnapshot&) = delete;
+
+private:
+    sqlite3* db_ = nullptr; // null when no savepoint was taken
+};
 
 // One insert into a table of the local file, prepared once through SQLite's
 // own API and run once per row. Values are bound by position in the order of

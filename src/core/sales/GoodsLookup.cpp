@@ -3,6 +3,7 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "data/GoodsSearchIndex.h"
+#include "data/SqliteBulk.h"
 #include "data/TDMFM.h"
 
 #include <QDateTime>
@@ -82,6 +83,60 @@ QString ftsPhrase(const QString& text)
 
 } // namespace
 
+namespace {
+
+// The shape of a found-goods row from a read's own columns: column names the
+// found-goods row knows take its spelling (the head office keeps its names
+// in lower case); date-time columns the local file keeps as text become
+// date-times, as the head office gives them (marked in `toDateTime`).
+QSqlRecord foundShape(QSqlRecord shape, std::vector<char>& toDateTime)
+{
+    static const QHash<QString, QString> knownByLowerName = [] {
+        QHash<QString, QString> known;
+        for (const QString& c : foundGoodsColumns()) known.insert(c.toLower(), c);
+        return known;
+    }();
+    toDateTime.assign(size_t(shape.count()), 0);
+    for (int i = 0; i < shape.count(); ++i) {
+        QSqlField f = shape.field(i);
+        const auto known = knownByLowerName.constFind(f.name().toLower());
+        if (known == knownByLowerName.cend()) continue;
+        f.setName(*known);
+        const bool dateColumn = *known == QLatin1String("SBeginDate") || *known == QLatin1String("SEndDate");
+        if (dateColumn && f.metaType().id() != QMetaType::QDateTime) {
+            toDateTime[size_t(i)] = 1;
+            f = QSqlField(*known, QMetaType(QMetaType::QDateTime));
+        }
+        f.clear();
+        shape.replace(i, f);
+    }
+    shape.clearValues();
+    return shape;
+}
+
+// Date texts turned into date-times, each distinct text once per thread:
+// turning one asks the time zone many times, and goods share few dates.
+class DateTexts {
+public:
+    QVariant dateTime(const QVariant& v)
+    {
+        const QString text = v.toString();
+        if (v.isNull() || text.isEmpty()) return QVariant(QMetaType(QMetaType::QDateTime));
+        thread_local QHash<QString, QVariant> dates;
+        auto known = dates.constFind(text);
+        if (known != dates.cend()) return *known;
+        QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
+        if (dates.size() >= kKeptDates) dates.clear();
+        return *dates.insert(text, QVariant(when));
+    }
+
+private:
+    static constexpr qsizetype kKeptDates = 4096;
+};
+
+} // namespace
+
 // One lookup's result: the statement positioned on its next unbuilt row, the
 // shape of a row worked out once from the first, the rows built so far.
 struct FoundGoods::Result {
@@ -89,46 +144,16 @@ struct FoundGoods::Result {
     std::function<qsizetype()> count; // the result's rows, counted by the database
     QSqlRecord shape;                 // a row without values, its columns spelt and typed
     std::vector<char> toDateTime;     // per column: text to turn into a date-time
-    QHash<QString, QVariant> dates;   // the texts of date-time columns already turned
+    DateTexts dates;
     std::deque<QSqlRecord> rows;
     mutable std::optional<qsizetype> total;
 
     explicit Result(std::shared_ptr<QSqlQuery> q) : query(std::move(q))
     {
-        if (!query) return;
-        // Column names the found-goods row knows take its spelling (the head
-        // office keeps its names in lower case); date-time columns the local
-        // file keeps as text become date-times, as the head office gives them.
-        shape = query->record();
-        toDateTime.assign(size_t(shape.count()), 0);
-        for (int i = 0; i < shape.count(); ++i) {
-            QSqlField f = shape.field(i);
-            const QString name = f.name();
-            auto known = std::find_if(foundGoodsColumns().cbegin(), foundGoodsColumns().cend(),
-                                      [&](const QString& c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
-            if (known == foundGoodsColumns().cend()) continue;
-            f.setName(*known);
-            const bool dateColumn = *known == QLatin1String("SBeginDate") || *known == QLatin1String("SEndDate");
-            if (dateColumn && f.metaType().id() != QMetaType::QDateTime) {
-                toDateTime[size_t(i)] = 1;
-                f = QSqlField(*known, QMetaType(QMetaType::QDateTime));
-            }
-            f.clear();
-            shape.replace(i, f);
-        }
-        shape.clearValues();
+        if (query) shape = foundShape(query->record(), toDateTime);
     }
 
-    QVariant dateTime(const QVariant& v)
-    {
-        const QString text = v.toString();
-        if (v.isNull() || text.isEmpty()) return QVariant(QMetaType(QMetaType::QDateTime));
-        auto known = dates.constFind(text);
-        if (known != dates.cend()) return *known;
-        QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
-        return *dates.insert(text, QVariant(when));
-    }
+    QVariant dateTime(const QVariant& v) { return dates.dateTime(v); }
 
     // Builds the row the statement stands on and moves to the next.
     void buildOne()
@@ -243,12 +268,33 @@ FoundGoods found(std::shared_ptr<QSqlQuery> q, std::function<qsizetype()> count)
 }
 
 // One step of the local search: its rows in order, counted by the same
-// statement's FROM and WHERE.
+// statement's FROM and WHERE. A step on an indexed key (`few`) is read whole
+// through SQLite's own API: going through Qt costs several times the
+// engine's own work for a row of this many columns.
 FoundGoods localStep(const Connection& c, const QString& selectList, const QString& from, const QString& where,
-                     const QString& orderBy, const QVariantMap& params)
+                     const QString& orderBy, const QVariantMap& params, bool few = false)
 {
     QVariantMap all = params;
     all.insert(QStringLiteral("UnitRate"), 1);
+    if (few) {
+        QList<QSqlRecord> rows =
+            SqliteRows(c, QStringLiteral("select %1 from %2 where %3 order by %4").arg(selectList, from, where, orderBy),
+                       all);
+        if (rows.isEmpty()) return {};
+        // The columns carry the found-goods spelling already; the date
+        // columns the local file keeps as text become date-times.
+        DateTexts dates;
+        for (const QString& name : {QStringLiteral("SBeginDate"), QStringLiteral("SEndDate")}) {
+            const int i = rows.first().indexOf(name);
+            if (i < 0 || rows.first().field(i).metaType().id() == QMetaType::QDateTime) continue;
+            for (QSqlRecord& r : rows) {
+                QSqlField f(name, QMetaType(QMetaType::QDateTime));
+                f.setValue(dates.dateTime(r.value(i)));
+                r.replace(i, f);
+            }
+        }
+        return FoundGoods(std::move(rows));
+    }
     auto q = c.query(QStringLiteral("select %1 from %2 where %3 order by %4").arg(selectList, from, where, orderBy),
                      all);
     all.remove(QStringLiteral("UnitRate"));
@@ -269,6 +315,9 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
     const Dialect& d = c.dialect();
     const QString live = d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")) + QStringLiteral("<>1");
     static const QString goodsColumns = goodsColumnsAfterBarCode();
+    // The exact steps and the candidates' count read one snapshot: one read
+    // transaction of the file instead of one per statement.
+    std::optional<LocalReadSnapshot> snapshot(std::in_place, c);
 
     // Step 1: the colour/size bar code, with the real colour and size.
     const QString cut = cutBarCode(text, dm.session.FirstLen, dm.session.LastLen);
@@ -282,7 +331,7 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
             QStringLiteral("JBClothBarCode b inner join JBGoods g on g.GoodsNo=b.GoodsNo "
                            "left join JBColor c on c.ColorNo=b.ColorNo left join JBSize s on s.SizeNo=b.SizeNo"),
             QStringLiteral("b.BarCode=:Goods and ") + live, QStringLiteral("b.BarCode, b.GoodsNo"),
-            {{QStringLiteral("ReturnType"), QStringLiteral("MBarCode")}, {QStringLiteral("Goods"), cut}});
+            {{QStringLiteral("ReturnType"), QStringLiteral("MBarCode")}, {QStringLiteral("Goods"), cut}}, true);
         if (!rows.isEmpty()) return rows;
     }
 
@@ -296,13 +345,14 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
     const QString byNo = QStringLiteral("g.GoodsNo");
     const QVariantMap byText = {{QStringLiteral("Goods"), text}};
     const auto step = [&](const char* returnType, const QString& from, const QString& where, const QString& orderBy,
-                          QVariantMap params) {
+                          QVariantMap params, bool few = false) {
         params.insert(QStringLiteral("ReturnType"), QString::fromLatin1(returnType));
-        return localStep(c, selectList, from, where + QStringLiteral(" and ") + live, orderBy, params);
+        return localStep(c, selectList, from, where + QStringLiteral(" and ") + live, orderBy, params, few);
     };
     for (const auto& [returnType, column] : {std::pair{"BarCode", "g.BarCode"}, std::pair{"Code", "g.GoodsCode"},
                                              std::pair{"Name", "g.GoodsName"}}) {
-        FoundGoods rows = step(returnType, goods, QLatin1String(column) + QStringLiteral("=:Goods"), byNo, byText);
+        FoundGoods rows =
+            step(returnType, goods, QLatin1String(column) + QStringLiteral("=:Goods"), byNo, byText, true);
         if (!rows.isEmpty()) return rows;
     }
 
@@ -316,11 +366,18 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
     if (text.toUcs4().size() >= 3 && GoodsSearchReady(c)) {
         QVariantMap params = byText;
         params.insert(QStringLiteral("Match"), ftsPhrase(text));
-        auto n = c.query(QStringLiteral("select count(*) from GoodsSearch where GoodsSearch match :Match"),
-                         {{QStringLiteral("Match"), params.value(QStringLiteral("Match"))}});
-        const qint64 candidates = n->next() ? n->value(0).toLongLong() : 0;
-        n.reset();
+        // Counted only as far as the choice between the two ways needs.
+        const QList<QSqlRecord> n = SqliteRows(
+            c,
+            QStringLiteral("select count(*) from (select rowid from GoodsSearch where GoodsSearch match :Match "
+                           "limit %1)")
+                .arg(kSortedCandidates + 1),
+            {{QStringLiteral("Match"), params.value(QStringLiteral("Match"))}});
+        const qint64 candidates = n.isEmpty() ? 0 : n.first().value(0).toLongLong();
         if (candidates == 0) return {};
+        // The partial step's rows are read as the cashier scrolls, after the
+        // snapshot has ended.
+        snapshot.reset();
         // Few candidates are read and sorted; with many, the goods are walked
         // in code order (their code index) and the first rows come at once.
         if (candidates <= kSortedCandidates)
@@ -331,6 +388,7 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
                         + partial,
                     byCode, params);
     }
+    snapshot.reset();
     return step("Dazz", goods, partial, byCode, byText);
 }
 

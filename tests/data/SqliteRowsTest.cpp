@@ -1,0 +1,126 @@
+// Rows read through SQLite's own API are the rows a read through Qt gives:
+// the same column names and types, the same values with the same types
+// (integers, reals, texts with quotes and Chinese, blobs, NULLs, expression
+// columns without a declared type); and the kept statement survives a
+// failure, a change of the table and a handle closed behind its back.
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/SqliteBulk.h"
+
+#include "support/TestEnv.h"
+#include "support/TestHelpers.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace zarel::test {
+namespace {
+
+class SqliteRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        c.setEngine(SqlEngine::Local);
+        QSqlDatabase d = c.db();
+        d.setDatabaseName(dir.localDbPath());
+        ASSERT_TRUE(d.open());
+        c.execDirect(QStringLiteral(
+            "create table T (Id integer, Code varchar(20), Price double, Qty numeric(12,2), Pic blob, "
+            "Flag boolean, Loose, At datetime)"));
+        c.execDirect(QString::fromUtf8(
+            "insert into T values (1, 'A''1 \"x\"', 59.5, 3, x'00ff10', 1, 'text in a loose column', "
+            "'2026-03-05 10:00:00'),"
+            "(2, '棉质 T 恤', -0.25, 2.75, NULL, 0, 17, NULL),"
+            "(3, NULL, NULL, NULL, x'', NULL, 1.5, ''),"
+            "(4, '', 1e300, -9223372036854775808, NULL, 1, NULL, '2026-02-28')"));
+    }
+
+    // Every field of `rows`, spelt with its name, the field's type, and the
+    // value's type and text: what a caller can tell apart.
+    static QStringList described(const QList<QSqlRecord>& rows)
+    {
+        QStringList out;
+        for (const QSqlRecord& r : rows)
+            for (int i = 0; i < r.count(); ++i)
+                out << QStringLiteral("%1:%2:%3:%4:%5")
+                           .arg(r.fieldName(i), QString::fromLatin1(r.field(i).metaType().name()),
+                                QString::fromLatin1(r.value(i).metaType().name()),
+                                r.value(i).isNull() ? QStringLiteral("<null>") : r.value(i).toString())
+                           .arg(r.value(i).typeId() == QMetaType::QByteArray ? QString::fromLatin1(
+                                                                                    r.value(i).toByteArray().toHex())
+                                                                              : QString());
+        return out;
+    }
+
+    QList<QSqlRecord> throughQt(const QString& sql, const QVariantMap& params)
+    {
+        auto q = c.query(sql, params);
+        QList<QSqlRecord> rows;
+        while (q->next()) rows << q->record();
+        return rows;
+    }
+
+    ProgramDir dir;
+    Connection c{QStringLiteral("sqlite-rows-test")};
+};
+
+TEST_F(SqliteRowsTest, GivesTheRowsQtGives)
+{
+    const struct {
+        const char* sql;
+        QVariantMap params;
+    } cases[] = {
+        {"select * from T where Id>=:From order by Id", {{QStringLiteral("From"), 1}}},
+        {"select Id, :Kind AS Kind, :Rate AS Rate, Price*2 AS Twice, Code||'!' AS Shout from T where Code=:Code",
+         {{QStringLiteral("Kind"), QStringLiteral("MBarCode")},
+          {QStringLiteral("Rate"), 1},
+          {QStringLiteral("Code"), QString::fromUtf8("棉质 T 恤")}}},
+        {"select Id, :Empty AS Empty, :Half AS Half from T where Code=:Code",
+         {{QStringLiteral("Empty"), QVariant()},
+          {QStringLiteral("Half"), 0.5},
+          {QStringLiteral("Code"), QStringLiteral("A'1 \"x\"")}}},
+        {"select count(*) from T where Id>:Id", {{QStringLiteral("Id"), 100}}},
+        {"select * from T where Id=:Id", {{QStringLiteral("Id"), 100}}},
+    };
+    for (const auto& tc : cases) {
+        const QString sql = QString::fromUtf8(tc.sql);
+        const QList<QSqlRecord> qt = throughQt(sql, tc.params);
+        // Twice: the second run takes the kept statement.
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ(described(SqliteRows(c, sql, tc.params)), described(qt)) << tc.sql << " run " << run;
+    }
+}
+
+TEST_F(SqliteRowsTest, KeptStatementOutlivesFailuresChangesAndAClosedHandle)
+{
+    const QString sql = QStringLiteral("select Code from T where Id=:Id");
+    const QVariantMap one{{QStringLiteral("Id"), 1}};
+    ASSERT_EQ(SqliteRows(c, sql, one).size(), 1);
+
+    EXPECT_THROW(SqliteRows(c, sql, {}), DbError) << "a missing value";
+    EXPECT_THROW(SqliteRows(c, QStringLiteral("select Nope from T"), {}), DbError);
+    EXPECT_EQ(c.errors().value(0), QStringLiteral("no such column: Nope"));
+
+    // A write after the read: the kept read holds no lock.
+    c.execDirect(QStringLiteral("update T set Code='changed' where Id=1"));
+    EXPECT_EQ(SqliteRows(c, sql, one).value(0).value(0).toString(), QStringLiteral("changed"));
+    c.execDirect(QStringLiteral("alter table T add column Extra text"));
+    EXPECT_EQ(SqliteRows(c, QStringLiteral("select * from T where Id=:Id"), one).value(0).count(), 9);
+
+    // The handle closed and opened again without the connection knowing.
+    {
+        QSqlDatabase d = c.db();
+        d.close();
+        ASSERT_TRUE(d.open());
+    }
+    EXPECT_EQ(SqliteRows(c, sql, one).value(0).value(0).toString(), QStringLiteral("changed"));
+
+    c.close();
+    EXPECT_THROW(SqliteRows(c, sql, one), DbError) << "a closed connection";
+}
+
+} // namespace
+} // namespace zarel::test
