@@ -566,7 +566,11 @@ TEST_F(OnlineMainMenuTest, AnnouncementsOfTheLastFifteenDaysAndTheirWindow)
     EXPECT_EQ(modals.failSafes, 0);
     EXPECT_EQ(s(title), "公告信息");
     EXPECT_EQ(s(subject), "Linen shirt promotion");
-    EXPECT_EQ(s(date), s(QDate::currentDate().addDays(-4).toString("yyyy-MM-dd")));
+    // The demo data dates it four days before the head office was made.
+    QSqlQuery stored = dm.conServer().exec(QStringLiteral("select AfficheDate from FZAffiche where AfficheSubject=:S"),
+                                           {{QStringLiteral("S"), QStringLiteral("Linen shirt promotion")}});
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(s(date), s(stored.value(0).toDate().toString("yyyy-MM-dd")));
     EXPECT_EQ(s(man), "Sales department");
     EXPECT_EQ(s(content), "Summer Linen Shirt sells at the promotion price until further notice.");
 

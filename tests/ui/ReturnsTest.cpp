@@ -115,7 +115,9 @@ protected:
 TEST_P(ReturnsTest, SaleWithinBackDaysBecomesAReturnLineWithTheSoldBillsGuide)
 {
     store({"S-LATER", now.addDays(-7).addSecs(3600), "01", "0002", kToteNo, 2, 100, 90});
-    store({"S-EARLIER", now.addDays(-7).addSecs(-3600), "01", "", kSocksNo});
+    // The first moment of the list's first day: listed, yet more than seven
+    // days old whatever the time of day the test runs at.
+    store({"S-EARLIER", QDateTime(now.date().addDays(-7), QTime(0, 0)), "01", "", kSocksNo});
     store({"S-OLD", now.addDays(-9), "01", "", kSocksNo});
     store({"S-STORE2", now, "02", "", kSocksNo});
     store(otherDb(), {"S-ELSEWHERE", now, "01", "", kSocksNo}); // uploaded offline / not on the head office online
