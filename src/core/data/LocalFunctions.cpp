@@ -1,9 +1,9 @@
 #include "data/LocalFunctions.h"
 
 #include "data/DbError.h"
+#include "data/SqliteBulk.h"
 
 #include <QDate>
-#include <QSqlDriver>
 #include <QString>
 #include <QVariant>
 
@@ -116,12 +116,7 @@ void cInt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void registerLocalFunctions(QSqlDatabase& db)
 {
-    if (!db.isOpen() || !db.driver()) throw DbError(QStringLiteral("The local database is not open"));
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("The connection is not an SQLite database"));
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    if (!h) throw DbError(QStringLiteral("The local database is not open"));
+    sqlite3* h = SqliteHandle(db);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (sqlite3_create_function_v2(h, "DateDiff", 3, flags, nullptr, dateDiff, nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_create_function_v2(h, "CInt", 1, flags, nullptr, cInt, nullptr, nullptr, nullptr) != SQLITE_OK)

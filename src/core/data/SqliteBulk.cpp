@@ -33,7 +33,11 @@ QString quoted(const QString& name)
 
 sqlite3* SqliteHandle(const Connection& local)
 {
-    const QSqlDatabase db = local.db();
+    return SqliteHandle(local.db());
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
     if (!db.isOpen() || !db.driver()) throw DbError(QStringLiteral("The local database is not open"));
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -111,8 +115,8 @@ void bind(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& v)
 
 QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
 {
-    sqlite3* h = SqliteHandle(local);
     sqlite3_stmt* st = local.sqliteStatement(sql);
+    sqlite3* h = sqlite3_db_handle(st);
     // Reset whatever happens, so the kept statement holds no read open.
     struct Reset {
         sqlite3_stmt* st;

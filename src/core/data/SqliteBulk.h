@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -18,6 +19,8 @@ class Connection;
 // The SQLite handle under an open local connection. Throws DbError when the
 // connection is not an open SQLite file.
 sqlite3* SqliteHandle(const Connection& local);
+// The same under an open QSqlDatabase.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
 
 // Every row of a read of the local file, run through SQLite's own API on
 // the connection's kept statement (Connection::sqliteStatement), with

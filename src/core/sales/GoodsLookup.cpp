@@ -114,26 +114,21 @@ QSqlRecord foundShape(QSqlRecord shape, std::vector<char>& toDateTime)
     return shape;
 }
 
-// Date texts turned into date-times, each distinct text once per thread:
+// A date text turned into a date-time, each distinct text once per thread:
 // turning one asks the time zone many times, and goods share few dates.
-class DateTexts {
-public:
-    QVariant dateTime(const QVariant& v)
-    {
-        const QString text = v.toString();
-        if (v.isNull() || text.isEmpty()) return QVariant(QMetaType(QMetaType::QDateTime));
-        thread_local QHash<QString, QVariant> dates;
-        auto known = dates.constFind(text);
-        if (known != dates.cend()) return *known;
-        QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
-        if (dates.size() >= kKeptDates) dates.clear();
-        return *dates.insert(text, QVariant(when));
-    }
-
-private:
-    static constexpr qsizetype kKeptDates = 4096;
-};
+QVariant foundDateTime(const QVariant& v)
+{
+    constexpr qsizetype kKeptDates = 4096;
+    const QString text = v.toString();
+    if (v.isNull() || text.isEmpty()) return QVariant(QMetaType(QMetaType::QDateTime));
+    thread_local QHash<QString, QVariant> dates;
+    auto known = dates.constFind(text);
+    if (known != dates.cend()) return *known;
+    QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
+    if (dates.size() >= kKeptDates) dates.clear();
+    return *dates.insert(text, QVariant(when));
+}
 
 } // namespace
 
@@ -144,7 +139,6 @@ struct FoundGoods::Result {
     std::function<qsizetype()> count; // the result's rows, counted by the database
     QSqlRecord shape;                 // a row without values, its columns spelt and typed
     std::vector<char> toDateTime;     // per column: text to turn into a date-time
-    DateTexts dates;
     std::deque<QSqlRecord> rows;
     mutable std::optional<qsizetype> total;
 
@@ -153,15 +147,13 @@ struct FoundGoods::Result {
         if (query) shape = foundShape(query->record(), toDateTime);
     }
 
-    QVariant dateTime(const QVariant& v) { return dates.dateTime(v); }
-
     // Builds the row the statement stands on and moves to the next.
     void buildOne()
     {
         QSqlRecord r = shape;
         for (int i = 0; i < r.count(); ++i) {
             const QVariant v = query->value(i);
-            r.setValue(i, toDateTime[size_t(i)] ? dateTime(v) : v);
+            r.setValue(i, toDateTime[size_t(i)] ? foundDateTime(v) : v);
         }
         rows.push_back(std::move(r));
         if (!query->next()) {
@@ -283,13 +275,12 @@ FoundGoods localStep(const Connection& c, const QString& selectList, const QStri
         if (rows.isEmpty()) return {};
         // The columns carry the found-goods spelling already; the date
         // columns the local file keeps as text become date-times.
-        DateTexts dates;
         for (const QString& name : {QStringLiteral("SBeginDate"), QStringLiteral("SEndDate")}) {
             const int i = rows.first().indexOf(name);
             if (i < 0 || rows.first().field(i).metaType().id() == QMetaType::QDateTime) continue;
             for (QSqlRecord& r : rows) {
                 QSqlField f(name, QMetaType(QMetaType::QDateTime));
-                f.setValue(dates.dateTime(r.value(i)));
+                f.setValue(foundDateTime(r.value(i)));
                 r.replace(i, f);
             }
         }
