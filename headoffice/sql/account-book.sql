@@ -235,7 +235,9 @@ CREATE TABLE QTCards (
     StopFlag         integer,
     DownLogNo        integer
 );
-CREATE INDEX ix_qtcards_cardscode ON QTCards (CardsCode);
+-- A card code names one card: two tills issuing one code at once, the second
+-- insert is refused.
+CREATE UNIQUE INDEX ux_qtcards_cardscode ON QTCards (CardsCode);
 CREATE INDEX ix_qtcards_telephone ON QTCards (Telephone);
 CREATE INDEX ix_qtcards_downlogno ON QTCards (DownLogNo);
 
@@ -313,6 +315,9 @@ CREATE TABLE QTSaleOrderDetail (
     Memo       text,
     PRIMARY KEY (OrderNo, SerialNo)
 );
+-- The return lines of a sold bill (Memo 'Return:' + its OrderNo), summed at
+-- every commit of a bill that returns its goods.
+CREATE INDEX ix_qtsaledetail_returns ON QTSaleOrderDetail (Memo) WHERE Quantity < 0;
 
 CREATE TABLE QTOnOverOrder (
     OrderNo         text PRIMARY KEY,
@@ -332,10 +337,13 @@ CREATE TABLE QTOnOverOrder (
 );
 
 -- Replayed offline bills whose voucher or card could not pay as it did
--- offline. The bill is stored all the same; head office settles each row.
--- ConflictKind: 1 voucher already used, 2 voucher unknown, 3 card balance
--- not enough, 4 card unknown. TenderCode is the voucher or card code, Amount
--- the part of the bill it paid. The till creates the table where an older
+-- offline, or that returned goods beyond what their sold bill sold. The bill
+-- is stored all the same; head office settles each row. ConflictKind: 1
+-- voucher already used, 2 voucher unknown, 3 card balance not enough, 4 card
+-- unknown, 5 returned more than sold. TenderCode is the voucher or card code,
+-- Amount the part of the bill it paid; for kind 5 TenderCode is the sold
+-- bills' OrderNo (comma-separated) and Amount the money paid out for the
+-- goods beyond what was sold. The till creates the table where an older
 -- account book lacks it.
 CREATE TABLE QTSpendConflict (
     OrderNo       text NOT NULL,

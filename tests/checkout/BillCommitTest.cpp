@@ -529,6 +529,70 @@ TEST_P(BillCommitTest, RefusedBillLeavesNothingBehind)
     }
 }
 
+// Return lines are judged at the commit, in the bill's transaction, against
+// what their sold bill sold and what has come back already (another till's
+// return among it): beyond it the whole bill is refused with its card and
+// shift amounts, naming the bill and the goods; within it the bill is stored.
+TEST_P(BillCommitTest, AReturnBeyondWhatItsBillSoldRefusesTheWholeBill)
+{
+    // Sold bill S-1: 3 of 00000005 and 1 of 00000006 (colour and size 001);
+    // another till has taken 2 of 00000005 back.
+    billDb().exec("insert into QTSaleOrder (OrderNo,StoreNo,RealAmount) values ('S-1','01',180)");
+    billDb().exec("insert into QTSaleOrderDetail (OrderNo,SerialNo,GoodsNo,ColorNo,SizeNo,Quantity,Price,Amount) "
+                  "values ('S-1',1,'00000005','001','001',2,45,90),('S-1',2,'00000005','001','001',1,45,45),"
+                  "('S-1',3,'00000006','001','001',1,45,45),"
+                  "('R-0',1,'00000005','001','001',-2,45,-90)");
+    billDb().exec("update QTSaleOrderDetail set Memo='Return:S-1' where OrderNo='R-0'");
+    if (!online()) dm.conClient().exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000001',10)");
+    static const struct {
+        const char* goodsNo;
+        const char* colorNo;
+        double returned; // this bill's return line
+        bool stored;
+        const char* message;
+    } cases[] = {
+        {"00000005", "001", 2, false,
+         "The goods [ZR000005 001 001] of bill [S-1] can not be returned again: that bill sold 3 of them and 2 have "
+         "already been returned. This bill has not been saved; please delete its return line."},
+        {"00000005", "002", 1, false, "The goods [ZR000005 002 001] of bill [S-1]"},
+        {"00000005", "001", 1, true, ""},
+        {"00000006", "001", 1, true, ""},
+        {"00000005", "001", 0.5, false, "that bill sold 3 of them and 3 have already been returned"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.goodsNo << "/" << c.colorNo << " x" << c.returned << mode());
+        ASSERT_TRUE(SetdtsMainValue(dm, bill, clock));
+        bill.dtsDetail.clear();
+        dir.prompter.clear();
+        const CardState cardBefore = card("8800000004");
+        const ShiftState shiftBefore = shift();
+        putCard("8800000004", 2);
+        addLine("00000002", 199, 1);
+        addLine(c.goodsNo, 45, -c.returned);
+        bill.dtsDetail.setValue(1, "ColorNo", QString::fromLatin1(c.colorNo));
+        bill.dtsDetail.setValue(1, "Memo", QStringLiteral("Return:S-1"));
+        const double real = 199 - 45 * c.returned;
+        pay(real - 20, 20);
+
+        EXPECT_EQ(SavePosBill(dm, bill.dtsMain, bill.dtsDetail, true), c.stored);
+        EXPECT_EQ(count(billDb(), "QTSaleOrder"), c.stored ? 1 : 0);
+        EXPECT_EQ(count(billDb(), "QTSaleOrderDetail"), c.stored ? 2 : 0);
+        EXPECT_EQ(shift().sale, shiftBefore.sale + (c.stored ? real : 0));
+        const CardState cardAfter = card("8800000004");
+        EXPECT_NEAR(cardAfter.amount.toDouble(), cardBefore.amount.toDouble() - (c.stored ? 20 : 0), 1e-9);
+        EXPECT_EQ(cardAfter.totalSaleCount.toInt(), cardBefore.totalSaleCount.toInt() + (c.stored ? 1 : 0));
+        if (c.stored) {
+            EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+        } else {
+            ASSERT_EQ(dir.prompter.entries.size(), 1);
+            const QString text = dir.prompter.entries.first().text;
+            EXPECT_TRUE(text.startsWith(QLatin1String(online() ? kServerFailure : kLocalFailure))) << s(text);
+            EXPECT_TRUE(text.contains(QLatin1String(c.message))) << s(text);
+        }
+    }
+    EXPECT_EQ(scalar(billDb(), "select -sum(Quantity) from QTSaleOrderDetail where Memo='Return:S-1'").toDouble(), 4);
+}
+
 // The local file refuses the last tender of the shift record. Offline the
 // bill shares that transaction and is not stored; online it is on the server
 // already and stays, and the shift gets none of its tenders.

@@ -30,11 +30,13 @@ inline void UseDemoShopOffline(PosSession& s)
     s.IsOnline = false;
 }
 
-// One line of an offline bill; PriceFlag 1 promotion, 2 member price.
+// One line of an offline bill; PriceFlag 1 promotion, 2 member price; a
+// return line from a sold bill has the Memo "Return:" + its number.
 struct TillLine {
     const char* goodsNo;
     double price, quantity;
     int priceFlag = 0;
+    QString memo = QString();
 };
 
 // An offline bill: its lines, optional card and voucher, and its tenders
@@ -71,6 +73,7 @@ inline QString RingUpBill(TDMFM& dm, SaleBill& bill, const Clock& clock, const T
         l.setValue(row, QStringLiteral("Quantity"), line.quantity);
         l.setValue(row, QStringLiteral("Discount"), 100.0);
         l.setValue(row, QStringLiteral("PriceFlag"), line.priceFlag);
+        if (!line.memo.isEmpty()) l.setValue(row, QStringLiteral("Memo"), line.memo);
     }
     if (*b.card) {
         const auto card = FindCard(dm, QString::fromLatin1(b.card));

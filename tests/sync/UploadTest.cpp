@@ -160,8 +160,9 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
     ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(s(dir.prompter.entries[0].caption), "Hint!");
     EXPECT_EQ(s(dir.prompter.entries[0].text),
-              "(5)Pos Bill carried a voucher or card conflict (a voucher already used, a card balance not enough, or a "
-              "card or voucher unknown on the server): they are stored, and the head office has a record of each.");
+              "(5)Pos Bill carried a voucher, card or return conflict (a voucher already used, a card balance not "
+              "enough, a card or voucher unknown on the server, or goods returned more often than their bill sold "
+              "them): they are stored, and the head office has a record of each.");
     EXPECT_EQ(progress.value(1), QStringLiteral("hide"));
     EXPECT_EQ(localBills(), 0);
 
@@ -194,6 +195,62 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(progress, QStringList({QStringLiteral("show:") + progressText(0, 0), QStringLiteral("hide")}));
     EXPECT_EQ(scalar(dm.conServer(), "select count(*) from QTSpendConflict").toInt(), 6);
+}
+
+// A bill sold offline reached the head office while its local copy stayed;
+// another till took its goods back online, and this till, offline, takes one
+// back again from its copy. The upload stores that return (the money went
+// out), with one conflict row of its own kind, counted once.
+TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
+{
+    const QString sold = ringUp({{{"00000005", 45, 2}, {"00000006", 30, 1}}});
+    ASSERT_FALSE(sold.isEmpty()) << s(dir.prompter.texts().join('|'));
+    goOnline();
+    {
+        // The sold bill on the head office, its local copy kept.
+        const auto local = [this, &sold](const char* table) {
+            QSqlQuery q = dm.conClient().exec(QStringLiteral("select * from %1 where OrderNo=:No").arg(table),
+                                              {{"No", sold}});
+            QList<QSqlRecord> rows;
+            while (q.next()) rows << q.record();
+            return rows;
+        };
+        const QList<QSqlRecord> header = local("QTSaleOrder");
+        const QList<QSqlRecord> lines = local("QTSaleOrderDetail");
+        ASSERT_TRUE(SavePosBill(dm, header, lines, false, BillCardTerms{}));
+    }
+    const QString memo = QStringLiteral("Return:") + sold;
+    const QString online = ringUp({{{"00000005", 45, -2, 0, memo}}});
+    ASSERT_FALSE(online.isEmpty()) << "the other till's return: " << s(dir.prompter.texts().join('|'));
+    dir.session.IsOnline = false;
+    // Offline only the local copy speaks: 2 sold, nothing returned.
+    const QString again = ringUp({{{"00000005", 45, -1, 0, memo}, {"00000006", 30, -1, 0, memo}}});
+    ASSERT_FALSE(again.isEmpty()) << s(dir.prompter.texts().join('|'));
+
+    goOnline();
+    dir.prompter.clear();
+    UploadCounts counts = UploadData(dm);
+    EXPECT_EQ(counts.bills, 2);
+    EXPECT_EQ(counts.billsSent, 1) << "the sold bill was on the server already";
+    EXPECT_EQ(counts.billsFailed, 0);
+    EXPECT_EQ(counts.conflicts, 1);
+    ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
+    EXPECT_TRUE(dir.prompter.entries[0].text.startsWith(QLatin1String("(1)Pos Bill carried"))) << s(dir.prompter.entries[0].text);
+    EXPECT_EQ(rows(dm.conServer(), "QTSaleOrderDetail", again), 2) << "stored whole";
+    QSqlQuery q = dm.conServer().exec("select ConflictKind,TenderCode,Amount from QTSpendConflict where OrderNo=:No",
+                                      {{"No", again}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 5);
+    EXPECT_EQ(s(q.value(1).toString()), s(sold));
+    EXPECT_EQ(std::llround(q.value(2).toDouble() * 100), 4500) << "the one piece beyond what was sold";
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(localBills(), 0);
+
+    dir.prompter.clear();
+    counts = UploadData(dm);
+    EXPECT_EQ(counts.bills + counts.billsSent + counts.conflicts, 0);
+    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
+    EXPECT_EQ(scalar(dm.conServer(), "select count(*) from QTSpendConflict").toInt(), 1);
 }
 
 // A bill (or shift record) whose earlier upload reached the server but whose

@@ -110,6 +110,20 @@ Figures figures(Connection& c, const QString& shiftNo)
     return f;
 }
 
+// Per sold bill and goods, how many return lines took back more than the
+// bill sold (the head office's figure).
+int overReturned(Connection& c)
+{
+    return scalar(c, QStringLiteral("Select Count(*) From (Select r.Memo, r.GoodsNo, r.ColorNo, r.SizeNo,"
+                                    " -Sum(r.Quantity) As Back From QTSaleOrderDetail r Where r.Memo Like 'Return:%'"
+                                    " Group By r.Memo, r.GoodsNo, r.ColorNo, r.SizeNo) b"
+                                    " Where b.Back > Coalesce((Select Sum(d.Quantity) From QTSaleOrderDetail d"
+                                    " Where 'Return:' || d.OrderNo = b.Memo And d.GoodsNo = b.GoodsNo"
+                                    " And Coalesce(d.ColorNo,'') = Coalesce(b.ColorNo,'')"
+                                    " And Coalesce(d.SizeNo,'') = Coalesce(b.SizeNo,'') And d.Quantity > 0), 0)"))
+        .toInt();
+}
+
 class TillSimTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -330,16 +344,114 @@ TEST_F(TillSimTest, HeldAndReturningBillsAreStoredAsSummarised)
                   .toInt(),
               j.value("returns").toInt());
     // Per sold bill and goods, what came back is no more than what went.
-    EXPECT_EQ(scalar(dm.conServer(),
-                     QStringLiteral("Select Count(*) From (Select r.Memo, r.GoodsNo, r.ColorNo, r.SizeNo,"
-                                    " -Sum(r.Quantity) As Back From QTSaleOrderDetail r Where r.Memo Like 'Return:%'"
-                                    " Group By r.Memo, r.GoodsNo, r.ColorNo, r.SizeNo) b"
-                                    " Where b.Back > (Select Sum(d.Quantity) From QTSaleOrderDetail d"
-                                    " Where 'Return:' || d.OrderNo = b.Memo And d.GoodsNo = b.GoodsNo"
-                                    " And Coalesce(d.ColorNo,'') = Coalesce(b.ColorNo,'')"
-                                    " And Coalesce(d.SizeNo,'') = Coalesce(b.SizeNo,'') And d.Quantity > 0)"))
+    EXPECT_EQ(overReturned(dm.conServer()), 0);
+}
+
+// Four tills of one shop with the same seed, released together, reach for
+// the same sold lines to return, three rounds over: no goods come back more
+// often than their bill sold them, and a return refused at the commit ends
+// in a bill paid without it (or a bill that could not be paid at all).
+TEST_F(TillSimTest, TillsReturningTheSameLinesAtOnceTakeEachBackOnce)
+{
+    constexpr int kTills = 4;
+    constexpr int kBills = 6;
+    const SimRun first = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "6",
+                                             "--seed", "3", "--shop", "01", "--bill-prefix", "S"});
+    ASSERT_EQ(first.exitCode, 0) << s(first.err);
+    int returns = 0, refused = 0, committed = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        ProgramDir dirs[kTills];
+        QProcess procs[kTills];
+        for (int i = 0; i < kTills; ++i) {
+            dirs[i].pointAt(pg);
+            startSim(procs[i], dirs[i].path(),
+                     {"--online", "--cashier", "001", "--password", "1234", "--bills", QString::number(kBills),
+                      "--seed", QString::number(41 + round), "--shop", "01", "--returns", "--wait-for-go",
+                      "--bill-prefix", QStringLiteral("R%1T%2").arg(round).arg(i)});
+        }
+        for (QProcess& p : procs) {
+            while (!p.canReadLine()) {
+                ASSERT_TRUE(p.state() != QProcess::NotRunning && p.waitForReadyRead(60000))
+                    << "a till did not start: " << s(QString::fromUtf8(p.readAllStandardError()));
+            }
+            ASSERT_EQ(p.readLine().trimmed(), "ready");
+        }
+        for (QProcess& p : procs) p.write("go\n");
+        for (int i = 0; i < kTills; ++i) {
+            const SimRun run = finishSim(procs[i]);
+            const QJsonObject& j = run.summary;
+            ASSERT_FALSE(j.isEmpty()) << "till " << i << ": " << s(run.err);
+            EXPECT_EQ(j.value("bills").toInt() + j.value("failed").toInt(), kBills) << "till " << i;
+            EXPECT_EQ(run.exitCode, j.value("failed").toInt() == 0 ? 0 : 1) << s(run.err);
+            const QString shiftNo = ReadSetting(dirs[i].settingsPath(), "SysSet", "OnOverOrderNo");
+            const Figures mine = figures(dm.conServer(), shiftNo);
+            EXPECT_EQ(mine.bills, j.value("bills").toInt()) << "till " << i;
+            EXPECT_EQ(mine.lines, j.value("lines").toInt()) << "till " << i;
+            // The return lines stored are those the summary counts.
+            EXPECT_EQ(scalar(dm.conServer(),
+                             QStringLiteral("Select Count(*) From QTSaleOrderDetail d Join QTSaleOrder o"
+                                            " On d.OrderNo=o.OrderNo Where o.OnOverOrderNo=:Shift"
+                                            " And d.Memo Like 'Return:%'"),
+                             {{QStringLiteral("Shift"), shiftNo}})
+                          .toInt(),
+                      j.value("returns").toInt())
+                << "till " << i;
+            if (j.value("returnsRefused").toInt() > 0) {
+                EXPECT_TRUE(run.err.contains(QStringLiteral("can not be returned again"))) << s(run.err);
+            }
+            returns += j.value("returns").toInt();
+            refused += j.value("returnsRefused").toInt();
+            committed += j.value("bills").toInt();
+        }
+        EXPECT_EQ(overReturned(dm.conServer()), 0);
+    }
+    EXPECT_GT(returns, 0) << "the tills returned nothing";
+    EXPECT_GT(committed, 0);
+    RecordProperty("returns", returns);
+    RecordProperty("returnsRefusedAtCommit", refused);
+}
+
+// The simulated cashier tops a card up and offsets its points with what the
+// card window refuses: amounts that would take the card below 0 or beyond the
+// tender limit, and commands the card's kind does not take.
+TEST_F(TillSimTest, TopUpsAndOffsetsBeyondTheRulesAreRefused)
+{
+    static const struct {
+        const char* name;
+        const char* card;
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {"top-up below 0", "8800000004", {"--top-ups", "1", "--top-up-amount", "-5000"},
+         "The balance in the card is 500.00: a top-up of -5000.00 would leave it below 0"},
+        {"top-up beyond the limit", "8800000004", {"--top-ups", "1", "--top-up-amount", "99999999999"},
+         "The amount can not be more than 99999999.99!"},
+        {"offset below 0", "8800000012", {"--offsets", "1", "--offset-points", "-100000"},
+         "The card has 12000 points: offsetting -100000 would leave them below 0"},
+        {"top-up of a common card", "8800000002", {"--top-ups", "1", "--top-up-amount", "10"},
+         "Only a saving card can take money!"},
+        {"offset of another card", "8800000004", {"--offsets", "1", "--offset-points", "-10"},
+         "Only the points of a \"Total consumption discount\" card can be offset!"},
+    };
+    const auto cardFigures = [this] {
+        return scalar(dm.conServer(), QStringLiteral("Select Sum(Amount)*1000000+Sum(PointTotal) From QTCards"))
+            .toDouble();
+    };
+    const double before = cardFigures();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimRun run = runSim(dir.path(), QStringList{"--online", "--cashier", "001", "--password", "1234",
+                                                          "--bills", "0", "--card", c.card} + c.args);
+        EXPECT_EQ(run.exitCode, 1) << s(run.err);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << s(run.err);
+        EXPECT_EQ(run.summary.value("topUps").toInt() + run.summary.value("offsets").toInt(), 0);
+    }
+    EXPECT_EQ(cardFigures(), before) << "no card changed";
+    EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("Select Count(*) From QTCards Where Amount<0 Or PointTotal<0"))
                   .toInt(),
               0);
+    EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("Select Count(*) From QTAddCardAmount Where Amount<0")).toInt(), 0);
 }
 
 // Two tills top up one saving card and offset its points at the same time:

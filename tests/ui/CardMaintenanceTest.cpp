@@ -13,6 +13,8 @@
 #include <QDateEdit>
 #include <QPushButton>
 
+#include <map>
+
 using namespace zarel;
 using namespace zarel::test;
 
@@ -120,6 +122,85 @@ TEST_P(CardMaintenanceOnline, TopUpTheHeadOfficeRollsBackLeavesTheLocalBalance)
     EXPECT_EQ(s(shown), "50") << "the balance shown stays";
     EXPECT_EQ(column(dm.conServer(), kSaving, "Amount"), 50);
     EXPECT_EQ(column(dm.conClient(), kSaving, "Amount"), 50) << "the local copy is not raised";
+}
+
+// The head office stores the top-up but the till's copy of the card cannot
+// be raised: the cashier reads that the money is on the card and that the
+// till's copy follows with the next download, not that the top-up failed.
+TEST_P(CardMaintenanceOnline, TopUpStoredWhoseLocalCopyFailsIsToldAsStored)
+{
+    setColumn(kSaving, "Amount", 50);
+    dm.conClient().execDirect("create trigger refuse_card before update on QTCards "
+                              "begin select raise(abort,'local copy refused'); end");
+    QString shown;
+    inCardWindow(kSaving, [&](TfrmSelectCards& w) {
+        Modals inner;
+        answer(inner, "200");
+        w.suiBtAddMoney->click();
+        shown = w.lblAmount->text();
+    });
+    ASSERT_EQ(dir.prompter.entries.size(), 1);
+    const auto& box = dir.prompter.entries.at(0);
+    EXPECT_EQ(box.icon, PromptIcon::Error);
+    EXPECT_TRUE(box.text.startsWith(
+        QStringLiteral("The money has been added to the saving card on the server; the card's copy in this till "
+                       "could not be changed and follows with the next download of member cards. Reason: ")))
+        << s(box.text);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("local copy refused")));
+    EXPECT_EQ(s(shown), "250") << "the balance the head office holds now";
+    EXPECT_EQ(column(dm.conServer(), kSaving, "Amount"), 250);
+    EXPECT_EQ(column(dm.conClient(), kSaving, "Amount"), 50);
+    EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("select count(*) from QTAddCardAmount where CardsCode=:Code"
+                                                    " and Amount=200"),
+                     {{"Code", QString::fromLatin1(kSaving)}})
+                  .toInt(),
+              1);
+}
+
+// A top-up only for a saving card, an offset only for a "Total consumption
+// discount" card, refused before any input; a top-up or an offset that would
+// take the card below 0, and a top-up beyond the tender limit, are refused
+// with the card unchanged.
+TEST_P(CardMaintenanceOnline, CardKindAndBalanceBoundTopUpsAndOffsets)
+{
+    Modals inner;
+    int asked = 0;
+    inner.on<TfrmRootInput>([&](TfrmRootInput& w) { ++asked; w.reject(); });
+    inCardWindow(kIntegral, [&](TfrmSelectCards& w) { w.suiBtAddMoney->click(); });
+    inCardWindow(kSaving, [&](TfrmSelectCards& w) { w.suiBtPoint->click(); });
+    EXPECT_EQ(asked, 0);
+    expectBoxes(dir.prompter,
+                {hintOf("Only a saving card can take money!"),
+                 hintOf("Only the points of a \"Total consumption discount\" card can be offset!")},
+                "card kinds");
+
+    setColumn(kSaving, "Amount", 50);
+    setColumn(kIntegral, "PointTotal", 1000);
+    const std::map<std::string, std::pair<const char*, QString>> refusals{
+        {"-5000", {kSaving, "The balance in the card is 50.00: a top-up of -5000.00 would leave it below 0, the top-up "
+                            "has not been made!"}},
+        {"99999999999", {kSaving, "The amount can not be more than 99999999.99!"}},
+        {"-100000", {kIntegral, "The card has 1000 points: offsetting -100000 would leave them below 0, the offsetting "
+                                "has not been made!"}}};
+    for (const auto& [typed, refusal] : refusals) {
+        SCOPED_TRACE(typed);
+        dir.prompter.clear();
+        const bool topUp = refusal.first == kSaving;
+        QString shown;
+        inCardWindow(refusal.first, [&](TfrmSelectCards& w) {
+            Modals entry;
+            answer(entry, typed.c_str());
+            if (topUp) w.suiBtAddMoney->click();
+            else w.suiBtPoint->click();
+            shown = (topUp ? w.lblAmount : w.lblPointTotal)->text();
+        });
+        ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
+        EXPECT_EQ(s(dir.prompter.entries.at(0).text), s(refusal.second));
+        EXPECT_EQ(s(shown), topUp ? "50" : "1000") << "the figure shown stays";
+    }
+    EXPECT_EQ(column(dm.conServer(), kSaving, "Amount"), 50);
+    EXPECT_EQ(column(dm.conServer(), kIntegral, "PointTotal"), 1000);
+    EXPECT_EQ(column(dm.conClient(), kIntegral, "PointTotal"), 1000);
 }
 
 TEST_P(CardMaintenanceOnline, PointOffsetChangesBothCopies)

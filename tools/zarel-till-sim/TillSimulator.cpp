@@ -180,6 +180,7 @@ QByteArray TillSimSummary::toJson() const
     o.insert(QStringLiteral("held"), held);
     o.insert(QStringLiteral("recalled"), recalled);
     o.insert(QStringLiteral("returns"), returns);
+    o.insert(QStringLiteral("returnsRefused"), returnsRefused);
     o.insert(QStringLiteral("topUps"), topUps);
     o.insert(QStringLiteral("topUpAmount"), topUpAmount);
     o.insert(QStringLiteral("offsets"), offsets);
@@ -368,11 +369,46 @@ bool TillSimulator::ringUp()
 
     // The payment screen, after the saving card window for a saving card.
     SaleBill& bill = entry_.bill;
-    PaymentSession payment(dm_, clock_, bill.dtsMain, bill.dtsDetail);
+    std::optional<PaymentSession> payment;
+    payment.emplace(dm_, clock_, bill.dtsMain, bill.dtsDetail);
+    PaymentSession::OkResult result = pay(*payment);
+    if (result == PaymentSession::OkResult::Failed && dropReturnLines() > 0) {
+        // Goods another till has just taken back: the cashier closes the
+        // payment screen, deletes the return lines and takes the payment anew.
+        entry_.totals();
+        if (!entry_.mayPay()) return false;
+        payment.emplace(dm_, clock_, bill.dtsMain, bill.dtsDetail);
+        result = pay(*payment);
+    }
+    if (result != PaymentSession::OkResult::Committed) return false;
+
+    const double real = bill.dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
+    ++summary_.bills;
+    summary_.amount += real;
+    summary_.lines += bill.dtsDetail.size();
+    if (!bill.dtsMain.value(0, QStringLiteral("CardCode")).toString().trimmed().isEmpty()) {
+        ++summary_.cardBills;
+        summary_.cardAmount += real;
+    }
+    const QString voucherCode = payment->tenders().voucherCode;
+    if (!voucherCode.isEmpty()) {
+        ++summary_.vouchers;
+        pool().vouchers.removeAll(voucherCode);
+    }
+    // The bill is stored; a device that fails is reported and selling goes on.
+    guarded(dm_, [&] {
+        payment->driveDevices({});
+        return true;
+    });
+    return true;
+}
+
+PaymentSession::OkResult TillSimulator::pay(PaymentSession& payment)
+{
     payment.open();
     if (payment.savingCard()) {
         const SavingCardSplit split = ProposeSavingCardSplit(payment.billAmount(), payment.savingCardBalance());
-        if (!payment.takeSavingCard(split.card, split.cash)) return false;
+        if (!payment.takeSavingCard(split.card, split.cash)) return PaymentSession::OkResult::Refused;
     }
     const double amount = payment.billAmount();
     if (amount > 0 && chance(kDeductionChance) && payment.mayDeduct()) {
@@ -408,27 +444,22 @@ bool TillSimulator::ringUp()
             result = payment.ok();
         }
     }
-    if (result != PaymentSession::OkResult::Committed) return false;
+    return result;
+}
 
-    const double real = bill.dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
-    ++summary_.bills;
-    summary_.amount += real;
-    summary_.lines += bill.dtsDetail.size();
-    if (!bill.dtsMain.value(0, QStringLiteral("CardCode")).toString().trimmed().isEmpty()) {
-        ++summary_.cardBills;
-        summary_.cardAmount += real;
+int TillSimulator::dropReturnLines()
+{
+    BillBuffer& lines = entry_.bill.dtsDetail;
+    int dropped = 0;
+    for (int row = lines.size() - 1; row >= 0; --row) {
+        if (ReturnedBillOf(lines.record(row)).isEmpty()) continue;
+        lines.setCurrent(row);
+        entry_.deleteLine();
+        ++dropped;
     }
-    const QString voucherCode = payment.tenders().voucherCode;
-    if (!voucherCode.isEmpty()) {
-        ++summary_.vouchers;
-        pool().vouchers.removeAll(voucherCode);
-    }
-    // The bill is stored; a device that fails is reported and selling goes on.
-    guarded(dm_, [&] {
-        payment.driveDevices({});
-        return true;
-    });
-    return true;
+    summary_.returns -= dropped;
+    summary_.returnsRefused += dropped;
+    return dropped;
 }
 
 void TillSimulator::holdAndRecall()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkout/PaymentSession.h"
 #include "sales/SaleEntry.h"
 
 #include <QByteArray>
@@ -55,7 +56,8 @@ struct TillSimSummary {
     double seconds = 0;     // time spent selling
     int held = 0;           // bills held (F10)
     int recalled = 0;       // held bills brought back (F11)
-    int returns = 0;        // return lines taken from earlier bills (Ctrl+T)
+    int returns = 0;        // return lines taken from earlier bills (Ctrl+T) on committed bills
+    int returnsRefused = 0; // return lines the commit refused (the goods had come back already), deleted
     int topUps = 0;         // top-ups the head office recorded
     double topUpAmount = 0; // their sum
     int offsets = 0;        // point offsets made
@@ -138,6 +140,12 @@ private:
     // A voucher the voucher window finds; nullopt when none was found.
     std::optional<std::pair<QString, double>> pickVoucher();
     bool ringUp();
+    // The payment screen, after the saving card window for a saving card:
+    // tenders, OK, and the cash taken instead of a voucher or card balance
+    // another till spent meanwhile.
+    PaymentSession::OkResult pay(PaymentSession& payment);
+    // Deletes the bill's return lines from earlier bills; gives how many.
+    int dropReturnLines();
     // Holds the bill being rung up and brings it back (F10, F11).
     void holdAndRecall();
     // A return line from a random recent sold line (Ctrl+T).

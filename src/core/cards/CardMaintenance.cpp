@@ -11,16 +11,35 @@
 #include "data/TDMFM.h"
 #include "operators/Operators.h"
 #include "sales/BillRules.h"
+#include "sales/EntryLimits.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTime>
+
+#include <cmath>
 
 namespace zarel {
 
 namespace {
 
 const QString kUserDefine = QStringLiteral("User-define discount");
+const QString kTotalConsumption = QStringLiteral("Total consumption discount");
+
+// A card's value as the head office holds it now; nullopt when the card is
+// not there.
+std::optional<double> cardValue(Connection& c, const QString& column, const QString& cardCode)
+{
+    QSqlQuery q = c.exec(QStringLiteral("Select %1 From QTCards Where CardsCode=:CardsCode").arg(column),
+                         {{QStringLiteral("CardsCode"), cardCode}});
+    if (!q.next()) return std::nullopt;
+    return DbNumber(q.value(0));
+}
+
+QString notOnServer(const QString& cardCode)
+{
+    return QStringLiteral("The member card %1 is not on the server.").arg(cardCode);
+}
 
 void showFailure(TDMFM& dm, const QString& text, const QString& reason)
 {
@@ -63,27 +82,61 @@ CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command)
         ShowHint(dm, QStringLiteral("This function should be used under the [linked-net sale] mode!"));
         return CardCommandRefusal::Offline;
     }
+    if (command == CardCommand::AddMoney && dm.session.CardKind != CardKind::Saving) {
+        ShowHint(dm, QStringLiteral("Only a saving card can take money!"));
+        return CardCommandRefusal::WrongCardKind;
+    }
+    if (command == CardCommand::OffsetPoints && dm.session.CardPriceType != kTotalConsumption) {
+        ShowHint(dm, QStringLiteral("Only the points of a \"Total consumption discount\" card can be offset!"));
+        return CardCommandRefusal::WrongCardKind;
+    }
     return CardCommandRefusal::None;
 }
 
 bool OffsetCardPoints(TDMFM& dm, const QString& cardCode, double points)
 {
+    if (points == 0) return false;
+    if (!std::isfinite(points)) {
+        ShowHint(dm, QStringLiteral("The points input are not a number!"));
+        return false;
+    }
     const QVariantMap params{{QStringLiteral("Amount"), points}, {QStringLiteral("CardsCode"), cardCode}};
+    const QString failed = QStringLiteral("The deducting of the accumulative expense failed! The reason:");
     try {
-        for (Connection* c : {&dm.conServer(), &dm.conClient()}) {
-            const QString total = c->dialect().nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"));
-            c->run(QStringLiteral("Update QTCards Set PointTotal=%1+:Amount Where CardsCode=:CardsCode").arg(total),
-                   params);
+        // The head office's points are the card's: they never go below 0,
+        // checked where they change (another till may offset them too).
+        Connection& server = dm.conServer();
+        const QString total = server.dialect().nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"));
+        if (server.run(QStringLiteral("Update QTCards Set PointTotal=%1+:Amount Where CardsCode=:CardsCode"
+                                      " And %1+:Amount>=0")
+                           .arg(total),
+                       params)
+            == 0) {
+            const std::optional<double> now = cardValue(server, QStringLiteral("PointTotal"), cardCode);
+            if (!now) throw DbError(notOnServer(cardCode));
+            ShowHint(dm, QStringLiteral("The card has %1 points: offsetting %2 would leave them below 0, the "
+                                        "offsetting has not been made!")
+                             .arg(ShortestDecimal(*now), ShortestDecimal(points)));
+            return false;
         }
+        Connection& local = dm.conClient();
+        local.run(QStringLiteral("Update QTCards Set PointTotal=%1+:Amount Where CardsCode=:CardsCode")
+                      .arg(local.dialect().nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"))),
+                  params);
         return true;
     } catch (const DbError& e) {
-        showFailure(dm, QStringLiteral("The deducting of the accumulative expense failed! The reason:"), e.text());
+        showFailure(dm, failed, e.text());
     }
     return false;
 }
 
 std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double amount, const Clock& clock)
 {
+    if (amount == 0) return std::nullopt;
+    if (const QString beyond = AmountLimitRefusal(amount); !beyond.isEmpty()) {
+        ShowHint(dm, beyond);
+        return std::nullopt;
+    }
     const int decimals = MoneyDecimals(dm.session);
     const QVariantMap card{{QStringLiteral("CardsCode"), cardCode}};
     auto raised = [decimals](const Connection& c) {
@@ -91,24 +144,32 @@ std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double
         return d.roundTo(d.nullDefault(QStringLiteral("Amount"), QStringLiteral("0")) + QStringLiteral("+ :Amount"),
                          decimals);
     };
+    QVariantMap params = card;
+    params.insert(QStringLiteral("Amount"), amount);
+    CardTopUp topUp;
     try {
         Connection& server = dm.conServer();
-        Connection& local = dm.conClient();
         const qint64 downLogNo = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
         Transaction onServer(server);
         // Raising the balance first holds the card until the commit: a top-up
         // at another till waits, so the balance read next is this card's
-        // balance right after this top-up.
-        QVariantMap params = card;
-        params.insert(QStringLiteral("Amount"), amount);
-        params.insert(QStringLiteral("DownLogNo"), downLogNo);
-        if (server.run(QStringLiteral("Update QTCards Set Amount=%1,DownLogNo=:DownLogNo Where CardsCode=:CardsCode")
+        // balance right after this top-up. A balance never goes below 0,
+        // checked where it changes.
+        QVariantMap raise = params;
+        raise.insert(QStringLiteral("DownLogNo"), downLogNo);
+        if (server.run(QStringLiteral("Update QTCards Set Amount=%1,DownLogNo=:DownLogNo Where CardsCode=:CardsCode"
+                                      " And %1>=0")
                            .arg(raised(server)),
-                       params)
-            == 0)
-            throw DbError(QStringLiteral("The member card %1 is not on the server.").arg(cardCode));
+                       raise)
+            == 0) {
+            const std::optional<double> now = cardValue(server, QStringLiteral("Amount"), cardCode);
+            if (!now) throw DbError(notOnServer(cardCode));
+            ShowHint(dm, QStringLiteral("The balance in the card is %1: a top-up of %2 would leave it below 0, the "
+                                        "top-up has not been made!")
+                             .arg(QString::number(*now, 'f', decimals), QString::number(amount, 'f', decimals)));
+            return std::nullopt;
+        }
         QSqlQuery q = server.exec(QStringLiteral("Select Amount From QTCards Where CardsCode=:CardsCode"), card);
-        CardTopUp topUp;
         topUp.balance = q.next() ? DbNumber(q.value(0)) : amount;
         topUp.endAmount = RoundAmount(topUp.balance - amount, decimals);
 
@@ -122,18 +183,26 @@ std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double
                     {QStringLiteral("Operator"), dm.session.CashierName},
                     {QStringLiteral("EndAmount"), topUp.endAmount},
                     {QStringLiteral("Amount"), amount}});
-
-        // The local copy is raised only together with the head office.
-        Transaction onClient(local);
-        params.remove(QStringLiteral("DownLogNo"));
-        local.run(QStringLiteral("Update QTCards Set Amount=%1 Where CardsCode=:CardsCode").arg(raised(local)), params);
         onServer.commit();
-        onClient.commit();
-        return topUp;
     } catch (const DbError& e) {
         showFailure(dm, QStringLiteral("Adding money to saving card has failed! Reason: "), e.text());
+        return std::nullopt;
     }
-    return std::nullopt;
+    // The top-up is stored: the local copy follows it, and a failure there
+    // leaves the card to the next download of cards.
+    try {
+        Connection& local = dm.conClient();
+        Transaction onClient(local);
+        local.run(QStringLiteral("Update QTCards Set Amount=%1 Where CardsCode=:CardsCode").arg(raised(local)), params);
+        onClient.commit();
+    } catch (const DbError& e) {
+        showFailure(dm,
+                    QStringLiteral("The money has been added to the saving card on the server; the card's copy in "
+                                   "this till could not be changed and follows with the next download of member "
+                                   "cards. Reason: "),
+                    e.text());
+    }
+    return topUp;
 }
 
 CardPasswordResult ChangeCardPassword(TDMFM& dm, const QString& cardCode, const QString& oldPassword,
@@ -195,12 +264,15 @@ NewCardField CheckNewCard(TDMFM& dm, const NewCard& card)
 bool SaveNewCard(TDMFM& dm, const NewCard& card)
 {
     Connection& server = dm.conServer();
+    const QString sameCode = QStringLiteral("saving data has failed. The same code exists!");
     try {
         Transaction t(server);
-        // The head office keeps no rule of its own against a second card with
-        // the same code: it is looked for here.
-        if (RowExists(dm, QStringLiteral("QTCards"), QStringLiteral("CardsCode"), card.cardsCode, true))
-            throw DbError(QStringLiteral("The member card code exists."));
+        // Looked for first for a quick answer; the head office's unique index
+        // on the code refuses a card that another till issued meanwhile.
+        if (RowExists(dm, QStringLiteral("QTCards"), QStringLiteral("CardsCode"), card.cardsCode, true)) {
+            ShowError(dm, sameCode);
+            return false;
+        }
         const QString cardNo = NextSerialNo(dm, QStringLiteral("QTCards"), QStringLiteral("CardNo"), 6);
         if (cardNo.isEmpty()) return false; // its message was shown
         const qint64 downLogNo = MaxValue(dm, QStringLiteral("QTCards"), QStringLiteral("DownLogNo")) + 1;
@@ -233,8 +305,15 @@ bool SaveNewCard(TDMFM& dm, const NewCard& card)
              {QStringLiteral("SendOperator"), card.sendOperator},
              {QStringLiteral("DownLogNo"), downLogNo}});
         t.commit();
-    } catch (const DbError&) {
-        ShowError(dm, QStringLiteral("saving data has failed. The same code exists!"));
+    } catch (const DbError& e) {
+        // Refused because the code is taken now, or for another reason the
+        // cashier should read.
+        bool taken = false;
+        try {
+            taken = RowExists(dm, QStringLiteral("QTCards"), QStringLiteral("CardsCode"), card.cardsCode, true);
+        } catch (const DbError&) {
+        }
+        ShowError(dm, taken ? sameCode : QStringLiteral("saving data has failed! Reason: ") + e.text());
         return false;
     }
     ShowHint(dm, QStringLiteral("Saving the data has succeeded!"));

@@ -20,20 +20,27 @@ class TDMFM;
 enum class CardCommand { OffsetPoints, AddMoney, ChangePassword };
 
 // Why a card command may not start.
-enum class CardCommandRefusal { None, NoRight, NoCard, Offline };
+enum class CardCommandRefusal { None, NoRight, NoCard, Offline, WrongCardKind };
 
 // The common guard, in its order: the command's right (12, 16, 17; "Soryy,You
 // are not authorized to use this operation!" for offsetting, "You are not
 // authorized to use this operation!" for the others), a card found (session
 // CardCode; "Please input the number of the member card!"), linked-net sale
-// ("This function should be used under the [linked-net sale] mode!"). Shows
-// the refusal's hint.
+// ("This function should be used under the [linked-net sale] mode!"), then
+// the card's kind: a top-up only for a saving card ("Only a saving card can
+// take money!"), point offsetting only for a "Total consumption discount"
+// card ("Only the points of a \"Total consumption discount\" card can be
+// offset!"). Shows the refusal's hint.
 CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command);
 
 // Adds `points` (negative lowers) to the card's PointTotal on the head office,
-// then in the local file; no transaction spans them. On an error shows "The
-// deducting of the accumulative expense failed! The reason:" + error text
-// (empty caption, error icon) and gives false.
+// then in the local file; no transaction spans them. 0 does nothing. Points
+// that would go below 0 on the head office are refused there ("The card has
+// <n> points: offsetting <p> would leave them below 0, the offsetting has not
+// been made!"), as is a value that is no number. On an error (a card missing
+// on the head office among them) shows "The deducting of the accumulative
+// expense failed! The reason:" + error text (empty caption, error icon).
+// True when the points changed.
 bool OffsetCardPoints(TDMFM& dm, const QString& cardCode, double points);
 
 // A top-up as the head office recorded it.
@@ -47,11 +54,16 @@ struct CardTopUp {
 // balance raised (and its DownLogNo), the balance read back while the card is
 // held by the transaction, the QTAddCardAmount row (AddDate the clock's date,
 // Operator the cashier's name, EndAmount the balance before, Amount) added.
-// The local copy is raised in a local transaction committed only after the
-// head office's, so a rolled-back top-up leaves it unchanged. A card missing
-// on the head office or a database error rolls back and shows "Adding money
-// to saving card has failed! Reason: " + error text (empty caption, error
-// icon); nullopt then.
+// 0 does nothing; an amount beyond the tender limit is refused with the
+// limit's hint, and one that would take the balance below 0 with "The
+// balance in the card is <b>: a top-up of <a> would leave it below 0, the
+// top-up has not been made!" (the head office's balance, checked where it
+// changes). A card missing on the head office or a database error rolls back
+// and shows "Adding money to saving card has failed! Reason: " + error text
+// (empty caption, error icon); nullopt then. The local copy is raised once
+// the head office has committed; when that fails the top-up stands and the
+// cashier reads that it is stored and the till's copy follows with the next
+// download of cards.
 std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double amount, const Clock& clock);
 
 // What a password change came to: a refusal (the window focuses the box
@@ -89,7 +101,10 @@ NewCardField CheckNewCard(TDMFM& dm, const NewCard& card);
 // Stores the card on the head office with its own CardNo (the next 6-digit
 // number), DownLogNo, balance 0, StopFlag 0. "Saving the data has
 // succeeded!" when stored; "saving data has failed. The same code exists!"
-// (Error!) when a card has the code already or the head office refuses it.
+// (Error!) when a card has the code already, also one issued by another till
+// at the same moment (the head office's unique index on the code refuses the
+// second); any other refusal shows "saving data has failed! Reason: " + the
+// database's text.
 bool SaveNewCard(TDMFM& dm, const NewCard& card);
 
 } // namespace zarel

@@ -9,11 +9,13 @@
 #include "data/TDMFM.h"
 #include "sales/BillBuffer.h"
 #include "sales/BillRules.h"
+#include "sales/Returns.h"
 #include "shifts/Shifts.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zarel {
@@ -259,6 +261,31 @@ void recordConflict(TDMFM& dm, const QSqlRecord& head, const SpendConflict& conf
            {QStringLiteral("Amount"), conflict.amount}});
 }
 
+// Inside the bill's transaction, its lines stored: the bill being rung up
+// (`live`) is refused when it returns goods beyond what their sold bill sold;
+// a replayed bill gives the excess as its conflict (nullopt: none).
+std::optional<SpendConflict> judgeReturns(Connection& c, const QList<QSqlRecord>& lines, bool live)
+{
+    const QList<ReturnBeyondSold> beyond = ReturnsBeyondSold(c, lines);
+    if (beyond.isEmpty()) return std::nullopt;
+    if (live) {
+        const ReturnBeyondSold& b = beyond.first();
+        throw ReturnRefused(QStringLiteral("The goods [%1] of bill [%2] can not be returned again: that bill sold %3 "
+                                           "of them and %4 have already been returned. This bill has not been "
+                                           "saved; please delete its return line.")
+                                .arg(b.goods, b.soldOrderNo, ShortestDecimal(b.sold),
+                                     ShortestDecimal(b.returned - b.thisBill)));
+    }
+    SpendConflict conflict{SpendConflictKind::ReturnedBeyondSold, QString(), 0};
+    QStringList soldBills;
+    for (const ReturnBeyondSold& b : beyond) {
+        if (!soldBills.contains(b.soldOrderNo)) soldBills << b.soldOrderNo;
+        conflict.amount += b.refund;
+    }
+    conflict.code = soldBills.join(QLatin1Char(','));
+    return conflict;
+}
+
 // The commit itself; `pointsTo`, when given, is the session whose
 // CardPointTotal shows the bill's points.
 bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
@@ -307,13 +334,21 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
     try {
         const QList<RowsInto> bill{rowsInto(dm, onServer, QStringLiteral("QTSaleOrder"), header),
                                    rowsInto(dm, onServer, QStringLiteral("QTSaleOrderDetail"), lines)};
-        // A head office bill without card or voucher is its rows alone: one
-        // statement, stored whole or not at all, needs no transaction round
-        // trips of its own.
-        const bool rowsAlone = onServer && cardCode.isEmpty() && voucher.isEmpty();
+        const bool returns = std::any_of(lines.cbegin(), lines.cend(),
+                                         [](const QSqlRecord& line) { return !ReturnedBillOf(line).isEmpty(); });
+        // A head office bill without card, voucher or return is its rows
+        // alone: one statement, stored whole or not at all, needs no
+        // transaction round trips of its own.
+        const bool rowsAlone = onServer && cardCode.isEmpty() && voucher.isEmpty() && !returns;
         if (!rowsAlone || !InsertRowsAtOnce(dm, onServer, bill)) {
             Transaction t(c);
             insertBill(dm, onServer, bill);
+            // The sold bills are held before the card: every bill takes its
+            // locks in the same order.
+            if (returns) {
+                const std::optional<SpendConflict> excess = judgeReturns(c, lines, live);
+                if (excess && noteConflicts) conflicts.append(*excess);
+            }
             std::optional<SpendConflictKind> conflict;
             if (!cardCode.isEmpty()) {
                 points = UpdateCardTotals(dm, head, terms, live, noteConflicts ? &conflict : nullptr);

@@ -44,6 +44,12 @@ BillCardTerms SessionCardTerms(const PosSession& session);
 // A replayed offline bill is stored whatever the voucher and card hold now;
 // on the head office each voucher or card that could not pay it as it did
 // offline is recorded in QTSpendConflict in the bill's transaction.
+// Return lines ("Return:" + a sold bill's number) are judged in the bill's
+// transaction, the sold bill held meanwhile (ReturnsBeyondSold): the bill
+// being rung up is refused (ReturnRefused) when the goods would then have
+// come back more often than the sold bill sold them; a replayed bill is
+// stored all the same, and on the head office the excess is recorded in
+// QTSpendConflict (ReturnedBeyondSold, one row for the bill).
 
 // True when the bill was committed. Refuses a header of two or more rows
 // ("There can be only one main-table note!") and a header without OrderNo
@@ -64,10 +70,13 @@ enum class SpendConflictKind {
     VoucherUnknown = 2,   // the server has no such voucher
     CardBalanceShort = 3, // the card's balance did not cover the card part
     CardUnknown = 4,      // the server has no such card
+    ReturnedBeyondSold = 5, // goods returned against a sold bill beyond what it sold
 };
 
 // One conflict of a replayed bill: the voucher or card code and the part of
-// the bill it paid (Card1Amount for a voucher, CardAmount for a card).
+// the bill it paid (Card1Amount for a voucher, CardAmount for a card); for
+// returns beyond what was sold, the sold bills' numbers (comma-separated) and
+// the money the bill paid out for the goods beyond it.
 struct SpendConflict {
     SpendConflictKind kind;
     QString code;
@@ -99,6 +108,13 @@ int ResolvePendingShiftAmounts(TDMFM& dm);
 // committed: the voucher was used meanwhile (or is unknown), or the card's
 // balance no longer covers its part. The commit rolls the whole bill back.
 class SpendingRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// Goods of a sold bill that would come back more often than it sold them:
+// the commit rolls the whole bill back, the payment screen stays open.
+class ReturnRefused : public DbError {
 public:
     using DbError::DbError;
 };

@@ -13,7 +13,13 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace zarel {
 
@@ -24,6 +30,67 @@ const QString kReturnMemo = QStringLiteral("Return:");
 QDateTime startOf(const QDate& d)
 {
     return QDateTime(d, QTime(0, 0));
+}
+
+// Goods, colour and size of a line, as the bills store them (no value: '').
+QString goodsKey(const QVariant& goodsNo, const QVariant& colorNo, const QVariant& sizeNo)
+{
+    return DbText(goodsNo).trimmed() + QLatin1Char('\x1f') + DbText(colorNo).trimmed() + QLatin1Char('\x1f')
+        + DbText(sizeNo).trimmed();
+}
+
+QString goodsKey(const QSqlRecord& r)
+{
+    return goodsKey(r.value(QStringLiteral("GoodsNo")), r.value(QStringLiteral("ColorNo")),
+                    r.value(QStringLiteral("SizeNo")));
+}
+
+// How a line names its goods to the cashier: goods code, colour and size
+// names where the line has them, the numbers otherwise.
+QString goodsName(const QSqlRecord& r)
+{
+    auto either = [&r](const char* name, const char* no) {
+        const QString shown = DbText(r.value(QLatin1String(name))).trimmed();
+        return shown.isEmpty() ? DbText(r.value(QLatin1String(no))).trimmed() : shown;
+    };
+    QStringList parts{either("GoodsCode", "GoodsNo")};
+    for (const QString& part : {either("ColorName", "ColorNo"), either("SizeName", "SizeNo")})
+        if (!part.isEmpty()) parts << part;
+    return parts.join(QLatin1Char(' '));
+}
+
+// Whole thousandths: quantities are typed with a few decimals at most.
+qint64 thousandths(double quantity)
+{
+    return std::llround(quantity * 1000);
+}
+
+// The sum of Quantity per goods key over the rows `sql` selects
+// (GoodsNo, ColorNo, SizeNo, Quantity), each quantity taken with `sign`.
+QHash<QString, double> quantities(Connection& c, const QString& sql, const QVariantMap& params, double sign)
+{
+    QHash<QString, double> sums;
+    QSqlQuery q = c.exec(sql, params);
+    while (q.next()) sums[goodsKey(q.value(0), q.value(1), q.value(2))] += sign * DbNumber(q.value(3));
+    return sums;
+}
+
+// Holds the sold bill's header row until the caller's transaction ends, so
+// that two tills returning its goods are judged one after the other.
+void holdSoldBill(Connection& c, const QString& soldOrderNo)
+{
+    const QVariantMap params{{QStringLiteral("OrderNo"), soldOrderNo}};
+    switch (c.engine()) {
+    case SqlEngine::PostgreSQL:
+        c.exec(QStringLiteral("Select OrderNo From QTSaleOrder Where OrderNo=:OrderNo For Update"), params);
+        break;
+    case SqlEngine::SqlServer:
+        c.exec(QStringLiteral("Select OrderNo From QTSaleOrder With (UpdLock, RowLock) Where OrderNo=:OrderNo"),
+               params);
+        break;
+    case SqlEngine::Local:
+        break;
+    }
 }
 
 } // namespace
@@ -121,6 +188,53 @@ ReturnedSoFar QuantityReturned(TDMFM& dm, const BillBuffer& lines, const QString
         r.returned -= DbNumber(lines.value(i, QStringLiteral("Quantity")));
     }
     return r;
+}
+
+QString ReturnedBillOf(const QSqlRecord& line)
+{
+    if (DbNumber(line.value(QStringLiteral("Quantity"))) >= 0) return QString();
+    const QString memo = DbText(line.value(QStringLiteral("Memo"))).trimmed();
+    if (!memo.startsWith(kReturnMemo)) return QString();
+    return memo.mid(kReturnMemo.size()).trimmed();
+}
+
+QList<ReturnBeyondSold> ReturnsBeyondSold(Connection& c, const QList<QSqlRecord>& lines)
+{
+    // This bill's return lines by sold bill (in number order: two bills
+    // returning to the same sold bills hold them in the same order) and goods.
+    struct Returned {
+        double quantity = 0, refund = 0;
+        QString name;
+    };
+    std::map<QString, QMap<QString, Returned>> bySoldBill;
+    for (const QSqlRecord& line : lines) {
+        const QString sold = ReturnedBillOf(line);
+        if (sold.isEmpty()) continue;
+        Returned& r = bySoldBill[sold][goodsKey(line)];
+        r.quantity -= DbNumber(line.value(QStringLiteral("Quantity")));
+        r.refund -= DbNumber(line.value(QStringLiteral("Amount")));
+        if (r.name.isEmpty()) r.name = goodsName(line);
+    }
+
+    QList<ReturnBeyondSold> beyond;
+    const QString columns = QStringLiteral("Select GoodsNo,ColorNo,SizeNo,Quantity From QTSaleOrderDetail Where ");
+    for (const auto& [soldOrderNo, goods] : bySoldBill) {
+        holdSoldBill(c, soldOrderNo);
+        const QHash<QString, double> sold = quantities(
+            c, columns + QStringLiteral("OrderNo=:OrderNo And Quantity>0"), {{QStringLiteral("OrderNo"), soldOrderNo}}, 1);
+        const QHash<QString, double> returned =
+            quantities(c, columns + QStringLiteral("Memo=:Memo And Quantity<0"),
+                       {{QStringLiteral("Memo"), kReturnMemo + soldOrderNo}}, -1);
+        for (auto it = goods.cbegin(); it != goods.cend(); ++it) {
+            const double soldQuantity = sold.value(it.key());
+            const double returnedQuantity = returned.value(it.key());
+            if (thousandths(returnedQuantity) <= thousandths(soldQuantity)) continue;
+            const double over = std::min(returnedQuantity - soldQuantity, it->quantity);
+            const double refund = it->quantity > 0 ? it->refund * over / it->quantity : 0;
+            beyond.append({soldOrderNo, it->name, soldQuantity, returnedQuantity, it->quantity, refund});
+        }
+    }
+    return beyond;
 }
 
 void AppendReturnLines(TDMFM& dm, SaleBill& bill, const QList<QSqlRecord>& rows, const QString& soldOrderNo)

@@ -14,6 +14,7 @@
 namespace zarel {
 
 class Clock;
+class Connection;
 class TDMFM;
 struct Guide;
 
@@ -64,6 +65,29 @@ struct ReturnedSoFar {
 };
 ReturnedSoFar QuantityReturned(TDMFM& dm, const BillBuffer& lines, const QString& orderNo,
                                const QVariant& goodsNo, const QVariant& colorNo, const QVariant& sizeNo);
+
+// The sold bill a line returns goods to: the number after "Return:" in the
+// Memo of a line of negative quantity; empty for any other line.
+QString ReturnedBillOf(const QSqlRecord& line);
+
+// Goods (colour, size) returned against one sold bill beyond what it sold.
+struct ReturnBeyondSold {
+    QString soldOrderNo;
+    QString goods;        // goods code (goods No. without it), colour and size as the lines name them
+    double sold = 0;      // what the sold bill sold
+    double returned = 0;  // what the stored bills have returned, this bill's lines included
+    double thisBill = 0;  // what this bill's lines return
+    double refund = 0;    // the money this bill's lines pay out for the part beyond what was sold
+};
+
+// Inside the caller's transaction on `c`, once the bill's `lines` are stored
+// there: for each sold bill the lines return goods to, in the order of the
+// sold bills' numbers, holds the sold bill's header row on a head office
+// until the transaction ends (the local file's write transaction already
+// keeps other writers out), then gives the goods the stored bills have
+// returned against it beyond what it sold, for the goods this bill returns.
+// Throws DbError.
+QList<ReturnBeyondSold> ReturnsBeyondSold(Connection& c, const QList<QSqlRecord>& lines);
 
 // Appends each sold row to the bill as a return line: the sold line's fields,
 // the quantity negated, Amount and CKAmount computed (the line amount rule

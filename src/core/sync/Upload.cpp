@@ -293,9 +293,10 @@ UploadCounts UploadData(TDMFM& dm)
         for (const QString& orderNo : std::as_const(shifts)) sendShift(dm, orderNo, counts);
     }
     if (counts.conflicts > 0)
-        ShowHint(dm, QStringLiteral("(%1)Pos Bill carried a voucher or card conflict (a voucher already used, a card "
-                                    "balance not enough, or a card or voucher unknown on the server): they are "
-                                    "stored, and the head office has a record of each.")
+        ShowHint(dm, QStringLiteral("(%1)Pos Bill carried a voucher, card or return conflict (a voucher already used, "
+                                    "a card balance not enough, a card or voucher unknown on the server, or goods "
+                                    "returned more often than their bill sold them): they are stored, and the head "
+                                    "office has a record of each.")
                          .arg(counts.conflicts));
     return counts;
 }

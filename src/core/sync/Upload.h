@@ -22,15 +22,17 @@ struct UploadCounts {
     int bills = 0, shifts = 0;             // local bills and closed shift records at the start
     int billsSent = 0, shiftsSent = 0;     // stored on the server by this upload
     int billsFailed = 0, shiftsFailed = 0; // left local after a failure that was shown
-    int conflicts = 0; // bills sent whose voucher or card could not pay as it did offline
+    int conflicts = 0; // bills sent whose voucher or card could not pay as it did offline, or that
+                       // returned goods beyond what their sold bill sold
 };
 
 // Uploads every local bill, then every closed local shift record (OverFlag 1),
 // with the progress window. Online only: offline it does nothing. A failed
 // bill or record is reported and stays local; the rest go on. A bill is never
-// refused for its voucher or card: those that could not pay as they did
-// offline are recorded on the server (QTSpendConflict) and, when there are
-// any, counted in a hint once the progress window has closed. Database errors
+// refused for its voucher, card or returns: a voucher or card that could not
+// pay as it did offline, and goods returned beyond what their sold bill sold,
+// are recorded on the server (QTSpendConflict) and, when there are any, the
+// bills are counted in a hint once the progress window has closed. Database errors
 // are caught here.
 UploadCounts UploadData(TDMFM& dm);
 
