@@ -203,6 +203,7 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
 // out), with one conflict row of its own kind, counted once.
 TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
 {
+    dm.conClient().exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000001',10)"); // returns
     const QString sold = ringUp({{{"00000005", 45, 2}, {"00000006", 30, 1}}});
     ASSERT_FALSE(sold.isEmpty()) << s(dir.prompter.texts().join('|'));
     goOnline();
@@ -226,6 +227,7 @@ TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
     // Offline only the local copy speaks: 2 sold, nothing returned.
     const QString again = ringUp({{{"00000005", 45, -1, 0, memo}, {"00000006", 30, -1, 0, memo}}});
     ASSERT_FALSE(again.isEmpty()) << s(dir.prompter.texts().join('|'));
+    ASSERT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
 
     goOnline();
     dir.prompter.clear();

@@ -354,12 +354,21 @@ TEST_F(TillSimTest, HeldAndReturningBillsAreStoredAsSummarised)
 TEST_F(TillSimTest, TillsReturningTheSameLinesAtOnceTakeEachBackOnce)
 {
     constexpr int kTills = 4;
-    constexpr int kBills = 6;
+    constexpr int kBills = 4;
+    // Seeds whose first bill takes a return line from a sold bill.
+    constexpr int kSeeds[] = {104, 107, 111};
     const SimRun first = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "6",
                                              "--seed", "3", "--shop", "01", "--bill-prefix", "S"});
     ASSERT_EQ(first.exitCode, 0) << s(first.err);
+    // Every bill takes a moment to reach the head office, as over a slow
+    // line: the tills ring up their first returns before any of them has
+    // stored a bill, and so reach for the same sold lines.
+    pg.exec(QStringLiteral("create function public.slow_bill() returns trigger language plpgsql as "
+                           "$$begin perform pg_sleep(0.3); return new; end$$;"
+                           "create trigger slow_bill before insert on \"DemoZarel\".qtsaleorder "
+                           "for each row execute function public.slow_bill()"));
     int returns = 0, refused = 0, committed = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < int(std::size(kSeeds)); ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         ProgramDir dirs[kTills];
         QProcess procs[kTills];
@@ -367,7 +376,7 @@ TEST_F(TillSimTest, TillsReturningTheSameLinesAtOnceTakeEachBackOnce)
             dirs[i].pointAt(pg);
             startSim(procs[i], dirs[i].path(),
                      {"--online", "--cashier", "001", "--password", "1234", "--bills", QString::number(kBills),
-                      "--seed", QString::number(41 + round), "--shop", "01", "--returns", "--wait-for-go",
+                      "--seed", QString::number(kSeeds[round]), "--shop", "01", "--returns", "--wait-for-go",
                       "--bill-prefix", QStringLiteral("R%1T%2").arg(round).arg(i)});
         }
         for (QProcess& p : procs) {
@@ -377,7 +386,11 @@ TEST_F(TillSimTest, TillsReturningTheSameLinesAtOnceTakeEachBackOnce)
             }
             ASSERT_EQ(p.readLine().trimmed(), "ready");
         }
-        for (QProcess& p : procs) p.write("go\n");
+        // Written at once: QProcess sends buffered input only when it waits.
+        for (QProcess& p : procs) {
+            p.write("go\n");
+            p.waitForBytesWritten(10000);
+        }
         for (int i = 0; i < kTills; ++i) {
             const SimRun run = finishSim(procs[i]);
             const QJsonObject& j = run.summary;
@@ -396,7 +409,7 @@ TEST_F(TillSimTest, TillsReturningTheSameLinesAtOnceTakeEachBackOnce)
                              {{QStringLiteral("Shift"), shiftNo}})
                           .toInt(),
                       j.value("returns").toInt())
-                << "till " << i;
+                << "till " << i << ": " << s(run.err);
             if (j.value("returnsRefused").toInt() > 0) {
                 EXPECT_TRUE(run.err.contains(QStringLiteral("can not be returned again"))) << s(run.err);
             }
@@ -407,6 +420,7 @@ TEST_F(TillSimTest, TillsReturningTheSameLinesAtOnceTakeEachBackOnce)
         EXPECT_EQ(overReturned(dm.conServer()), 0);
     }
     EXPECT_GT(returns, 0) << "the tills returned nothing";
+    EXPECT_GT(refused, 0) << "no return met another till's at the commit";
     EXPECT_GT(committed, 0);
     RecordProperty("returns", returns);
     RecordProperty("returnsRefusedAtCommit", refused);

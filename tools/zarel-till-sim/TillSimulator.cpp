@@ -386,6 +386,8 @@ bool TillSimulator::ringUp()
     ++summary_.bills;
     summary_.amount += real;
     summary_.lines += bill.dtsDetail.size();
+    for (int row = 0; row < bill.dtsDetail.size(); ++row)
+        if (!ReturnedBillOf(bill.dtsDetail.record(row)).isEmpty()) ++summary_.returns;
     if (!bill.dtsMain.value(0, QStringLiteral("CardCode")).toString().trimmed().isEmpty()) {
         ++summary_.cardBills;
         summary_.cardAmount += real;
@@ -457,7 +459,6 @@ int TillSimulator::dropReturnLines()
         entry_.deleteLine();
         ++dropped;
     }
-    summary_.returns -= dropped;
     summary_.returnsRefused += dropped;
     return dropped;
 }
@@ -484,7 +485,7 @@ void TillSimulator::returnFromBill()
         if (!ReturnWithinDays(dm_, clock_, DbDateTime(row.value(QStringLiteral("OrderDate"))))) return std::nullopt;
         return ReturnChoice{row.value(QStringLiteral("OrderNo")).toString(), row.value(QStringLiteral("SerialNo"))};
     };
-    if (entry_.returnFromBill(choose)) ++summary_.returns;
+    entry_.returnFromBill(choose);
 }
 
 bool TillSimulator::findCard(const QString& code)

@@ -56,7 +56,7 @@ struct TillSimSummary {
     double seconds = 0;     // time spent selling
     int held = 0;           // bills held (F10)
     int recalled = 0;       // held bills brought back (F11)
-    int returns = 0;        // return lines taken from earlier bills (Ctrl+T) on committed bills
+    int returns = 0;        // return lines from earlier bills (Ctrl+T) on committed bills
     int returnsRefused = 0; // return lines the commit refused (the goods had come back already), deleted
     int topUps = 0;         // top-ups the head office recorded
     double topUpAmount = 0; // their sum
