@@ -163,12 +163,14 @@ TEST_P(CardMaintenanceOnline, TopUpStoredWhoseLocalCopyFailsIsToldAsStored)
 // with the card unchanged.
 TEST_P(CardMaintenanceOnline, CardKindAndBalanceBoundTopUpsAndOffsets)
 {
-    Modals inner;
-    int asked = 0;
-    inner.on<TfrmRootInput>([&](TfrmRootInput& w) { ++asked; w.reject(); });
-    inCardWindow(kIntegral, [&](TfrmSelectCards& w) { w.suiBtAddMoney->click(); });
-    inCardWindow(kSaving, [&](TfrmSelectCards& w) { w.suiBtPoint->click(); });
-    EXPECT_EQ(asked, 0);
+    {
+        Modals inner;
+        int asked = 0;
+        inner.on<TfrmRootInput>([&](TfrmRootInput& w) { ++asked; w.reject(); });
+        inCardWindow(kIntegral, [&](TfrmSelectCards& w) { w.suiBtAddMoney->click(); });
+        inCardWindow(kSaving, [&](TfrmSelectCards& w) { w.suiBtPoint->click(); });
+        EXPECT_EQ(asked, 0);
+    }
     expectBoxes(dir.prompter,
                 {hintOf("Only a saving card can take money!"),
                  hintOf("Only the points of a \"Total consumption discount\" card can be offset!")},
