@@ -58,6 +58,20 @@ protected:
         });
     }
 
+    // Tops card `code` up by `typed` in the member card window; gives the
+    // balance the window shows afterwards.
+    QString topUp(const char* code, const char* typed)
+    {
+        QString shown;
+        inCardWindow(code, [&](TfrmSelectCards& w) {
+            Modals inner;
+            answer(inner, typed);
+            w.suiBtAddMoney->click();
+            shown = w.lblAmount->text();
+        });
+        return shown;
+    }
+
     double column(Connection& c, const char* code, const char* name)
     {
         return scalar(c, QStringLiteral("select %1 from QTCards where CardsCode=:Code").arg(QLatin1String(name)),
@@ -107,13 +121,7 @@ TEST_P(CardMaintenanceOnline, TopUpTheHeadOfficeRollsBackLeavesTheLocalBalance)
                            "$$begin raise exception 'top-up refused by the head office'; end$$;"
                            "create trigger refuse_topup before insert on \"DemoZarel\".qtaddcardamount "
                            "for each row execute function public.refuse_topup()"));
-    QString shown;
-    inCardWindow(kSaving, [&](TfrmSelectCards& w) {
-        Modals inner;
-        answer(inner, "200");
-        w.suiBtAddMoney->click();
-        shown = w.lblAmount->text();
-    });
+    const QString shown = topUp(kSaving, "200");
     ASSERT_EQ(dir.prompter.entries.size(), 1);
     EXPECT_TRUE(dir.prompter.entries.at(0).text.startsWith(
         QStringLiteral("Adding money to saving card has failed! Reason: ")))
@@ -132,13 +140,7 @@ TEST_P(CardMaintenanceOnline, TopUpStoredWhoseLocalCopyFailsIsToldAsStored)
     setColumn(kSaving, "Amount", 50);
     dm.conClient().execDirect("create trigger refuse_card before update on QTCards "
                               "begin select raise(abort,'local copy refused'); end");
-    QString shown;
-    inCardWindow(kSaving, [&](TfrmSelectCards& w) {
-        Modals inner;
-        answer(inner, "200");
-        w.suiBtAddMoney->click();
-        shown = w.lblAmount->text();
-    });
+    const QString shown = topUp(kSaving, "200");
     ASSERT_EQ(dir.prompter.entries.size(), 1);
     const auto& box = dir.prompter.entries.at(0);
     EXPECT_EQ(box.icon, PromptIcon::Error);
