@@ -26,7 +26,6 @@
 #include "app/PosSession.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
-#include "data/PgRowStream.h"
 #include "data/TDMFM.h"
 #include "sales/GoodsChooser.h"
 #include "sales/GoodsLookup.h"
@@ -39,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -242,8 +242,12 @@ private:
             "WHERE COALESCE(g.StopFlag, 0) <> 1 AND (lower(g.BarCode) LIKE $1 OR lower(g.GoodsCode) LIKE $1 "
             "OR lower(g.GoodsName) LIKE $1) ORDER BY g.GoodsCode, g.GoodsNo LIMIT "
             + QByteArray::number(kScreen);
-        pg_conn* conn = PgRowStream::idleHandle(dm.conServer());
-        if (!conn) throw std::runtime_error("no idle head office connection for the bare page");
+        const QVariant handle = dm.conServer().db().driver()->handle();
+        if (qstrcmp(handle.typeName(), "pg_conn*") != 0) throw std::runtime_error("no head office connection");
+        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        // Qt leaves the end of its last result unread until its next
+        // statement: read it here.
+        while (PGresult* left = PQgetResult(conn)) PQclear(left);
         const QByteArray pattern = (QLatin1Char('%') + text.toLower() + QLatin1Char('%')).toUtf8();
         const char* values[1] = {pattern.constData()};
         PGresult* r = PQexecParams(conn, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
@@ -318,7 +322,11 @@ void cases(benchmark::internal::Benchmark* b)
     b->ArgNames({"what", "online"});
     for (int online : {0, 1})
         for (int what : {ClothBarCode, GoodsCode, PartialName, Miss}) b->Args({what, online});
-    b->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    // ZAREL_SCAN_ITERATIONS sets more for a profile of one case.
+    const int iterations = qEnvironmentVariableIsSet("ZAREL_SCAN_ITERATIONS")
+        ? qEnvironmentVariableIntValue("ZAREL_SCAN_ITERATIONS")
+        : 300;
+    b->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 void BM_ScanToLine(benchmark::State& state)

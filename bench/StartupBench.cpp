@@ -10,6 +10,7 @@
 // The large local file is ScanBench's (bench/ScanBench-zarel_large.db under
 // the build folder, downloaded by ScanBench's first run); it is copied, never
 // changed.
+#include "settings/Settings.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,9 @@ void BM_StartupOffline(benchmark::State& state)
         QFile::remove(dir.localDbPath());
         if (!QFile::copy(kLargeFile, dir.localDbPath())) throw std::runtime_error("cannot copy the large local file");
         QFile::setPermissions(dir.localDbPath(), QFile::ReadOwner | QFile::WriteOwner);
+        // A till of shop 01 (offline, it cannot choose one).
+        zarel::WriteSetting(dir.settingsPath(), QStringLiteral("SysSet"), QStringLiteral("ShopNo"), QStringLiteral("01"));
+        zarel::WriteSetting(dir.settingsPath(), QStringLiteral("SysSet"), QStringLiteral("StoreNo"), QStringLiteral("01"));
         const QString sim = QStringLiteral(ZAREL_BIN_DIR "/zarel-till-sim");
         const QStringList simArgs = {QStringLiteral("--dir"),     dir.path(),         QStringLiteral("--offline"),
                                      QStringLiteral("--cashier"), QStringLiteral("001"), QStringLiteral("--shop"),

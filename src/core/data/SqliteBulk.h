@@ -45,6 +45,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr; // null when no savepoint was taken
+    const Connection* local_ = nullptr;
 };
 
 // One insert into a table of the local file, prepared once through SQLite's

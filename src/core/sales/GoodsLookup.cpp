@@ -458,6 +458,25 @@ FoundGoods QueryServerGoods(TDMFM& dm, const QString& text)
     });
 }
 
+int FoundIndex(const QSqlRecord& row, const QString& name)
+{
+    static const QHash<QString, int> places = [] {
+        QHash<QString, int> p;
+        const QStringList& columns = foundGoodsColumns();
+        for (int i = 0; i < columns.size(); ++i) p.insert(columns.at(i), i);
+        return p;
+    }();
+    const int i = places.value(name, -1);
+    if (i >= 0 && i < row.count() && row.fieldName(i) == name) return i;
+    return row.indexOf(name);
+}
+
+QVariant FoundValue(const QSqlRecord& row, const QString& name)
+{
+    const int i = FoundIndex(row, name);
+    return i < 0 ? QVariant() : row.value(i);
+}
+
 QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo)
 {
     const QString sql = intType == 1
@@ -473,37 +492,37 @@ QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QStri
 
 bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeChooser& choose)
 {
-    if (found.value(QStringLiteral("ReturnType")).toString() == QLatin1String("MBarCode")) return true;
-    const int options = found.value(QStringLiteral("CSOptions")).toInt();
-    const QString goodsName = found.value(QStringLiteral("GoodsName")).toString();
+    if (FoundValue(found, QStringLiteral("ReturnType")).toString() == QLatin1String("MBarCode")) return true;
+    const int options = FoundValue(found, QStringLiteral("CSOptions")).toInt();
+    const QString goodsName = FoundValue(found, QStringLiteral("GoodsName")).toString();
 
     if (options == 1 || options == 3) {
-        const ColorSizeChoice color = choose(1, found.value(QStringLiteral("CGroupNo")).toString(), goodsName);
+        const ColorSizeChoice color = choose(1, FoundValue(found, QStringLiteral("CGroupNo")).toString(), goodsName);
         if (color.strCSNo.isEmpty()) {
             dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
                                 QStringLiteral("you didn't choose the color!"));
             return false;
         }
-        found.setValue(QStringLiteral("ColorNo"), color.strCSNo);
-        found.setValue(QStringLiteral("ColorName"), color.strColorSizeName);
+        found.setValue(FoundIndex(found, QStringLiteral("ColorNo")), color.strCSNo);
+        found.setValue(FoundIndex(found, QStringLiteral("ColorName")), color.strColorSizeName);
     } else {
-        found.setValue(QStringLiteral("ColorNo"), QStringLiteral("001"));
-        found.setValue(QStringLiteral("ColorName"), QStringLiteral("Non-Color"));
+        found.setValue(FoundIndex(found, QStringLiteral("ColorNo")), QStringLiteral("001"));
+        found.setValue(FoundIndex(found, QStringLiteral("ColorName")), QStringLiteral("Non-Color"));
     }
 
     if (options == 2 || options == 3) {
-        const ColorSizeChoice size = choose(2, found.value(QStringLiteral("SGroupNo")).toString(), goodsName);
+        const ColorSizeChoice size = choose(2, FoundValue(found, QStringLiteral("SGroupNo")).toString(), goodsName);
         if (size.strCSNo.isEmpty()) {
             dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
                                 online ? QStringLiteral("you did not choose the size")
                                        : QStringLiteral("you didn't choose  the size!"));
             return false;
         }
-        found.setValue(QStringLiteral("SizeNo"), size.strCSNo);
-        found.setValue(QStringLiteral("SizeName"), size.strColorSizeName);
+        found.setValue(FoundIndex(found, QStringLiteral("SizeNo")), size.strCSNo);
+        found.setValue(FoundIndex(found, QStringLiteral("SizeName")), size.strColorSizeName);
     } else {
-        found.setValue(QStringLiteral("SizeNo"), QStringLiteral("001"));
-        found.setValue(QStringLiteral("SizeName"), QStringLiteral("Non-Size"));
+        found.setValue(FoundIndex(found, QStringLiteral("SizeNo")), QStringLiteral("001"));
+        found.setValue(FoundIndex(found, QStringLiteral("SizeName")), QStringLiteral("Non-Size"));
     }
     return true;
 }

@@ -78,6 +78,13 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text);
 // Throws DbError.
 FoundGoods QueryServerGoods(TDMFM& dm, const QString& text);
 
+// The place of column `name` in a found-goods row: tried first where the
+// found-goods rows keep it, then by name (any case); -1 when the row lacks it.
+int FoundIndex(const QSqlRecord& row, const QString& name);
+// The value of column `name` of a found-goods row (FoundIndex); a null
+// QVariant when the row lacks it.
+QVariant FoundValue(const QSqlRecord& row, const QString& name);
+
 // One colour (or size) of a group as the choice dialog lists it.
 struct ColorSizeChoice {
     QString strCSNo;          // ColorNo or SizeNo; empty when nothing was chosen
