@@ -514,6 +514,9 @@ TEST_F(ServerGoodsTest, ManyRowsAreReadAPageAtATime)
     // Another statement on the connection between two pages.
     EXPECT_EQ(QueryColorSizeChoices(dm, 1, QStringLiteral("01")).size(), 4);
 
+    // Counting reads every row that is left, the same as reading them.
+    EXPECT_EQ(QueryServerGoods(dm, QStringLiteral("pagoda")).size(), 255);
+
     EXPECT_TRUE(rows.has(kFoundGoodsPage)); // the next page
     EXPECT_EQ(rows.fetched(), 2 * kFoundGoodsPage);
     QStringList paged;

@@ -147,8 +147,8 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
     thread_local std::array<Shape, 16> shapes;
     const size_t slot = size_t(qHash(sql)) % shapes.size();
     Shape& kept = shapes[slot];
-    const bool known = kept.statement == st && kept.sql == sql;
     const int columns = sqlite3_column_count(st);
+    const bool known = kept.statement == st && kept.sql == sql && kept.record.count() == columns;
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;

@@ -408,7 +408,8 @@ namespace {
 // nothing unread between pages.
 void readServerPage(TDMFM& dm, const QString& text, FoundGoods::Result& result, qsizetype n)
 {
-    const qsizetype pageSize = std::max(n, kFoundGoodsPage);
+    // Every row that is left (size(), toList()) comes as one page.
+    const qsizetype pageSize = std::clamp(n, kFoundGoodsPage, qsizetype(std::numeric_limits<int>::max()));
     QVariantMap params{{QStringLiteral("Goods"), text},
                        {QStringLiteral("SelectType"), 0},
                        {QStringLiteral("AfterStep"), QVariant(QMetaType(QMetaType::QString))},
