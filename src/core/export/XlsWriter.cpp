@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -214,6 +215,7 @@ void writeAll(QSaveFile& f, const QByteArray& b)
 
 XlsWriter::XlsWriter(const QStringList& titles) : titles_(titles), sheets_(std::make_unique<QTemporaryFile>())
 {
+    stringIds_.reserve(1 << 16);
     if (titles_.size() > kMaxColumns)
         throw XlsError(QStringLiteral("A sheet holds %1 columns at the most").arg(kMaxColumns));
     if (!sheets_->open()) throw XlsError(sheets_->errorString());
@@ -230,6 +232,10 @@ int XlsWriter::sheetCount() const
 void XlsWriter::startSheet()
 {
     cells_.clear();
+    // Room for a full sheet of number cells (32 MB at the most), so the
+    // records are not copied as the sheet grows; pages never written are
+    // never taken.
+    cells_.reserve(std::min<qsizetype>(qsizetype(kRowsPerSheet) * titles_.size() * 18, qsizetype(32) << 20));
     sheetRow_ = 0;
     for (int c = 0; c < titles_.size(); ++c) addTextCell(0, c, kXfTitle, titles_.at(c));
     sheetRow_ = 1;
