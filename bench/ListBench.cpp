@@ -296,7 +296,9 @@ void BM_StockClosesDuringSort(benchmark::State& state)
 }
 
 // "Export" of the whole goods list (100,000 rows, ten columns) to an .xls
-// file: read anew and written while the window waits.
+// file: read anew and written while the window waits; beside it in the same
+// run, iteration by iteration, the floor: reading the same rows the same way
+// and writing nothing (read_ms), and the ratio.
 void BM_GoodsExport(benchmark::State& state)
 {
     auto w = openWindow<TfrmQryGoods>();
@@ -304,8 +306,25 @@ void BM_GoodsExport(benchmark::State& state)
     ListGrid* grid = gridOf(*w);
     waitFor([&] { return !grid->model()->busy(); });
     QTemporaryDir dir;
-    for (auto _ : state) ExportList(*grid->model(), dir.filePath(QStringLiteral("goods.xls")));
+    double read = 0, written = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        grid->model()->readAll([&](const QStringList&, const QVariantList& values) { rows += values.size() > 0; });
+        read += t.nsecsElapsed() / 1e6;
+        t.start();
+        ExportList(*grid->model(), dir.filePath(QStringLiteral("goods.xls")));
+        const double ms = t.nsecsElapsed() / 1e6;
+        written += ms;
+        state.SetIterationTime(ms / 1e3);
+    }
+    const double n = double(state.iterations());
     state.counters["file_mb"] = QFileInfo(dir.filePath(QStringLiteral("goods.xls"))).size() / 1e6;
+    state.counters["export_ms"] = written / n;
+    state.counters["read_ms"] = read / n;
+    state.counters["ratio"] = written / read;
+    state.counters["rows"] = double(rows) / n;
 }
 
 BENCHMARK(BM_GoodsListOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
@@ -315,7 +334,7 @@ BENCHMARK(BM_StockListOpens)->Unit(benchmark::kMillisecond)->Iterations(3)->UseM
 BENCHMARK(BM_StockListScrollsOnePage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_StockFilterTyped)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StockSortCodeUpNameDown)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_GoodsExport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_GoodsExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StockClosesDuringSort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace

@@ -5,7 +5,11 @@
 // line) and the totals pass, for a colour/size bar code, a goods code, part
 // of a name and a text that matches nothing. Each is timed beside a bare
 // indexed lookup of the same text in the same run, iteration by iteration:
-// median and p99 of both and the ratio of the p99s.
+// median and p99 of both and their ratios. Online, the bare lookup of part
+// of a name (and of the miss) is a bare page: the partial match's own
+// statement (every column of the found goods, in code order, the first
+// screen of rows) sent through libpq with the text, planned for it, its rows
+// read.
 //
 // Offline on a local file holding the large demo data: downloaded once from
 // a copy of zarel_large and kept under the build folder
@@ -13,7 +17,8 @@
 // statement through SQLite's own API on the same file. Online against a copy
 // of zarel_large with its goods search brought up to date
 // (headoffice/update-goods-search), dropped at the end; the bare lookup is
-// one kept prepared statement on the same connection.
+// one kept prepared statement on the same connection (a bare page through
+// libpq for a partial match).
 //
 // zarel_large itself is never changed; build it with
 // headoffice/make-head-office zarel_large large when missing.
@@ -33,9 +38,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -50,7 +57,7 @@ namespace {
 using namespace zarel;
 
 const QString kCache = QStringLiteral(ZAREL_BIN_DIR "/../bench/ScanBench-zarel_large.db");
-constexpr qsizetype kScreen = 25; // rows of the choice list's first screen
+constexpr qsizetype kScreen = kFoundGoodsPage; // rows of the choice list's first screen
 
 double percentile(std::vector<double> v, double p)
 {
@@ -213,14 +220,48 @@ private:
 
     qint64 bareServer(Bare kind, const QString& text)
     {
+        if (kind == Bare::Contains) return barePage(text);
         const QString sql = kind == Bare::ClothBarCode ? QStringLiteral("select GoodsNo from JBClothBarCode where BarCode=:T")
-            : kind == Bare::GoodsCode ? QStringLiteral("select GoodsNo from JBGoods where GoodsCode=:T")
-                                      : QStringLiteral("select GoodsNo from JBGoods where lower(GoodsName) like :T");
-        const QString value = kind == Bare::Contains ? QLatin1Char('%') + text.toLower() + QLatin1Char('%') : text;
-        auto q = dm.conServer().query(sql, {{QStringLiteral("T"), value}});
+                                                       : QStringLiteral("select GoodsNo from JBGoods where GoodsCode=:T");
+        auto q = dm.conServer().query(sql, {{QStringLiteral("T"), text}});
         qint64 rows = 0;
         while (q->next()) ++rows;
         return rows;
+    }
+
+    // The partial match's statement as a page of the first screen's rows,
+    // through libpq, every value read.
+    qint64 barePage(const QString& text)
+    {
+        static const QByteArray sql =
+            "SELECT 'Dazz'::text, g.GoodsNo, g.Clolor, g.Clolor, g.Clolor, g.Clolor, g.BarCode, g.GoodsCode, "
+            "g.GoodsName, g.ProduceArea, g.ProduceName, g.Model, g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, "
+            "g.MemberPrice, g.StoreFlag, g.DiscountFlag, 1::double precision, g.CGroupNo, g.SGroupNo, g.CSOptions, "
+            "g.SUSRefPrice, g.SUMemberPrice, g.BUSRefPrice, g.BMemberPrice, g.SalesType, g.SalesPrice, "
+            "g.SBeginDate, g.SEndDate, g.SalesQty, g.FinishSaleQty FROM JBGoods g "
+            "WHERE COALESCE(g.StopFlag, 0) <> 1 AND (lower(g.BarCode) LIKE $1 OR lower(g.GoodsCode) LIKE $1 "
+            "OR lower(g.GoodsName) LIKE $1) ORDER BY g.GoodsCode, g.GoodsNo LIMIT "
+            + QByteArray::number(kScreen);
+        const QVariant handle = dm.conServer().db().driver()->handle();
+        if (qstrcmp(handle.typeName(), "pg_conn*") != 0) throw std::runtime_error("no head office connection");
+        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        // Qt leaves the end of its last result unread until its next
+        // statement: read it here.
+        while (PGresult* left = PQgetResult(conn)) PQclear(left);
+        const QByteArray pattern = (QLatin1Char('%') + text.toLower() + QLatin1Char('%')).toUtf8();
+        const char* values[1] = {pattern.constData()};
+        PGresult* r = PQexecParams(conn, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const std::string why = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error(why);
+        }
+        const int rows = PQntuples(r), columns = PQnfields(r);
+        qint64 bytes = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < columns; ++c) bytes += PQgetlength(r, i, c) + (PQgetvalue(r, i, c) != nullptr);
+        PQclear(r);
+        return bytes >= 0 ? rows : 0;
     }
 
     SettableClock clock_{QDateTime::currentDateTime()};
@@ -281,7 +322,11 @@ void cases(benchmark::internal::Benchmark* b)
     b->ArgNames({"what", "online"});
     for (int online : {0, 1})
         for (int what : {ClothBarCode, GoodsCode, PartialName, Miss}) b->Args({what, online});
-    b->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    // ZAREL_SCAN_ITERATIONS sets more for a profile of one case.
+    const int iterations = qEnvironmentVariableIsSet("ZAREL_SCAN_ITERATIONS")
+        ? qEnvironmentVariableIntValue("ZAREL_SCAN_ITERATIONS")
+        : 300;
+    b->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 void BM_ScanToLine(benchmark::State& state)

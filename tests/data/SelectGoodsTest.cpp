@@ -94,6 +94,9 @@ protected:
                    {{QStringLiteral("F"), firstLen}, {QStringLiteral("L"), lastLen}});
     }
 
+    // The rows of the goods search for `text`; the paged search, read a page
+    // of one and of two rows at a time, must give the same rows in the same
+    // order.
     Found find(const QString& text) const
     {
         QSqlQuery q = con_->exec(con_->dialect().selectGoodsCall(),
@@ -103,6 +106,42 @@ protected:
             if (f.goods.isEmpty()) f.returnType = q.value(QStringLiteral("ReturnType")).toString();
             f.goods << q.value(QStringLiteral("GoodsNo")).toString();
         }
+        for (int pageSize : {1, 2}) {
+            const Found paged = findPaged(text, pageSize);
+            EXPECT_EQ(s(paged.returnType), s(f.returnType)) << s(text) << " in pages of " << pageSize;
+            EXPECT_EQ(s(paged.goods.join(QLatin1Char(','))), s(f.goods.join(QLatin1Char(','))))
+                << s(text) << " in pages of " << pageSize;
+        }
+        return f;
+    }
+
+    // The rows of the paged search, each page following the last row read.
+    Found findPaged(const QString& text, int pageSize) const
+    {
+        Found f;
+        QVariant step{QMetaType(QMetaType::QString)}, code{QMetaType(QMetaType::QString)},
+            no{QMetaType(QMetaType::QString)};
+        for (int page = 0; page < 100; ++page) {
+            QSqlQuery q = con_->exec(con_->dialect().selectGoodsPageCall(),
+                                     {{QStringLiteral("Goods"), text},
+                                      {QStringLiteral("SelectType"), 0},
+                                      {QStringLiteral("AfterStep"), step},
+                                      {QStringLiteral("AfterCode"), code},
+                                      {QStringLiteral("AfterNo"), no},
+                                      {QStringLiteral("PageSize"), pageSize}});
+            int rows = 0;
+            while (q.next()) {
+                ++rows;
+                step = q.value(QStringLiteral("ReturnType"));
+                code = q.value(QStringLiteral("GoodsCode"));
+                no = q.value(QStringLiteral("GoodsNo"));
+                if (f.goods.isEmpty()) f.returnType = step.toString();
+                f.goods << no.toString();
+            }
+            EXPECT_LE(rows, pageSize) << s(text);
+            if (rows < pageSize) return f;
+        }
+        ADD_FAILURE() << "the pages of " << s(text) << " do not end";
         return f;
     }
 

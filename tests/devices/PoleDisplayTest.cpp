@@ -8,6 +8,7 @@
 #include "sales/SaleBillKit.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -326,6 +328,39 @@ TEST_F(PoleDisplayBillTest, TheTotalsPassShowsTheBillTotal)
     PtyPair pty(dir.path());
     openDisplay(pty);
     totalOf(61.5);
+    EXPECT_EQ(pty.read(14).toStdString(), "\x0C\x18TOTAL: 61.50");
+
+    SerialDisplay::process().com_rest();
+}
+
+// A device setting changed on disk by another program is used by the next
+// totals pass, also when the file is rewritten in place within the same
+// second with its size and modification time unchanged.
+TEST_F(PoleDisplayBillTest, ASettingChangedOnDiskIsUsedByTheNextTotals)
+{
+    start(false);
+    PtyPair pty(dir.path());
+    openDisplay(pty);
+    const QByteArray name = QFile::encodeName(dir.settingsPath());
+    const auto rewriteInPlace = [&](const char* from, const char* to) {
+        struct stat before {};
+        ASSERT_EQ(stat(name.constData(), &before), 0);
+        QFile f(dir.settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        ASSERT_TRUE(bytes.contains(from));
+        bytes.replace(from, to);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    };
+    rewriteInPlace("HaveScreen=Y", "HaveScreen=N");
+    totalOf(12);
+    rewriteInPlace("HaveScreen=N", "HaveScreen=Y");
+    totalOf(61.5);
+    // Only the second total reached the display.
     EXPECT_EQ(pty.read(14).toStdString(), "\x0C\x18TOTAL: 61.50");
 
     SerialDisplay::process().com_rest();

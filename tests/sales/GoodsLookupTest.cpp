@@ -251,6 +251,8 @@ TEST_F(LocalGoodsTest, SearchIndexStaysInStepWithTheGoods)
                                          "where GoodsNo='C1')"},
         {"no index at all", "drop table GoodsSearch"},
         {"no triggers", "drop trigger GoodsSearch_Insert"},
+        {"no marker", "drop table GoodsSearchStep"},
+        {"a marker out of step", "update GoodsSearchStep set Goods=Goods+1"},
     };
     for (const auto& k : cases) {
         c.execDirect(QLatin1String(k.damage));
@@ -259,6 +261,26 @@ TEST_F(LocalGoodsTest, SearchIndexStaysInStepWithTheGoods)
         EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1") << k.how;
         EXPECT_EQ(s(find(QStringLiteral("boreal")).goods), "B1") << k.how;
     }
+
+    // An older version's triggers, which keep no count of the goods: the
+    // goods it wrote are in the index after the next opening, and its
+    // triggers are replaced by ours.
+    c.execDirect(QStringLiteral("drop trigger GoodsSearch_Insert"));
+    c.execDirect(QStringLiteral("create trigger GoodsSearch_Insert after insert on JBGoods begin "
+                                "insert into GoodsSearch(rowid, BarCode, GoodsCode, GoodsName) "
+                                "values (new.rowid, new.BarCode, new.GoodsCode, new.GoodsName); end"));
+    goods(QStringLiteral("E1"), QStringLiteral("ECODE"), QStringLiteral("EBAR"), QStringLiteral("Eider fleece"));
+    ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1,E1");
+    goods(QStringLiteral("F1"), QStringLiteral("FCODE"), QStringLiteral("FBAR"), QStringLiteral("Fjord fleece"));
+    c.execDirect(QStringLiteral("delete from JBGoods where GoodsNo='E1'"));
+    {
+        QSqlQuery marked = c.execDirect(QStringLiteral("select Goods from GoodsSearchStep"));
+        ASSERT_TRUE(marked.next());
+        EXPECT_EQ(marked.value(0).toInt(), 3) << "the marker follows the goods (B1, C1, F1)";
+    }
+    EXPECT_EQ(s(find(QStringLiteral("fleece")).goods), "C1,F1");
+    c.execDirect(QStringLiteral("delete from JBGoods where GoodsNo='F1'"));
 
     // Suspended for a whole load: found by reading the goods meanwhile, and
     // through the index again once it is rebuilt.
@@ -465,6 +487,49 @@ TEST_F(ServerGoodsTest, ColourAndSizeListsOfTheCurrentMode)
             got << ch.strCSNo + QLatin1Char(' ') + ch.strColorSizeName;
         EXPECT_EQ(s(got.join(QLatin1Char(','))), c.expected) << ctx;
     }
+}
+
+// Many goods found on the head office come a page at a time: the first page
+// at once, the next as they are read, each page a statement read to its end,
+// so another statement can run on the connection in between and nothing is
+// lost or waits unread. The rows are the whole search's, in its order, across the goods
+// without a code (last) and past the withdrawn ones.
+TEST_F(ServerGoodsTest, ManyRowsAreReadAPageAtATime)
+{
+    pg_->exec(QStringLiteral(
+        "SET search_path TO \"DemoZarel\"; "
+        "insert into JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, StopFlag, CSOptions, Clolor) "
+        "select 'PG' || lpad(i::text, 4, '0'), case when i % 7 = 0 then null else 'PGC' || lpad((300 - i)::text, 4, '0') end, "
+        "'PGB' || i, 'Pagoda scarf ' || i, (i % 50 = 0)::int, 0, '' from generate_series(1, 260) i"));
+    QStringList whole;
+    QSqlQuery q = dm.conServer().exec(dm.conServer().dialect().selectGoodsCall(),
+                                      {{QStringLiteral("Goods"), QStringLiteral("pagoda")},
+                                       {QStringLiteral("SelectType"), 0}});
+    while (q.next()) whole << q.value(QStringLiteral("GoodsNo")).toString();
+    ASSERT_EQ(whole.size(), 255); // every 50th withdrawn
+
+    FoundGoods rows = QueryServerGoods(dm, QStringLiteral("pagoda"));
+    EXPECT_EQ(rows.fetched(), kFoundGoodsPage);
+    EXPECT_TRUE(rows.canFetchMore());
+    // Another statement on the connection between two pages.
+    EXPECT_EQ(QueryColorSizeChoices(dm, 1, QStringLiteral("01")).size(), 4);
+
+    // Counting reads every row that is left, the same as reading them.
+    EXPECT_EQ(QueryServerGoods(dm, QStringLiteral("pagoda")).size(), 255);
+
+    EXPECT_TRUE(rows.has(kFoundGoodsPage)); // the next page
+    EXPECT_EQ(rows.fetched(), 2 * kFoundGoodsPage);
+    QStringList paged;
+    for (qsizetype i = 0; rows.has(i); ++i) paged << rows.at(i).value(QStringLiteral("GoodsNo")).toString();
+    EXPECT_EQ(s(paged.join(QLatin1Char(','))), s(whole.join(QLatin1Char(','))));
+    EXPECT_FALSE(rows.canFetchMore());
+    EXPECT_EQ(rows.size(), 255);
+    EXPECT_EQ(s(rows.at(0).value(QStringLiteral("ReturnType")).toString()), "Dazz");
+    EXPECT_TRUE(rows.at(254).value(QStringLiteral("GoodsCode")).isNull());
+
+    // The exact steps page the same way.
+    EXPECT_EQ(QueryServerGoods(dm, QStringLiteral("PGC0290")).size(), 1);
+    pg_->exec(QStringLiteral("SET search_path TO \"DemoZarel\"; delete from JBGoods where GoodsNo like 'PG%'"));
 }
 
 TEST_F(ServerGoodsTest, LostServerIsThrown)

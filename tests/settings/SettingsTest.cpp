@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +130,61 @@ TEST_F(SettingsTest, EmptyMissingKeyMissingSectionAndMissingFileAllReadEmpty)
                   QString::fromUtf8(c.expected))
             << c.file << " " << c.section << "." << c.key;
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("None.ini")))) << "reading must not create the file";
+}
+
+// The parse of the file is kept, yet every change on disk is read at the
+// next call, whoever makes it: a rewrite in place of the same size with the
+// modification time put back, a file put in place under the name, a grown
+// file, a removed and a recreated one; also when the file had not changed
+// for a while before it was read (its stamp is then trusted without reading
+// the file).
+TEST_F(SettingsTest, EveryChangeOnDiskIsReadAtTheNextCall)
+{
+    const QString p = file(QStringLiteral("QTSet.ini"));
+    const QByteArray name = QFile::encodeName(p);
+    // Rewrites the bytes in place and puts the modification time back.
+    const auto rewriteInPlace = [&](const QByteArray& bytes) {
+        struct stat before {};
+        ASSERT_EQ(stat(name.constData(), &before), 0);
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    };
+    const auto replaceWith = [&](const QByteArray& bytes) {
+        const QString other = file(QStringLiteral("other.ini"));
+        writeBytes(other, bytes);
+        ASSERT_EQ(::rename(QFile::encodeName(other).constData(), name.constData()), 0);
+    };
+    const auto have = [&] { return ReadSetting(p, QStringLiteral("HardWareSet"), QStringLiteral("HaveScreen")); };
+
+    for (const bool settled : {false, true}) {
+        const std::string how = settled ? "unchanged for 2.5 s before" : "just written";
+        writeBytes(p, "[HardWareSet]\nHaveScreen=Y\n");
+        if (settled) QThread::msleep(2500);
+        EXPECT_EQ(have().toStdString(), "Y") << how;
+        EXPECT_EQ(have().toStdString(), "Y") << how;
+
+        rewriteInPlace("[HardWareSet]\nHaveScreen=N\n");
+        EXPECT_EQ(have().toStdString(), "N") << how << ": rewritten in place, same size and time";
+        EXPECT_EQ(have().toStdString(), "N") << how;
+
+        replaceWith("[HardWareSet]\nHaveScreen=Y\n");
+        EXPECT_EQ(have().toStdString(), "Y") << how << ": another file under the name";
+
+        writeBytes(p, "[HardWareSet]\nHaveScreen=N\nScreenPort=Com2\n");
+        EXPECT_EQ(have().toStdString(), "N") << how << ": grown";
+
+        ASSERT_TRUE(QFile::remove(p));
+        EXPECT_EQ(have().toStdString(), "") << how << ": removed";
+        writeBytes(p, "[HardWareSet]\nHaveScreen=Y\n");
+        EXPECT_EQ(have().toStdString(), "Y") << how << ": made again";
+
+        WriteSetting(p, QStringLiteral("HardWareSet"), QStringLiteral("HaveScreen"), QStringLiteral("N"));
+        EXPECT_EQ(have().toStdString(), "N") << how << ": written by the program";
+    }
 }
 
 TEST_F(SettingsTest, LongValuesAreCutToTheirFirst2047Characters)

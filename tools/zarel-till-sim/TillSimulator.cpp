@@ -148,7 +148,7 @@ public:
     }
     int chooseGoods(const FoundGoods& rows) override
     {
-        for (int i = 0; i < rows.size(); ++i)
+        for (int i = 0; rows.has(i); ++i)
             if (rows.at(i).value(QStringLiteral("GoodsNo")).toString() == goodsNo_) return i;
         return -1;
     }

@@ -38,6 +38,12 @@ public:
     virtual QString contains(const QString& column, const QString& param) const = 0;
     // The goods search of the head office with parameters :Goods, :SelectType.
     virtual QString selectGoodsCall() const = 0;
+    // The head office's paged goods search, where it has one: the rows of
+    // selectGoodsCall() in its order, at most :PageSize of them, following
+    // the row whose ReturnType, GoodsCode and GoodsNo are :AfterStep,
+    // :AfterCode and :AfterNo (from the first when :AfterStep is null).
+    // Empty where there is none.
+    virtual QString selectGoodsPageCall() const { return QString(); }
     // The numeric expression `expr` rounded to `decimals` places, as a
     // floating-point value.
     virtual QString roundTo(const QString& expr, int decimals) const = 0;

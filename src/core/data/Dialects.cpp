@@ -81,6 +81,12 @@ public:
     {
         return QStringLiteral("select * from P_QTSelectGoods(CAST(:Goods AS text),CAST(:SelectType AS integer))");
     }
+    QString selectGoodsPageCall() const override
+    {
+        return QStringLiteral("select * from P_QTSelectGoodsPage(CAST(:Goods AS text),CAST(:SelectType AS integer),"
+                              "CAST(:AfterStep AS text),CAST(:AfterCode AS text),CAST(:AfterNo AS text),"
+                              "CAST(:PageSize AS integer))");
+    }
     QString useDatabase(const QString& d) const override
     {
         // Account book schemas keep the case of their names.

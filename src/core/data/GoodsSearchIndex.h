@@ -13,12 +13,16 @@ class Connection;
 // JBGoods exist: they are created only together with a complete fill, in
 // one transaction, and from then on keep every insert, update and delete of
 // JBGoods in the index, whatever path writes the goods. Without them the
-// search reads JBGoods itself.
+// search reads JBGoods itself. The fill and the triggers also keep the
+// number of goods in the marker table GoodsSearchStep, so that opening the
+// file can tell an index in step without counting the goods.
 
 // Creates the index when the file lacks it and fills it anew when it is not
-// in step: its triggers missing, or its rows not matching JBGoods's in
-// number and largest rowid (a file copied or vacuumed by other means).
-// Run when the local file is opened. Throws DbError.
+// in step: its triggers missing or not ours as they stand (a peer or an
+// older version wrote the goods without them), its marker missing, or its
+// rows not matching the marker in number or JBGoods in largest rowid (a
+// file damaged, copied or vacuumed by other means). Reads a few pages, never
+// every goods row. Run when the local file is opened. Throws DbError.
 void EnsureGoodsSearch(const Connection& local);
 
 // Fills the index anew from JBGoods in one statement and creates its

@@ -1,5 +1,7 @@
 #include "data/SqliteBulk.h"
 
+#include <array>
+
 #include "data/Connection.h"
 #include "data/DbError.h"
 
@@ -134,31 +136,64 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
         bind(h, st, i, local.dialect().toDb(*v));
     }
     QList<QSqlRecord> rows;
-    QSqlRecord shape;
+    // The shape of a row, worked out from the first row of the statement's
+    // first run and kept with the statement (its text and handle) on this
+    // thread.
+    struct Shape {
+        sqlite3_stmt* statement = nullptr;
+        QString sql;
+        QSqlRecord record;
+    };
+    thread_local std::array<Shape, 16> shapes;
+    const size_t slot = size_t(qHash(sql)) % shapes.size();
+    Shape& kept = shapes[slot];
     const int columns = sqlite3_column_count(st);
+    const bool known = kept.statement == st && kept.sql == sql && kept.record.count() == columns;
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw sqliteError(h);
-        if (rows.isEmpty()) {
+        if (rows.isEmpty() && !known) {
+            QSqlRecord shape;
             for (int i = 0; i < columns; ++i) {
                 const char* declared = sqlite3_column_decltype(st, i);
                 shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(st, i)),
                                        declared ? declaredType(declared) : valueType(sqlite3_column_type(st, i))));
             }
+            kept = Shape{st, sql, shape};
         }
-        QSqlRecord r = shape;
+        QSqlRecord r = kept.record;
         for (int i = 0; i < columns; ++i) r.setValue(i, columnValue(st, i));
         rows.append(std::move(r));
     }
     return rows;
 }
 
+namespace {
+
+// Runs one of the snapshot's statements, kept prepared on the connection.
+bool runKept(const Connection& local, const char* sql)
+{
+    try {
+        sqlite3_stmt* st = local.sqliteStatement(QString::fromLatin1(sql));
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+} // namespace
+
 LocalReadSnapshot::LocalReadSnapshot(const Connection& local)
 {
     // Without a snapshot the reads take their own locks as before.
     sqlite3* h = SqliteHandle(local);
-    if (sqlite3_exec(h, "SAVEPOINT LocalReadSnapshot", nullptr, nullptr, nullptr) == SQLITE_OK) db_ = h;
+    if (runKept(local, "SAVEPOINT LocalReadSnapshot")) {
+        db_ = h;
+        local_ = &local;
+    }
 }
 
 LocalReadSnapshot::~LocalReadSnapshot()
@@ -167,7 +202,7 @@ LocalReadSnapshot::~LocalReadSnapshot()
     // A savepoint that cannot be released (a statement still running) is
     // rolled back to and released, so the connection never stays inside a
     // transaction it did not open.
-    if (sqlite3_exec(db_, "RELEASE LocalReadSnapshot", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!runKept(*local_, "RELEASE LocalReadSnapshot")) {
         sqlite3_exec(db_, "ROLLBACK TO LocalReadSnapshot", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "RELEASE LocalReadSnapshot", nullptr, nullptr, nullptr);
     }

@@ -27,7 +27,8 @@ sqlite3* SqliteHandle(const QSqlDatabase& db);
 // `params` bound by name (":Key"). The values are typed as the Qt SQLite
 // driver types them (integers as qlonglong, reals as double, texts as
 // QString, blobs as QByteArray, NULL as a null QString), and so are the
-// columns: by declared type, else by the first row's value. For reads of
+// columns: by declared type, else by the first row's value (of the first
+// run of the kept statement on this thread: the row shape is kept with it). For reads of
 // few rows (a lookup by an indexed key), where going through Qt costs
 // several times the engine's own work. Throws DbError.
 QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params);
@@ -45,6 +46,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr; // null when no savepoint was taken
+    const Connection* local_ = nullptr;
 };
 
 // One insert into a table of the local file, prepared once through SQLite's

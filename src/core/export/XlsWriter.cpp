@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -59,17 +60,39 @@ void put32(QByteArray& b, quint32 v)
     const quint32 le = qToLittleEndian(v);
     b.append(reinterpret_cast<const char*>(&le), 4);
 }
-void putDouble(QByteArray& b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    const quint64 le = qToLittleEndian(bits);
-    b.append(reinterpret_cast<const char*>(&le), 8);
-}
 void putUtf16(QByteArray& b, const QString& s, qsizetype from, qsizetype count)
 {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    b.append(reinterpret_cast<const char*>(s.utf16() + from), count * 2);
+#else
     for (qsizetype i = from; i < from + count; ++i) put16(b, s.at(i).unicode());
+#endif
 }
+
+// A cell record (NUMBER or LABELSST) laid out in place: type, length, row,
+// column, format, then its value.
+template <size_t N>
+struct CellRecord {
+    char bytes[N];
+    size_t at = 0;
+    void put16(quint16 v)
+    {
+        qToLittleEndian(v, bytes + at);
+        at += 2;
+    }
+    void put32(quint32 v)
+    {
+        qToLittleEndian(v, bytes + at);
+        at += 4;
+    }
+    void putDouble(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        qToLittleEndian(bits, bytes + at);
+        at += 8;
+    }
+};
 
 void record(QByteArray& out, quint16 type, const QByteArray& data)
 {
@@ -192,6 +215,7 @@ void writeAll(QSaveFile& f, const QByteArray& b)
 
 XlsWriter::XlsWriter(const QStringList& titles) : titles_(titles), sheets_(std::make_unique<QTemporaryFile>())
 {
+    stringIds_.reserve(1 << 16);
     if (titles_.size() > kMaxColumns)
         throw XlsError(QStringLiteral("A sheet holds %1 columns at the most").arg(kMaxColumns));
     if (!sheets_->open()) throw XlsError(sheets_->errorString());
@@ -208,6 +232,10 @@ int XlsWriter::sheetCount() const
 void XlsWriter::startSheet()
 {
     cells_.clear();
+    // Room for a full sheet of number cells (32 MB at the most), so the
+    // records are not copied as the sheet grows; pages never written are
+    // never taken.
+    cells_.reserve(std::min<qsizetype>(qsizetype(kRowsPerSheet) * titles_.size() * 18, qsizetype(32) << 20));
     sheetRow_ = 0;
     for (int c = 0; c < titles_.size(); ++c) addTextCell(0, c, kXfTitle, titles_.at(c));
     sheetRow_ = 1;
@@ -243,12 +271,13 @@ void XlsWriter::finishSheet()
 
 quint32 XlsWriter::stringIndex(const QString& text)
 {
-    const auto found = stringIds_.constFind(text);
-    if (found != stringIds_.cend()) return *found;
-    const quint32 id = quint32(strings_.size());
-    stringIds_.insert(text, id);
-    strings_.append(text);
-    return id;
+    // One look-up: a new text gets the slot 0, which no known text holds.
+    quint32& slot = stringIds_[text];
+    if (slot == 0) {
+        strings_.append(text);
+        slot = quint32(strings_.size());
+    }
+    return slot - 1;
 }
 
 void XlsWriter::addTextCell(int row, int col, quint16 xfIndex, const QString& text)
@@ -256,12 +285,14 @@ void XlsWriter::addTextCell(int row, int col, quint16 xfIndex, const QString& te
     if (text.isEmpty()) return;
     const quint32 id = stringIndex(text.size() > kMaxCellText ? text.left(kMaxCellText) : text);
     ++stringRefs_;
-    put16(cells_, kLabelSst);
-    put16(cells_, 10);
-    put16(cells_, quint16(row));
-    put16(cells_, quint16(col));
-    put16(cells_, xfIndex);
-    put32(cells_, id);
+    CellRecord<14> r;
+    r.put16(kLabelSst);
+    r.put16(10);
+    r.put16(quint16(row));
+    r.put16(quint16(col));
+    r.put16(xfIndex);
+    r.put32(id);
+    cells_.append(r.bytes, sizeof r.bytes);
 }
 
 void XlsWriter::addRow(const QVariantList& cells)
@@ -277,7 +308,15 @@ void XlsWriter::addRow(const QVariantList& cells)
         if (v.isNull() || !v.isValid()) continue;
         double number = 0;
         quint16 format = kXfGeneral;
-        if (v.typeId() == QMetaType::QDate) {
+        const int type = v.typeId();
+        if (type == QMetaType::QString) {
+            addTextCell(row, c, kXfGeneral, *static_cast<const QString*>(v.constData()));
+            continue;
+        }
+        if (type == QMetaType::Double) {
+            number = *static_cast<const double*>(v.constData());
+            if (!std::isfinite(number)) continue;
+        } else if (type == QMetaType::QDate) {
             if (!v.toDate().isValid()) continue;
             number = serialDay(v.toDate().startOfDay());
             format = kXfDate;
@@ -292,12 +331,14 @@ void XlsWriter::addRow(const QVariantList& cells)
             addTextCell(row, c, kXfGeneral, v.toString());
             continue;
         }
-        put16(cells_, kNumber);
-        put16(cells_, 14);
-        put16(cells_, quint16(row));
-        put16(cells_, quint16(c));
-        put16(cells_, format);
-        putDouble(cells_, number);
+        CellRecord<18> r;
+        r.put16(kNumber);
+        r.put16(14);
+        r.put16(quint16(row));
+        r.put16(quint16(c));
+        r.put16(format);
+        r.putDouble(number);
+        cells_.append(r.bytes, sizeof r.bytes);
     }
     ++sheetRow_;
     ++rows_;

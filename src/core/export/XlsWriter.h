@@ -66,7 +66,7 @@ private:
     QByteArray cells_;                // cell records of the current sheet
     QList<quint32> sheetSizes_;       // bytes of each finished sheet stream
     std::unique_ptr<QTemporaryFile> sheets_;
-    QHash<QString, quint32> stringIds_;
+    QHash<QString, quint32> stringIds_; // each shared string: its index + 1
     QStringList strings_;             // shared strings in index order
     quint32 stringRefs_ = 0;          // text cells written
 };

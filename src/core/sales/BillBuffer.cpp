@@ -22,7 +22,11 @@ BillBuffer BillBuffer::fromQuery(const Connection& c, const QString& sql)
 
 int BillBuffer::indexOf(const QString& field) const
 {
-    return columns_.indexOf(field); // QSqlRecord looks names up without case
+    const auto known = byName_.constFind(field);
+    if (known != byName_.cend()) return *known;
+    const int i = columns_.indexOf(field); // QSqlRecord looks names up without case
+    byName_.insert(field, i);
+    return i;
 }
 
 int BillBuffer::checkedColumn(const QString& field) const
@@ -60,12 +64,15 @@ void BillBuffer::setValueQuiet(int row, const QString& field, const QVariant& v)
 
 void BillBuffer::setValue(int row, const QString& field, const QVariant& v)
 {
-    setValueQuiet(row, field, v);
-    if (handler_ && watched_.contains(field, Qt::CaseInsensitive)) {
+    checkRow(row);
+    const int i = checkedColumn(field);
+    rows_[row][i] = v;
+    notify(Change::Value, row, i);
+    if (handler_ && watched_.value(i)) {
         // The handler's own changes must not run it again.
         FieldHandler h = handler_;
         Detach guard(*this);
-        h(row, columns_.fieldName(indexOf(field)));
+        h(row, columns_.fieldName(i));
     }
 }
 
@@ -123,7 +130,9 @@ QList<QSqlRecord> BillBuffer::records() const
 void BillBuffer::setFieldHandler(FieldHandler handler, QStringList fields)
 {
     handler_ = std::move(handler);
-    watched_ = std::move(fields);
+    watched_ = QList<bool>(columns_.count(), false);
+    for (const QString& f : fields)
+        if (const int i = indexOf(f); i >= 0) watched_[i] = true;
 }
 
 } // namespace zarel

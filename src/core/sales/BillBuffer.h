@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -32,7 +33,8 @@ public:
     static BillBuffer fromQuery(const Connection& c, const QString& sql);
 
     const QSqlRecord& columns() const { return columns_; }
-    // Index of `field` (case-insensitive); -1 when the buffer has no such column.
+    // Index of `field` (case-insensitive); -1 when the buffer has no such
+    // column. Each spelling is resolved once per buffer and kept.
     int indexOf(const QString& field) const;
     bool hasField(const QString& field) const { return indexOf(field) >= 0; }
 
@@ -89,10 +91,12 @@ private:
     void checkRow(int row) const;
 
     QSqlRecord columns_;
+    // Column of each spelling of a name asked for so far (-1: none).
+    mutable QHash<QString, int> byName_;
     QList<QList<QVariant>> rows_;
     int current_ = -1;
     FieldHandler handler_;
-    QStringList watched_;
+    QList<bool> watched_; // per column: a field the handler watches
     Observer observer_;
 };
 

@@ -132,11 +132,15 @@ QVariant foundDateTime(const QVariant& v)
 
 } // namespace
 
-// One lookup's result: the statement positioned on its next unbuilt row, the
-// shape of a row worked out once from the first, the rows built so far.
+// One lookup's result: the statement positioned on its next unbuilt row (or
+// the reader of the head office's next page), the shape of a row worked out
+// once from the first, the rows built so far.
 struct FoundGoods::Result {
     std::shared_ptr<QSqlQuery> query; // null once every row is built
     std::function<qsizetype()> count; // the result's rows, counted by the database
+    // Reads a page of at least `n` rows after the last built one into the
+    // result; null once a page came back short.
+    std::function<void(Result&, qsizetype n)> nextPage;
     QSqlRecord shape;                 // a row without values, its columns spelt and typed
     std::vector<char> toDateTime;     // per column: text to turn into a date-time
     std::deque<QSqlRecord> rows;
@@ -147,15 +151,23 @@ struct FoundGoods::Result {
         if (query) shape = foundShape(query->record(), toDateTime);
     }
 
-    // Builds the row the statement stands on and moves to the next.
-    void buildOne()
+    bool more() const { return query || nextPage; }
+
+    // Builds the row `q` stands on.
+    void build(const QSqlQuery& q)
     {
         QSqlRecord r = shape;
         for (int i = 0; i < r.count(); ++i) {
-            const QVariant v = query->value(i);
+            const QVariant v = q.value(i);
             r.setValue(i, toDateTime[size_t(i)] ? foundDateTime(v) : v);
         }
         rows.push_back(std::move(r));
+    }
+
+    // Builds the row the statement stands on and moves to the next.
+    void buildOne()
+    {
+        build(*query);
         if (!query->next()) {
             query.reset();
             count = nullptr;
@@ -166,6 +178,11 @@ struct FoundGoods::Result {
     void buildUpTo(qsizetype n)
     {
         while (query && qsizetype(rows.size()) < n) buildOne();
+        if (nextPage && qsizetype(rows.size()) < n) {
+            const auto page = nextPage; // it may end itself
+            page(*this, n - qsizetype(rows.size()));
+            if (!nextPage) total = qsizetype(rows.size());
+        }
     }
 };
 
@@ -189,7 +206,7 @@ qsizetype FoundGoods::size() const
 {
     if (!result_) return 0;
     if (!result_->total) {
-        if (result_->count)
+        if (result_->count && !result_->nextPage)
             result_->total = result_->count();
         else
             result_->buildUpTo(std::numeric_limits<qsizetype>::max());
@@ -218,7 +235,7 @@ qsizetype FoundGoods::fetched() const
 
 bool FoundGoods::canFetchMore() const
 {
-    return result_ && result_->query;
+    return result_ && result_->more();
 }
 
 void FoundGoods::fetchMore(qsizetype count) const
@@ -383,8 +400,54 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
     return step("Dazz", goods, partial, byCode, byText);
 }
 
+namespace {
+
+// Reads the head office's pages of `text` into `result`: at least `n` rows,
+// and a page of kFoundGoodsPage at the least, after the last row read. Each
+// page is a statement of its own, read to its end, so the connection holds
+// nothing unread between pages.
+void readServerPage(TDMFM& dm, const QString& text, FoundGoods::Result& result, qsizetype n)
+{
+    // Every row that is left (size(), toList()) comes as one page.
+    const qsizetype pageSize = std::clamp(n, kFoundGoodsPage, qsizetype(std::numeric_limits<int>::max()));
+    QVariantMap params{{QStringLiteral("Goods"), text},
+                       {QStringLiteral("SelectType"), 0},
+                       {QStringLiteral("AfterStep"), QVariant(QMetaType(QMetaType::QString))},
+                       {QStringLiteral("AfterCode"), QVariant(QMetaType(QMetaType::QString))},
+                       {QStringLiteral("AfterNo"), QVariant(QMetaType(QMetaType::QString))},
+                       {QStringLiteral("PageSize"), qlonglong(pageSize)}};
+    if (!result.rows.empty()) {
+        const QSqlRecord& last = result.rows.back();
+        params[QStringLiteral("AfterStep")] = last.value(QStringLiteral("ReturnType"));
+        params[QStringLiteral("AfterCode")] = last.value(QStringLiteral("GoodsCode"));
+        params[QStringLiteral("AfterNo")] = last.value(QStringLiteral("GoodsNo"));
+    }
+    const qsizetype before = qsizetype(result.rows.size());
+    dm.readOnStandby([&](const Connection& c) {
+        // A standby that went away mid-page leaves nothing half read.
+        while (qsizetype(result.rows.size()) > before) result.rows.pop_back();
+        auto q = c.query(c.dialect().selectGoodsPageCall(), params);
+        while (q->next()) {
+            if (result.shape.isEmpty()) result.shape = foundShape(q->record(), result.toDateTime);
+            result.build(*q);
+        }
+    });
+    if (qsizetype(result.rows.size()) - before < pageSize) result.nextPage = nullptr;
+}
+
+} // namespace
+
 FoundGoods QueryServerGoods(TDMFM& dm, const QString& text)
 {
+    if (!dm.conServer().dialect().selectGoodsPageCall().isEmpty()) {
+        // Read a page at a time: the first screen of rows at once, the rest
+        // only as far as they are read.
+        auto result = std::make_shared<FoundGoods::Result>(nullptr);
+        result->nextPage = [&dm, text](FoundGoods::Result& r, qsizetype n) { readServerPage(dm, text, r, n); };
+        result->buildUpTo(kFoundGoodsPage);
+        if (result->rows.empty()) return {};
+        return FoundGoodsOf(std::move(result));
+    }
     return dm.readOnStandby([&](const Connection& c) {
         auto q = c.query(c.dialect().selectGoodsCall(),
                          {{QStringLiteral("Goods"), text}, {QStringLiteral("SelectType"), 0}});
@@ -394,6 +457,25 @@ FoundGoods QueryServerGoods(TDMFM& dm, const QString& text)
         return found(q, size >= 0 ? std::function<qsizetype()>([size] { return qsizetype(size); })
                                   : std::function<qsizetype()>());
     });
+}
+
+int FoundIndex(const QSqlRecord& row, const QString& name)
+{
+    static const QHash<QString, int> places = [] {
+        QHash<QString, int> p;
+        const QStringList& columns = foundGoodsColumns();
+        for (int i = 0; i < columns.size(); ++i) p.insert(columns.at(i), i);
+        return p;
+    }();
+    const int i = places.value(name, -1);
+    if (i >= 0 && i < row.count() && row.fieldName(i) == name) return i;
+    return row.indexOf(name);
+}
+
+QVariant FoundValue(const QSqlRecord& row, const QString& name)
+{
+    const int i = FoundIndex(row, name);
+    return i < 0 ? QVariant() : row.value(i);
 }
 
 QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo)
@@ -411,37 +493,37 @@ QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QStri
 
 bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeChooser& choose)
 {
-    if (found.value(QStringLiteral("ReturnType")).toString() == QLatin1String("MBarCode")) return true;
-    const int options = found.value(QStringLiteral("CSOptions")).toInt();
-    const QString goodsName = found.value(QStringLiteral("GoodsName")).toString();
+    if (FoundValue(found, QStringLiteral("ReturnType")).toString() == QLatin1String("MBarCode")) return true;
+    const int options = FoundValue(found, QStringLiteral("CSOptions")).toInt();
+    const QString goodsName = FoundValue(found, QStringLiteral("GoodsName")).toString();
 
     if (options == 1 || options == 3) {
-        const ColorSizeChoice color = choose(1, found.value(QStringLiteral("CGroupNo")).toString(), goodsName);
+        const ColorSizeChoice color = choose(1, FoundValue(found, QStringLiteral("CGroupNo")).toString(), goodsName);
         if (color.strCSNo.isEmpty()) {
             dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
                                 QStringLiteral("you didn't choose the color!"));
             return false;
         }
-        found.setValue(QStringLiteral("ColorNo"), color.strCSNo);
-        found.setValue(QStringLiteral("ColorName"), color.strColorSizeName);
+        found.setValue(FoundIndex(found, QStringLiteral("ColorNo")), color.strCSNo);
+        found.setValue(FoundIndex(found, QStringLiteral("ColorName")), color.strColorSizeName);
     } else {
-        found.setValue(QStringLiteral("ColorNo"), QStringLiteral("001"));
-        found.setValue(QStringLiteral("ColorName"), QStringLiteral("Non-Color"));
+        found.setValue(FoundIndex(found, QStringLiteral("ColorNo")), QStringLiteral("001"));
+        found.setValue(FoundIndex(found, QStringLiteral("ColorName")), QStringLiteral("Non-Color"));
     }
 
     if (options == 2 || options == 3) {
-        const ColorSizeChoice size = choose(2, found.value(QStringLiteral("SGroupNo")).toString(), goodsName);
+        const ColorSizeChoice size = choose(2, FoundValue(found, QStringLiteral("SGroupNo")).toString(), goodsName);
         if (size.strCSNo.isEmpty()) {
             dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
                                 online ? QStringLiteral("you did not choose the size")
                                        : QStringLiteral("you didn't choose  the size!"));
             return false;
         }
-        found.setValue(QStringLiteral("SizeNo"), size.strCSNo);
-        found.setValue(QStringLiteral("SizeName"), size.strColorSizeName);
+        found.setValue(FoundIndex(found, QStringLiteral("SizeNo")), size.strCSNo);
+        found.setValue(FoundIndex(found, QStringLiteral("SizeName")), size.strColorSizeName);
     } else {
-        found.setValue(QStringLiteral("SizeNo"), QStringLiteral("001"));
-        found.setValue(QStringLiteral("SizeName"), QStringLiteral("Non-Size"));
+        found.setValue(FoundIndex(found, QStringLiteral("SizeNo")), QStringLiteral("001"));
+        found.setValue(FoundIndex(found, QStringLiteral("SizeName")), QStringLiteral("Non-Size"));
     }
     return true;
 }

@@ -11,6 +11,10 @@ namespace zarel {
 
 class TDMFM;
 
+// Rows of found goods the choice list reads at a time: the first screen,
+// and each further read as the cashier scrolls.
+constexpr qsizetype kFoundGoodsPage = 50;
+
 // The goods rows of one lookup, built as they are read: the rows asked for
 // (at(), operator[], fetchMore()) are built from the database's result,
 // each once, in order; the rest stay unread until then. Counting them
@@ -67,8 +71,19 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text);
 // The goods rows the head office's goods search gives for `text` on
 // dm.conRead() (a standby when one is set; conServer when it went away)
 // (search type 0), with the column names spelt as the local rows spell them.
+// Where the head office has its paged search, the rows are read a page
+// (kFoundGoodsPage rows, or as many as asked for) at a time, the first at
+// once, each page a statement of its own read to its end; the connection
+// holds nothing unread in between, and counting the rows reads them all.
 // Throws DbError.
 FoundGoods QueryServerGoods(TDMFM& dm, const QString& text);
+
+// The place of column `name` in a found-goods row: tried first where the
+// found-goods rows keep it, then by name (any case); -1 when the row lacks it.
+int FoundIndex(const QSqlRecord& row, const QString& name);
+// The value of column `name` of a found-goods row (FoundIndex); a null
+// QVariant when the row lacks it.
+QVariant FoundValue(const QSqlRecord& row, const QString& name);
 
 // One colour (or size) of a group as the choice dialog lists it.
 struct ColorSizeChoice {

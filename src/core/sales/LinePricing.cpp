@@ -1,4 +1,5 @@
 #include "sales/LinePricing.h"
+#include "sales/GoodsLookup.h"
 
 #include "app/Clock.h"
 #include "app/PosSession.h"
@@ -31,7 +32,7 @@ const QString kMemberPriceCard = QStringLiteral("Consume at member price");
 // counts as 1 (a rate of 0 would divide every price by zero).
 double unitRateOf(const QSqlRecord& found)
 {
-    const double r = DbNumber(found.value(QStringLiteral("UnitRate")));
+    const double r = DbNumber(FoundValue(found, QStringLiteral("UnitRate")));
     return r > 0 ? r : 1.0;
 }
 
@@ -83,9 +84,9 @@ GoodsPrices pricesOf(const Row& row, const int (&at)[std::size(kPriceColumns)])
 std::optional<GoodsPrices> goodsPrices(const Connection& c, const QString& goodsNo, const QSqlRecord& found)
 {
     int at[std::size(kPriceColumns)];
-    bool carried = found.value(QStringLiteral("GoodsNo")).toString() == goodsNo;
+    bool carried = FoundValue(found, QStringLiteral("GoodsNo")).toString() == goodsNo;
     for (size_t i = 0; i < std::size(kPriceColumns) && carried; ++i) {
-        at[i] = found.indexOf(QLatin1String(kPriceColumns[i]));
+        at[i] = FoundIndex(found, QLatin1String(kPriceColumns[i]));
         carried = at[i] >= 0;
     }
     if (carried) return pricesOf(found, at);
@@ -203,9 +204,9 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
         return;
     }
     const double unitRate = unitRateOf(found);
-    const QString goodsNo = found.value(QStringLiteral("GoodsNo")).toString();
-    const QString colorNo = found.value(QStringLiteral("ColorNo")).toString();
-    const QString sizeNo = found.value(QStringLiteral("SizeNo")).toString();
+    const QString goodsNo = FoundValue(found, QStringLiteral("GoodsNo")).toString();
+    const QString colorNo = FoundValue(found, QStringLiteral("ColorNo")).toString();
+    const QString sizeNo = FoundValue(found, QStringLiteral("SizeNo")).toString();
 
     PriceDecision d;
     if (price != 0)
@@ -228,7 +229,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
     auto set = [&lines, row](const QString& field, const QVariant& v) { lines.setValue(row, field, v); };
     auto copy = [&](const char* field) {
         const QString name = QLatin1String(field);
-        if (found.indexOf(name) >= 0) set(name, found.value(name));
+        if (const int i = FoundIndex(found, name); i >= 0) set(name, found.value(i));
     };
 
     set(QStringLiteral("OrderNo"), bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")));
@@ -237,8 +238,8 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
                               "ProduceArea", "Model", "BaseUnit", "MinSPrice"})
         copy(field);
     set(QStringLiteral("Quantity"), unitRate * quantity);
-    set(QStringLiteral("OrigPrice"), found.value(QStringLiteral("SRefPrice")));
-    set(QStringLiteral("CKPrice"), found.value(QStringLiteral("CostPrice")));
+    set(QStringLiteral("OrigPrice"), FoundValue(found, QStringLiteral("SRefPrice")));
+    set(QStringLiteral("CKPrice"), FoundValue(found, QStringLiteral("CostPrice")));
     set(QStringLiteral("Price"), d.price);
 
     // A ProduceArea that reads as a discount percentage replaces the given
@@ -254,10 +255,10 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
         d.flag == PriceFlag::Promotion || d.flag == PriceFlag::MemberPrice ? 100.0 : given);
 
     PriceFlag flag = d.flag;
-    if (found.value(QStringLiteral("DiscountFlag")).toInt() == 1) flag = PriceFlag::NonDiscount;
+    if (FoundValue(found, QStringLiteral("DiscountFlag")).toInt() == 1) flag = PriceFlag::NonDiscount;
     set(QStringLiteral("PriceFlag"), static_cast<int>(flag));
 
-    const QString name = found.value(QStringLiteral("GoodsName")).toString();
+    const QString name = FoundValue(found, QStringLiteral("GoodsName")).toString();
     auto tag = [&](const QString& t) {
         set(QStringLiteral("GoodsNAme"), name + t);
         set(QStringLiteral("Memo"), t);
@@ -267,7 +268,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
     case PriceFlag::MemberPrice: tag(QStringLiteral("[Member price]")); break;
     case PriceFlag::NonDiscount:
         set(QStringLiteral("Discount"), 100.0);
-        set(QStringLiteral("Price"), found.value(QStringLiteral("SRefPrice")));
+        set(QStringLiteral("Price"), FoundValue(found, QStringLiteral("SRefPrice")));
         tag(QStringLiteral("[Non-Discount]"));
         break;
     case PriceFlag::Plain: set(QStringLiteral("GoodsNAme"), name); break;

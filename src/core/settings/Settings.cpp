@@ -13,9 +13,18 @@
 #include <SimpleIni.h>
 #include <sodium.h>
 
+#include <QHash>
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarel {
@@ -137,19 +146,126 @@ void createKeyFile(const QString& path, const unsigned char (&key)[crypto_secret
         throw SettingsError(QStringLiteral("Unable to create the key file ") + path);
 }
 
+// What tells one state of a settings file from another without reading it:
+// which file the name leads to, its size and its change times to the
+// nanosecond.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit FileStamp(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim)
+    {
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
+    }
+    // The change time in nanoseconds: the system sets it to the time of
+    // every change, also of one that sets the modification time back.
+    qint64 changedNs() const { return qint64(changed.tv_sec) * 1000000000 + changed.tv_nsec; }
+};
+
+// A file system stamps times no finer than this (2 s on the coarsest): a
+// file changed within it of being read may change again under the same
+// stamp, so such a file is read again until its change is older.
+constexpr qint64 kStampGrainNs = 2'000'000'000;
+
+// A settings file as it was last read: its stamp, its bytes and their parse.
+struct ParsedFile {
+    FileStamp stamp;
+    bool trusted; // the stamp alone tells a later change
+    QByteArray bytes;
+    std::shared_ptr<CSimpleIniA> ini; // null when the bytes do not parse
+};
+
+// The settings files read so far, by path: a file is read and parsed again
+// only when its stamp changed, the program wrote it, or it had changed too
+// shortly before it was read for its stamp to be trusted.
+class ParsedFiles {
+public:
+    // The parse of the file at `path` as it stands, null when it cannot be
+    // read or parsed.
+    std::shared_ptr<CSimpleIniA> current(const QString& path)
+    {
+        std::lock_guard lock(mutex_);
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0) {
+            files_.remove(path);
+            return nullptr;
+        }
+        auto known = files_.find(path);
+        if (known != files_.end() && known->trusted && known->stamp == FileStamp(st)) return known->ini;
+
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            files_.remove(path);
+            return nullptr;
+        }
+        QByteArray bytes;
+        char buf[16384];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            bytes.append(buf, n);
+        }
+        // The stamp of what was read: taken after it, so a change meanwhile
+        // shows as a stamp that differs at the next read.
+        const bool readAll = n == 0 && ::fstat(fd, &st) == 0;
+        ::close(fd);
+        if (!readAll) {
+            files_.remove(path);
+            return nullptr;
+        }
+        const FileStamp stamp(st);
+        const bool trusted = stamp.changedNs() + kStampGrainNs < qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        std::shared_ptr<CSimpleIniA> ini;
+        if (known != files_.end() && known->bytes == bytes) {
+            ini = known->ini;
+        } else {
+            ini = std::make_shared<CSimpleIniA>();
+            ini->SetUnicode(true);
+            if (ini->LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) ini.reset();
+        }
+        files_.insert(path, ParsedFile{stamp, trusted, std::move(bytes), ini});
+        return ini;
+    }
+
+    // Forgets the file at `path` (the program has just written it).
+    void forget(const QString& path)
+    {
+        std::lock_guard lock(mutex_);
+        files_.remove(path);
+    }
+
+private:
+    std::mutex mutex_;
+    QHash<QString, ParsedFile> files_;
+};
+
+ParsedFiles& parsedFiles()
+{
+    static ParsedFiles files;
+    return files;
+}
+
 } // namespace
 
 QString ReadSetting(const QString& path, const QString& section, const QString& key)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    f.close();
-
-    CSimpleIniA ini;
-    ini.SetUnicode(true);
-    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) return {};
-    const char* v = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    const std::shared_ptr<CSimpleIniA> ini = parsedFiles().current(path);
+    if (!ini) return {};
+    // A parse is never changed once made, so it is read outside the lock.
+    const char* v = ini->GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
     if (!v) return {};
     return QString::fromUtf8(v).left(kMaxValueLength);
 }
@@ -196,7 +312,9 @@ void WriteSetting(const QString& path, const QString& section, const QString& ke
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly)) throw SettingsError(writeError(path));
     const qint64 size = static_cast<qint64>(text.size());
-    if (out.write(text.data(), size) != size || !out.commit()) throw SettingsError(writeError(path));
+    const bool written = out.write(text.data(), size) == size && out.commit();
+    parsedFiles().forget(path);
+    if (!written) throw SettingsError(writeError(path));
 }
 
 QString ScramblePassword(const QString& plain)

@@ -29,7 +29,7 @@ const GridColumn kColumns[] = {
 // as the grid asks for more.
 class FoundGoodsModel : public QAbstractTableModel {
 public:
-    static constexpr int kPage = 100;
+    static constexpr int kPage = int(kFoundGoodsPage);
 
     FoundGoodsModel(const FoundGoods& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows)
     {
