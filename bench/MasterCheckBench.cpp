@@ -8,10 +8,10 @@
 // copy of zarel_large (build that with headoffice/make-head-office
 // zarel_large large).
 #include "data/MasterDataCheck.h"
-#include "data/TDMFM.h"
-#include "sync/Download.h"
 
 #include "support/TestEnv.h"
+
+#include "LargeLocalFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,48 +19,32 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <optional>
 #include <stdexcept>
 
 namespace {
 
 using namespace zarel;
 
-const QString kCache = QStringLiteral(ZAREL_BIN_DIR "/../bench/ScanBench-zarel_large.db");
-
-// The entire download into the delivered empty file, kept for later runs.
-void Download()
+// A copy of zarel_large, downloaded into the kept file when it is missing.
+void EnsureLargeLocalFile()
 {
+    if (QFile::exists(bench::LargeLocalFile())) return;
     if (!test::HeadOffice::get().port) throw std::runtime_error("head office settings not found");
-    std::fprintf(stderr, "downloading the large demo data into %s (once)...\n", qPrintable(kCache));
     qputenv("ZAREL_PGTEMPLATE", "zarel_large");
-    test::PgTestDb copy(QStringLiteral("checkbench"));
+    const test::PgTestDb copy(QStringLiteral("checkbench"));
     qunsetenv("ZAREL_PGTEMPLATE");
-    test::ProgramDir d;
-    d.pointAt(copy);
-    TDMFM m{d.session, d.prompter};
-    const test::HeadOffice& ho = test::HeadOffice::get();
-    if (!m.OpenLocalDatabase(d.localDbPath()) || !m.ConnectServer(ho.serverName(), ho.admin, ho.password)
-        || !DownloadData(m, DownloadEntire))
-        throw std::runtime_error("the entire download failed");
-    m.conClient().execDirect(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    m.conClient().close();
-    m.conServer().close();
-    QFile::remove(kCache + QStringLiteral(".new"));
-    if (!QFile::copy(d.localDbPath(), kCache + QStringLiteral(".new"))
-        || !QFile::rename(kCache + QStringLiteral(".new"), kCache))
-        throw std::runtime_error("cannot keep the downloaded local file");
+    bench::KeepLargeLocalFile(copy);
 }
 
 void BM_MasterDataCheck(benchmark::State& state)
 {
-    if (!QFile::exists(kCache)) Download();
+    EnsureLargeLocalFile();
+    const QString& file = bench::LargeLocalFile();
     for (auto _ : state) {
-        const MasterDataDamage damage = CheckMasterData(kCache);
+        const MasterDataDamage damage = CheckMasterData(file);
         if (!damage.isEmpty()) state.SkipWithError(damage.problems.join(QStringLiteral("; ")).toStdString().c_str());
     }
-    state.counters["file_MB"] = double(QFileInfo(kCache).size()) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_MasterDataCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 

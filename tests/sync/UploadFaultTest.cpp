@@ -132,6 +132,20 @@ protected:
         WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("Database"), HeadOffice::get().database);
     }
 
+    // A new till starts online once (shop, options, shift) through the
+    // simulator; the test then opens its files and gets it the master data.
+    void startTill()
+    {
+        QString err;
+        QProcess* first = startSim(nullptr, dir.path(), "001", "1234",
+                                   {QStringLiteral("--online"), QStringLiteral("--bills"), QStringLiteral("0")});
+        ASSERT_FALSE(finishSim(first, &err).isEmpty()) << s(err);
+        delete first;
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        ASSERT_TRUE(connectServer()) << s(dm.lastError());
+        CopyMasterDataToLocal(dm);
+    }
+
     bool connectServer()
     {
         const HeadOffice& ho = HeadOffice::get();
@@ -160,13 +174,8 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     // A new till starts online once (shop, options, shift), then gets the
     // master data and sells offline, handing the shift over at the end.
     QString err;
-    QProcess* first = startSim(nullptr, dir.path(), "001", "1234",
-                               {QStringLiteral("--online"), QStringLiteral("--bills"), QStringLiteral("0")});
-    ASSERT_FALSE(finishSim(first, &err).isEmpty()) << s(err);
-    delete first;
-    ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
-    ASSERT_TRUE(connectServer()) << s(dm.lastError());
-    CopyMasterDataToLocal(dm);
+    startTill();
+    if (HasFatalFailure()) return;
     QProcess* sell = startSim(nullptr, dir.path(), "002", "2222",
                               {QStringLiteral("--offline"), QStringLiteral("--bills"), QString::number(kBills),
                                QStringLiteral("--seed"), QString::number(kSeed), QStringLiteral("--hand-over")});
@@ -339,13 +348,8 @@ TEST_F(UploadFaultTest, AHeadOfficeGoneAmidTheUploadIsToldOnce)
 {
     constexpr int kMany = 1000;
     QString err;
-    QProcess* first = startSim(nullptr, dir.path(), "001", "1234",
-                               {QStringLiteral("--online"), QStringLiteral("--bills"), QStringLiteral("0")});
-    ASSERT_FALSE(finishSim(first, &err).isEmpty()) << s(err);
-    delete first;
-    ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
-    ASSERT_TRUE(connectServer()) << s(dm.lastError());
-    CopyMasterDataToLocal(dm);
+    startTill();
+    if (HasFatalFailure()) return;
     QProcess* sell = startSim(nullptr, dir.path(), "002", "2222",
                               {QStringLiteral("--offline"), QStringLiteral("--bills"), QStringLiteral("1"),
                                QStringLiteral("--seed"), QStringLiteral("3")});
