@@ -79,7 +79,7 @@ public:
         // The window manager is up once it answers for the desktops.
         ready_ = wm_.waitForStarted(5000)
               && waitFor([&] { return run(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}, env_).has_value(); },
-                         10000);
+                         30000); // a loaded machine starts it slowly
     }
     ~Desktop()
     {
@@ -125,7 +125,14 @@ public:
         while (!deadline.hasExpired()) {
             const QString id = activeWindowId();
             const QString name = windowName(id);
-            if (reached(id, name)) return true;
+            // Reached only when it stays so a moment: between two modal
+            // windows the one below is active for a while (longer on a
+            // loaded machine) before the next comes up.
+            if (reached(id, name)) {
+                QThread::msleep(700);
+                if (activeWindowId() == id) return true;
+                continue;
+            }
             if (!id.isEmpty() && (id != answered || again.hasExpired())) {
                 trail_ << name;
                 // The hand-over report closes by Esc (Enter moves between its
