@@ -34,6 +34,8 @@
 
 #include "support/TestEnv.h"
 
+#include "LargeLocalFile.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,7 +58,7 @@ namespace {
 
 using namespace zarel;
 
-const QString kCache = QStringLiteral(ZAREL_BIN_DIR "/../bench/ScanBench-zarel_large.db");
+const QString& kCache = bench::LargeLocalFile();
 constexpr qsizetype kScreen = kFoundGoodsPage; // rows of the choice list's first screen
 
 double percentile(std::vector<double> v, double p)
@@ -114,7 +116,7 @@ public:
 
         dir_.pointAt(*copy_);
         const test::HeadOffice& ho = test::HeadOffice::get();
-        if (!QFile::exists(kCache)) download();
+        if (!QFile::exists(kCache)) bench::KeepLargeLocalFile(*copy_);
         QFile::remove(dir_.localDbPath());
         if (!QFile::copy(kCache, dir_.localDbPath())) throw std::runtime_error("cannot copy the cached local file");
         QFile::setPermissions(dir_.localDbPath(), QFile::ReadOwner | QFile::WriteOwner);
@@ -159,25 +161,6 @@ public:
     TDMFM dm{dir_.session, dir_.prompter};
 
 private:
-    // The entire download into the delivered empty file, kept for later runs.
-    void download()
-    {
-        std::fprintf(stderr, "downloading the large demo data into %s (once)...\n", qPrintable(kCache));
-        test::ProgramDir d;
-        d.pointAt(*copy_);
-        TDMFM m{d.session, d.prompter};
-        const test::HeadOffice& ho = test::HeadOffice::get();
-        if (!m.OpenLocalDatabase(d.localDbPath()) || !m.ConnectServer(ho.serverName(), ho.admin, ho.password)
-            || !DownloadData(m, DownloadEntire))
-            throw std::runtime_error("the entire download failed");
-        m.conClient().execDirect(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        m.conClient().close();
-        QFile::remove(kCache + QStringLiteral(".new"));
-        if (!QFile::copy(d.localDbPath(), kCache + QStringLiteral(".new"))
-            || !QFile::rename(kCache + QStringLiteral(".new"), kCache))
-            throw std::runtime_error("cannot keep the downloaded local file");
-    }
-
     QString one(const QString& sql)
     {
         QSqlQuery q = dm.conClient().execDirect(sql);

@@ -120,14 +120,18 @@ TEST_F(CashDrawerTest, NothingHappensWithoutADrawerOrAWiring)
     static const struct {
         const char* haveCashBox;
         const char* wiring;
-    } cases[] = {{"N", "0"}, {"", "0"}, {"y", "0"}, {"Y", ""}, {"Y", "3"}};
+    } cases[] = {{"N", "0"}, {"", "0"}, {"y", "0"}, {"Y", ""}, {"Y", "3"}, {"Y", "3"}, {"N", "3"}};
     for (const auto& c : cases) {
         set("HaveCashBox", c.haveCashBox);
         set("CashBoxPort", c.wiring);
         EXPECT_FALSE(open()) << c.haveCashBox << "/" << c.wiring;
         EXPECT_FALSE(QFile::exists(port)) << c.haveCashBox << "/" << c.wiring;
     }
-    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << dir.prompter.texts().join(" | ").toStdString();
+    // A wiring that is none of the three is told, once per start.
+    ASSERT_EQ(dir.prompter.entries.size(), 1) << dir.prompter.texts().join(" | ").toStdString();
+    EXPECT_EQ(dir.prompter.entries.first().text.toStdString(),
+              "The setting HardWareSet.CashBoxPort holds \"3\", which is no way of connecting the cash drawer: give 0 "
+              "(printer), 1 (cash drawer card) or 2 (client display). The drawer is not opened.");
 }
 
 TEST_F(CashDrawerTest, RefusalsShowTheirMessageAndSendNothing)
@@ -188,7 +192,7 @@ TEST_F(CashDrawerTest, AnUnknownSpoolerPrinterGivesTheDrawerErrorAndNoCrash)
     EXPECT_TRUE(e.text.startsWith(kDrawerError)) << e.text.toStdString();
     EXPECT_GT(e.text.mid(kDrawerError.size()).section(' ', 0, 0).toInt(), 0) << e.text.toStdString();
 
-    const std::optional<RawJobFailure> failure = PrintRawJob("zarel-no-such-printer", "test", "\x1b\x70");
+    const std::optional<RawJobFailure> failure = PrintRawJob("zarel-no-such-printer", "test", "\x1b\x70", 2000);
     ASSERT_TRUE(failure.has_value());
     EXPECT_NE(failure->status, 0);
     EXPECT_FALSE(failure->reason.isEmpty());

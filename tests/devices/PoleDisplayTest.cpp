@@ -258,9 +258,10 @@ TEST_F(PoleDisplayTest, WithoutHaveScreenYNothingIsTouched)
 TEST_F(PoleDisplayTest, AnUnopenablePortOrNoOpenShowsNothingAndDoesNotFail)
 {
     set("HardWareSet", "ScreenType", "IC-851A");
-    // Shown before any open: the groups go nowhere.
-    ShowOnPoleDisplay(dir.settingsPath(), 2, 10, line);
-    EXPECT_EQ(line.sent.size(), 5);
+    // Shown before any open: the first group goes nowhere and the rest are
+    // not tried.
+    EXPECT_FALSE(ShowOnPoleDisplay(dir.settingsPath(), 2, 10, line));
+    EXPECT_EQ(line.sent.size(), 1);
     for (bool ok : line.sendResults) EXPECT_FALSE(ok);
 
     // A port whose device is missing: the open fails quietly, so does the show.
@@ -271,7 +272,8 @@ TEST_F(PoleDisplayTest, AnUnopenablePortOrNoOpenShowsNothingAndDoesNotFail)
     ASSERT_EQ(line.inits.size(), 1u);
     EXPECT_FALSE(line.initResults[0]);
     EXPECT_EQ(line.openPath(), "");
-    EXPECT_EQ(line.sent.size(), 5);
+    EXPECT_TRUE(line.lastError().contains("Cannot open the display port Com1")) << line.lastError().toStdString();
+    EXPECT_EQ(line.sent.size(), 1);
     for (bool ok : line.sendResults) EXPECT_FALSE(ok);
     EXPECT_EQ(pty.read(0).toHex(' ').toStdString(), "");
 

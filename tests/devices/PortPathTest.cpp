@@ -19,7 +19,7 @@ TEST(PortPathTest, NamesMapToTheirDevices)
         {"LPT1", "/dev/lp0"},           {"lpt3", "/dev/lp2"},       {"Com1", "/dev/ttyS0"},
         {"COM4", "/dev/ttyS3"},         {"com10", "/dev/ttyS9"},    {"LPT2", "/dev/usb/lp0"},
         {"lpt2", "/dev/usb/lp0"},       {"COM3", "/tmp/pty-7"},     {"/dev/usb/lp1", "/dev/usb/lp1"},
-        {"LPT0", "LPT0"},               {"LPT", "LPT"},             {"USB|Receipt printer", ""},
+        {"LPT0", ""},                   {"LPT", ""},             {"USB|Receipt printer", ""},
         {"usb|Receipt printer", ""},    {"", ""},
     };
     for (const auto& c : cases)

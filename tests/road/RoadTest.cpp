@@ -79,7 +79,7 @@ public:
         // The window manager is up once it answers for the desktops.
         ready_ = wm_.waitForStarted(5000)
               && waitFor([&] { return run(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}, env_).has_value(); },
-                         10000);
+                         30000); // a loaded machine starts it slowly
     }
     ~Desktop()
     {
@@ -125,7 +125,14 @@ public:
         while (!deadline.hasExpired()) {
             const QString id = activeWindowId();
             const QString name = windowName(id);
-            if (reached(id, name)) return true;
+            // Reached only when it stays so a moment: between two modal
+            // windows the one below is active for a while (longer on a
+            // loaded machine) before the next comes up.
+            if (reached(id, name)) {
+                QThread::msleep(700);
+                if (activeWindowId() == id) return true;
+                continue;
+            }
             if (!id.isEmpty() && (id != answered || again.hasExpired())) {
                 trail_ << name;
                 // The hand-over report closes by Esc (Enter moves between its
@@ -325,6 +332,51 @@ TEST_P(RoadTest, TakeOverSellPayAndHandOverByKeysAlone)
     EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleORder")), 1);
     EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleOrderDetail")), 3);
     EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTOnOverOrder where OverFlag=1")), 1);
+}
+
+// A key table that gives the payment the shopping guide's F2 and the help a
+// text that is no key: the sale screen opens with one hint, and F12 still
+// pays.
+TEST_F(RoadTest, AKeyTableThatTakesTheKeysOfOthersLeavesTheDefaults)
+{
+    {
+        QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("keys"));
+        local.setDatabaseName(pd_.localDbPath());
+        ASSERT_TRUE(local.open());
+        QSqlQuery q(local);
+        ASSERT_TRUE(q.exec(QStringLiteral("update FuncKeySet set NewKeyString='F2' where FunName='Gathering'")));
+        ASSERT_TRUE(q.exec(QStringLiteral("update FuncKeySet set NewKeyString='Ctrl+Hlep!' where FunName='Help'")));
+        q = QSqlQuery();
+        local.close();
+        local = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("keys"));
+    }
+    desk_ = std::make_unique<Desktop>(QStringLiteral("1024x768"));
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    start(desk);
+    reachMenu(desk);
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("F2")); // take over
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+    ASSERT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+
+    // The hint (its text is checked by the window test of the sale screen).
+    desk.key(QStringLiteral("F6"));
+    ASSERT_TRUE(desk.waitActive(QStringLiteral("Hint!"))) << qPrintable(desk.activeWindow());
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+
+    for (const QString& code : kCodes) {
+        desk.type(code);
+        desk.key(QStringLiteral("Return"));
+    }
+    desk.key(QStringLiteral("F12"));
+    ASSERT_TRUE(desk.waitActive(kPayment)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    desk.key(QStringLiteral("F12 F12"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleORder")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RoadTest,

@@ -132,6 +132,20 @@ protected:
         WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("Database"), HeadOffice::get().database);
     }
 
+    // A new till starts online once (shop, options, shift) through the
+    // simulator; the test then opens its files and gets it the master data.
+    void startTill()
+    {
+        QString err;
+        QProcess* first = startSim(nullptr, dir.path(), "001", "1234",
+                                   {QStringLiteral("--online"), QStringLiteral("--bills"), QStringLiteral("0")});
+        ASSERT_FALSE(finishSim(first, &err).isEmpty()) << s(err);
+        delete first;
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        ASSERT_TRUE(connectServer()) << s(dm.lastError());
+        CopyMasterDataToLocal(dm);
+    }
+
     bool connectServer()
     {
         const HeadOffice& ho = HeadOffice::get();
@@ -160,13 +174,8 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
     // A new till starts online once (shop, options, shift), then gets the
     // master data and sells offline, handing the shift over at the end.
     QString err;
-    QProcess* first = startSim(nullptr, dir.path(), "001", "1234",
-                               {QStringLiteral("--online"), QStringLiteral("--bills"), QStringLiteral("0")});
-    ASSERT_FALSE(finishSim(first, &err).isEmpty()) << s(err);
-    delete first;
-    ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
-    ASSERT_TRUE(connectServer()) << s(dm.lastError());
-    CopyMasterDataToLocal(dm);
+    startTill();
+    if (HasFatalFailure()) return;
     QProcess* sell = startSim(nullptr, dir.path(), "002", "2222",
                               {QStringLiteral("--offline"), QStringLiteral("--bills"), QString::number(kBills),
                                QStringLiteral("--seed"), QString::number(kSeed), QStringLiteral("--hand-over")});
@@ -329,6 +338,104 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
                                         {{QStringLiteral("V"), v}});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 1) << s(v);
+    }
+}
+
+// The head office stops for good amid an upload of 1,000 bills: the upload
+// stops at the first bill that fails and says once what went up and what
+// waits; no bill is lost or doubled, and the next upload sends the rest.
+TEST_F(UploadFaultTest, AHeadOfficeGoneAmidTheUploadIsToldOnce)
+{
+    constexpr int kMany = 1000;
+    QString err;
+    startTill();
+    if (HasFatalFailure()) return;
+    QProcess* sell = startSim(nullptr, dir.path(), "002", "2222",
+                              {QStringLiteral("--offline"), QStringLiteral("--bills"), QStringLiteral("1"),
+                               QStringLiteral("--seed"), QStringLiteral("3")});
+    ASSERT_EQ(finishSim(sell, &err).value("bills").toInt(), 1) << s(err);
+    delete sell;
+    dm.conServer().close();
+
+    // The one bill, without card or voucher, copied to 1,000 bills.
+    Connection& local = dm.conClient();
+    {
+        Transaction t(local);
+        local.execDirect("update QTSaleOrder set CardCode=null, CardNo1=null, CardAmount=0, Card1Amount=0");
+        local.execDirect("create temp table h as select * from QTSaleOrder");
+        local.execDirect("create temp table d as select * from QTSaleOrderDetail");
+        const QString base = scalar(local, "select OrderNo from h").toString();
+        for (int i = 1; i < kMany; ++i) {
+            const QVariantMap no{{"No", base + QStringLiteral("-%1").arg(i, 4, 10, QLatin1Char('0'))}};
+            local.exec("update h set OrderNo=:No", no);
+            local.exec("update d set OrderNo=:No", no);
+            local.execDirect("insert into QTSaleOrder select * from h");
+            local.execDirect("insert into QTSaleOrderDetail select * from d");
+        }
+        t.commit();
+    }
+    QStringList bills;
+    {
+        QSqlQuery q = local.execDirect("select OrderNo from QTSaleOrder");
+        while (q.next()) bills << q.value(0).toString();
+    }
+    ASSERT_EQ(bills.size(), kMany);
+    const int linesPerBill = scalar(local, "select count(*) from QTSaleOrderDetail").toInt() / kMany;
+
+    QProcess* up = startSim(nullptr, dir.path(), "001", "1234", {QStringLiteral("--upload")});
+    while (localLeft() > kMany - 200 && !up->waitForFinished(5)) {
+    }
+    ASSERT_EQ(up->state(), QProcess::Running) << "the upload ended before the head office stopped";
+    ASSERT_TRUE(office.stopImmediately());
+    const QJsonObject counts = finishSim(up, &err);
+    delete up;
+
+    // The till's boxes, one line each (the rest of its standard error is
+    // the database driver's own notices).
+    const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter("has failed").size(), 0) << s(err);
+    const QStringList messages = lines.filter("The link to the server broke off");
+    ASSERT_EQ(messages.size(), 1) << s(err);
+    const int left = localLeft();
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(counts.value("billsFailed").toInt(), left);
+    EXPECT_TRUE(messages.first().contains(
+        QStringLiteral("The link to the server broke off during the up-sending: (%1)Pos Bill and (0)Shift msg have "
+                       "been up-sent, (%2)Pos Bill and (0)Shift msg wait in the local file for the next up-sending.")
+            .arg(counts.value("billsSent").toInt())
+            .arg(left)))
+        << s(messages.first());
+
+    // Every bill on the head office or still local; none twice on the head office.
+    ASSERT_TRUE(office.start());
+    ASSERT_TRUE(connectServer()) << s(dm.lastError());
+    const auto onServer = [&](const QString& no) {
+        return scalar(dm.conServer(), "select count(*) from QTSaleOrder where OrderNo=:No", {{"No", no}}).toInt();
+    };
+    const auto stillLocal = [&](const QString& no) {
+        return scalar(local, "select count(*) from QTSaleOrder where OrderNo=:No", {{"No", no}}).toInt();
+    };
+    int sentBefore = 0;
+    for (const QString& no : std::as_const(bills)) {
+        const int there = onServer(no);
+        EXPECT_LE(there, 1) << s(no);
+        EXPECT_GE(there + stillLocal(no), 1) << s(no) << " is lost";
+        sentBefore += there;
+    }
+    EXPECT_GE(sentBefore, counts.value("billsSent").toInt());
+
+    // The next upload sends what waited: each bill once, with its lines.
+    QProcess* again = startSim(nullptr, dir.path(), "001", "1234", {QStringLiteral("--upload")});
+    const QJsonObject rest = finishSim(again, &err);
+    delete again;
+    EXPECT_EQ(rest.value("billsFailed").toInt(), 0) << s(err);
+    EXPECT_EQ(localLeft(), 0);
+    for (const QString& no : std::as_const(bills)) {
+        ASSERT_EQ(onServer(no), 1) << s(no);
+        EXPECT_EQ(scalar(dm.conServer(), "select count(*) from QTSaleOrderDetail where OrderNo=:No", {{"No", no}})
+                      .toInt(),
+                  linesPerBill)
+            << s(no);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "data/TDMFM.h"
 #include "settings/Settings.h"
 #include "support/MasterData.h"
+#include "support/StuckFifo.h"
 #include "support/TestEnv.h"
 #include "support/TestHelpers.h"
 
@@ -15,6 +16,10 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -663,6 +668,63 @@ TEST_F(TillSimTest, KilledOnlineTillsShiftAgreesWithItsBills)
         EXPECT_EQ(std::llround(shift.value(i).toDouble() * 100), std::llround(bills.value(i + 1).toDouble() * 100))
             << names[i];
     EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTShiftPending").toInt(), 0);
+}
+
+// The receipt printer's port a FIFO that takes nothing more, the display's
+// a FIFO nobody reads, the drawer wired through either: every paid bill is
+// stored, its devices are given up on within the port time-out (the default
+// in the first run) and told in one message per bill.
+TEST_F(TillSimTest, DevicesThatTakeNoBytesNeverHoldUpTheBills)
+{
+    const QString ini = dir.settingsPath();
+    StuckFifo printer(dir.path() + "/printer");
+    ASSERT_TRUE(printer.ready());
+    const QString display = dir.path() + "/display";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(display).constData(), 0600), 0);
+    const auto hardware = [&](const char* key, const char* value) { WriteSetting(ini, "HardWareSet", key, value); };
+    hardware("HavePrinter", "Y");
+    hardware("PrintModel", "0");
+    hardware("PrintPort", "LPT1");
+    hardware("HaveScreen", "Y");
+    hardware("ScreenType", "DIY-PDLED8");
+    hardware("ScreenPort", "Com1");
+    hardware("HaveCashBox", "Y");
+    hardware("CashBoxCommand", "27+112+0+50+250");
+    WriteSetting(ini, "PortMap", "LPT1", dir.path() + "/printer");
+    WriteSetting(ini, "PortMap", "Com1", display);
+
+    static const struct {
+        const char* wiring;  // CashBoxPort
+        const char* timeout; // PortTimeout; empty: the default
+        const char* drawerFails; // what the drawer's line of the message says
+    } cases[] = {{"0", "", "Cash drawer: Cannot write to the printer port LPT1"},
+                 {"2", "300", "Cash drawer: Cannot open the display port Com1"}};
+    int billsBefore = scalar(dm.conServer(), "select count(*) from QTSaleOrder").toInt();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("drawer wiring ") + c.wiring);
+        hardware("CashBoxPort", c.wiring);
+        hardware("PortTimeout", c.timeout);
+        QElapsedTimer t;
+        t.start();
+        const SimRun run = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "3",
+                                               "--seed", "5"});
+        EXPECT_LT(t.elapsed(), 20000);
+        ASSERT_EQ(run.exitCode, 0) << s(run.err);
+        EXPECT_EQ(run.summary.value("bills").toInt(), 3) << s(run.err);
+
+        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        const QStringList reports = lines.filter("The bill is stored, but a device did not work:");
+        EXPECT_EQ(reports.size(), 3) << s(run.err);
+        EXPECT_EQ(lines.filter(dir.path()).size(), 3) << "no other message about the ports: " << s(run.err);
+        for (const QString& r : reports) {
+            EXPECT_TRUE(r.contains(c.drawerFails)) << s(r);
+            EXPECT_TRUE(r.contains("Receipt printer: Cannot write to the printer port LPT1")) << s(r);
+            EXPECT_TRUE(r.contains("Client's display: Cannot open the display port Com1")) << s(r);
+        }
+        const int billsNow = scalar(dm.conServer(), "select count(*) from QTSaleOrder").toInt();
+        EXPECT_EQ(billsNow - billsBefore, 3) << "every bill stored";
+        billsBefore = billsNow;
+    }
 }
 
 } // namespace

@@ -621,9 +621,10 @@ TEST_P(PaymentDevicesTest, DisplayDrawerReceiptDisplayInOrderAndF9LeavesOutTheRe
     }
 }
 
-// A device that fails stops the steps after it and goes to the program's
-// error display; the bill stays stored and the next key closes the screen.
-TEST_P(PaymentDevicesTest, FailingDrawerStopsTheRestButKeepsTheBill)
+// A device that fails does not stop the others: the display still shows the
+// change, the failures of the bill are told in one box, the bill stays
+// stored and the screen closes as after any paid bill.
+TEST_P(PaymentDevicesTest, AFailingDrawerIsToldOnceAndTheBillIsKept)
 {
     WriteSetting(dir.settingsPath(), QStringLiteral("PortMap"), QStringLiteral("LPT1"), dir.path());
     addLine("00000005", 70, 1);
@@ -631,17 +632,19 @@ TEST_P(PaymentDevicesTest, FailingDrawerStopsTheRestButKeepsTheBill)
     type(QStringLiteral("100"));
     press(Qt::Key_F12);
 
-    ASSERT_EQ(topErrors.size(), 1);
-    EXPECT_TRUE(topErrors.first().contains(QLatin1String("LPT1"))) << s(topErrors.first());
-    expectBoxes(dir.prompter, {}, "no box of its own");
-    EXPECT_EQ(displayed(13), kReceived100) << "no change shown after the failure";
-    EXPECT_EQ(line.printedAtSend.size(), 2u) << "the amount received only";
+    EXPECT_TRUE(topErrors.isEmpty()) << s(topErrors.join('|'));
+    ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
+    const QString report = dir.prompter.entries.first().text;
+    EXPECT_EQ(s(dir.prompter.entries.first().caption), "Error!");
+    EXPECT_TRUE(report.startsWith(QStringLiteral("The bill is stored, but a device did not work:\r\nCash drawer: "
+                                                 "Cannot open the printer port LPT1 (")))
+        << s(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("\r\nReceipt printer: Cannot open the printer port LPT1 (")))
+        << s(report);
+    EXPECT_EQ(displayed(25), std::string(kReceived100) + " " + kChange30) << "the change is shown all the same";
     EXPECT_TRUE(pay->blnFinish());
     EXPECT_FALSE(storedBill(billDb(), orderNo()).isEmpty()) << mode();
     EXPECT_EQ(shift().sale, 70);
-    EXPECT_TRUE(payOpen());
-
-    press(Qt::Key_A);
     EXPECT_FALSE(payOpen());
     EXPECT_EQ(storedBills(billDb()), 1);
 }

@@ -1,7 +1,9 @@
 // The sale screen's key table (Ctrl+J) and screen lock (Ctrl+K): a key
 // recorded and saved in the table runs its command at once; the lock holds
 // until its password is typed again.
+#include "checkout/TfrmQTXSPay.h"
 #include "devices/TfrmDoubelScreen.h"
+#include "sales/TfrmSelectEmployee.h"
 #include "operators/TfrmLockScreen.h"
 #include "settings/TfrmFunKeySet.h"
 #include "ui/SaleScreenFixture.h"
@@ -77,6 +79,39 @@ TEST_F(SaleScreenTest, KeyRecordedAndSavedRunsItsCommandAtOnce)
     QTest::mouseClick(label, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(s(line(2, "Memo").toString()), "[Present]");
+}
+
+// A key table that gives the payment the shopping guide's F2 and the help a
+// text that is no key: one hint when the screen opens names both commands
+// and their keys now; F12 pays, F2 is the guide's, F1 the help's.
+TEST_F(SaleScreenTest, KeysThatCannotBeTakenFallBackWithOneHint)
+{
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='F2' Where FunName='Gathering'"));
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='Ctrl+Hlep!' Where FunName='Help'"));
+    screen = std::make_unique<TfrmQTSale>(dm, clock);
+    screen->show();
+    ASSERT_TRUE(test::activated(screen.get()));
+    QApplication::processEvents();
+    expectBoxes(dir.prompter,
+                {hintOf("The function key table (Ctrl+J) gives some commands a key they can not have:\r\n"
+                        "[Open the help file] now has the key F1 (\"Ctrl+Hlep!\" is no key)\r\n"
+                        "[Take the payment of the bill] now has the key F12 (F2 is the key of [Choose the shopping "
+                        "guide of the bill])")},
+                "the opening");
+    dir.prompter.clear();
+
+    scan(kTote);
+    Modals modals;
+    modals.on<TfrmQTXSPay>([](TfrmQTXSPay& w) { QTest::keyClick(&w, Qt::Key_Escape); });
+    press(Qt::Key_F12);
+    reactivate();
+    EXPECT_EQ(modals.driven, 1) << "F12 opens the payment";
+    EXPECT_EQ(modals.failSafes, 0);
+    modals.on<TfrmSelectEmployee>([](TfrmSelectEmployee& w) { QTest::keyClick(w.suiEdtInput, Qt::Key_Escape); });
+    press(Qt::Key_F2);
+    reactivate();
+    EXPECT_EQ(modals.driven, 2) << "F2 opens the guide window";
+    expectBoxes(dir.prompter, {}, "F12 and F2");
 }
 
 TEST_F(SaleScreenTest, RestoringDefaultsThenCancelKeepsTheTable)

@@ -19,6 +19,7 @@
 #include "data/DbValue.h"
 #include "data/NetworkFault.h"
 #include "data/TDMFM.h"
+#include "devices/TextReceipt.h"
 #include "operators/Operators.h"
 #include "sales/BillRules.h"
 #include "sales/GoodsChooser.h"
@@ -398,8 +399,18 @@ bool TillSimulator::ringUp()
         pool().vouchers.removeAll(voucherCode);
     }
     // The bill is stored; a device that fails is reported and selling goes on.
+    // The receipt is printed as text (PrintModel "0"); templates need a
+    // window's printer.
     guarded(dm_, [&] {
-        payment->driveDevices({});
+        PaymentSession::Devices devices;
+        devices.printReceipt = [](TDMFM& dm, const BillBuffer& header, const BillBuffer& lines) {
+            const QString& ini = dm.session.SettingsPath;
+            const QString hardware = QStringLiteral("HardWareSet");
+            if (ReadSetting(ini, hardware, QStringLiteral("HavePrinter")) == QLatin1String("Y")
+                && ReadSetting(ini, hardware, QStringLiteral("PrintModel")) == QLatin1String("0"))
+                PrintTextReceipt(dm.session, dm.prompter, header, lines);
+        };
+        payment->driveDevices(devices);
         return true;
     });
     return true;

@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/DataHelpers.h"
 #include "data/DbValue.h"
+#include "data/MasterDataCheck.h"
 #include "data/TDMFM.h"
 #include "sales/BillRules.h"
 
@@ -54,6 +55,7 @@ std::optional<QSqlRecord> firstCardWhere(Connection& c, const char* column, cons
 
 std::optional<QSqlRecord> FindCard(TDMFM& dm, const QString& text)
 {
+    if (!dm.session.IsOnline) RequireSoundMasterData(dm.conClient(), {QStringLiteral("QTCards")});
     Connection& c = dm.current();
     if (auto card = firstCardWhere(c, "CardsCode", text)) return card;
     return firstCardWhere(c, "Telephone", text);

@@ -22,7 +22,8 @@ class TDMFM;
 
 // The QTCards row whose CardsCode is `text`; when there is none, the first card
 // (by CardNo) whose Telephone is `text`. nullopt when neither matches. The text
-// is used as given (not trimmed).
+// is used as given (not trimmed). Offline, a card table the full check found
+// damaged is not read: MasterDataDamagedError.
 std::optional<QSqlRecord> FindCard(TDMFM& dm, const QString& text);
 
 // The Discount of the QTCardDiscount tier whose DownAmount..UpAmount (both

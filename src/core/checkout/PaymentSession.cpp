@@ -1,5 +1,6 @@
 #include "checkout/PaymentSession.h"
 
+#include "app/PosError.h"
 #include "app/PosSession.h"
 #include "app/Startup.h"
 #include "cards/Cards.h"
@@ -184,13 +185,41 @@ PaymentSession::OkResult PaymentSession::ok()
 void PaymentSession::driveDevices(const Devices& devices)
 {
     // Each device call reads its own "present" key (HaveScreen, HaveCashBox,
-    // HavePrinter) and does nothing without it.
+    // HavePrinter) and does nothing without it. Every device gets its turn
+    // whatever the ones before it did (each gives up within the port
+    // time-out), and what failed is told in one box for the bill.
     SerialDisplay& pole = devices.poleLine ? *devices.poleLine : SerialDisplay::process();
     const QString& settings = dm_.session.SettingsPath;
-    ShowOnPoleDisplay(settings, PoleAmountReceived, payment_.value_or(0.0), &dm_.prompter, pole);
-    OpenCashDrawer(dm_.session, dm_.prompter);
-    if (printReceipt_ && devices.printReceipt) devices.printReceipt(dm_, header_, lines_);
-    ShowOnPoleDisplay(settings, PoleChange, dm_.session.ChangeAmount, &dm_.prompter, pole);
+    QStringList failures;
+    bool poleFailed = false;
+    const auto show = [&](int kind, double amount) {
+        if (poleFailed) return;
+        // A line given up on at an earlier bill is tried again.
+        if (pole.openPath().isEmpty()) OpenPoleDisplay(settings, pole);
+        if (ShowOnPoleDisplay(settings, kind, amount, &dm_.prompter, pole)) return;
+        poleFailed = true;
+        failures << QStringLiteral("Client's display: ") + pole.lastError();
+    };
+    const auto attempt = [&](const QString& device, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const PosError& e) {
+            failures << device + e.text();
+        }
+    };
+
+    show(PoleAmountReceived, payment_.value_or(0.0));
+    attempt(QStringLiteral("Cash drawer: "), [&] { OpenCashDrawer(dm_.session, dm_.prompter); });
+    if (printReceipt_ && devices.printReceipt)
+        attempt(QStringLiteral("Receipt printer: "), [&] { devices.printReceipt(dm_, header_, lines_); });
+    show(PoleChange, dm_.session.ChangeAmount);
+    if (!failures.isEmpty()) dm_.prompter.error(DeviceFailureText(failures));
+}
+
+QString DeviceFailureText(const QStringList& failures)
+{
+    return QStringLiteral("The bill is stored, but a device did not work:\r\n") + failures.join(QStringLiteral("\r\n"))
+           + QStringLiteral("\r\nThe next bill tries the device again.");
 }
 
 } // namespace zarel

@@ -3,6 +3,7 @@
 #include "checkout/PaymentFields.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -107,8 +108,12 @@ public:
     OkResult ok();
     bool finished() const { return finished_; }
 
-    // The device steps after the commit. A device that fails throws and stops
-    // the ones after it; the bill stays stored.
+    // The device steps after the commit: display (amount received), drawer,
+    // receipt, display (change). Never throws for a device and never waits
+    // on one longer than the port time-out: a device that fails is skipped
+    // for the rest of the bill and all failures of the bill are told in one
+    // error box (DeviceFailureText); the bill stays stored. A display line
+    // given up on before is opened again first.
     void driveDevices(const Devices& devices);
 
     const PaymentTenders& tenders() const { return tenders_; }
@@ -128,5 +133,9 @@ private:
     bool printReceipt_ = true;
     bool finished_ = false;
 };
+
+// The one message of a stored bill whose devices failed: "The bill is
+// stored, but a device did not work:" and a line per failure.
+QString DeviceFailureText(const QStringList& failures);
 
 } // namespace zarel

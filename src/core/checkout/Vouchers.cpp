@@ -1,6 +1,8 @@
 #include "checkout/Vouchers.h"
 
+#include "app/PosSession.h"
 #include "data/Connection.h"
+#include "data/MasterDataCheck.h"
 #include "data/TDMFM.h"
 
 #include <QSqlQuery>
@@ -10,6 +12,7 @@ namespace zarel {
 
 std::optional<FoundVoucher> FindVoucher(TDMFM& dm, const QString& code, const QDate& today)
 {
+    if (!dm.session.IsOnline) RequireSoundMasterData(dm.conClient(), {QStringLiteral("QTVoucher")});
     // Whole calendar days, bound as dates: the voucher's times of day do not
     // matter, and a local value stored as a bare date compares the same way.
     const std::shared_ptr<QSqlQuery> q = dm.current().query(

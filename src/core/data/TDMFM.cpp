@@ -48,7 +48,7 @@ QString uniqueName(const char* kind)
 
 } // namespace
 
-TDMFM::TDMFM(PosSession& s, Prompter& p) : session(s), prompter(p) {}
+TDMFM::TDMFM(PosSession& s, Prompter& p) : messages_(p), session(s), prompter(messages_) {}
 
 Connection& TDMFM::current()
 {

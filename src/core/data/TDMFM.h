@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HeldPrompter.h"
 #include "data/Connection.h"
 
 #include "data/DbError.h"
@@ -17,7 +18,6 @@
 namespace zarel {
 
 struct PosSession;
-class Prompter;
 
 // Shows a one-line progress window and paints it before a blocking call; the
 // ui library installs one, core runs without.
@@ -53,6 +53,9 @@ private:
 // the heavy reads that decide no money (downloads, online goods lookups) go
 // to one of them through conRead(); everything else stays on conServer.
 class TDMFM {
+    // Every box of the data module's users goes through it (see messages()).
+    HeldPrompter messages_;
+
 public:
     TDMFM(PosSession& session, Prompter& prompter);
 
@@ -63,6 +66,9 @@ public:
     PosSession& session;
     Prompter& prompter;
     ProgressHook progress;
+    // The prompter behind `prompter`, for a step that keeps its boxes back
+    // until it knows its outcome (HeldPrompter::hold).
+    HeldPrompter& messages() { return messages_; }
 
     // The connection of the current work mode: conServer when online.
     Connection& current();

@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "devices/DevicePort.h"
 #include "devices/PortError.h"
 #include "devices/PortPath.h"
 #include "devices/RawPrinter.h"
@@ -9,8 +10,8 @@
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -51,17 +52,15 @@ bool ThroughPrinter(const PosSession& session, Prompter& prompter, const QByteAr
                          QStringLiteral("You have not set up the connection port of printer!"));
         return false;
     }
-    if (IsSpoolerPort(port)) return SendRawToPrinter(port.mid(4), bytes, prompter);
-
-    const QString path = PortPath(session.SettingsPath, port);
-    QFile device(path);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw PortError(QStringLiteral("Cannot open the printer port %1 (%2): %3").arg(port, path, device.errorString()));
-    const QByteArray out = bytes + "\r\n";
-    if (device.write(out) != out.size() || !device.flush())
-        throw PortError(
-            QStringLiteral("Cannot write to the printer port %1 (%2): %3").arg(port, path, device.errorString()));
-    device.close();
+    const int timeoutMs = PortTimeoutMs(session.SettingsPath);
+    if (IsSpoolerPort(port)) return SendRawToPrinter(port.mid(4), bytes, prompter, timeoutMs);
+    if (const QString refusal = PortRefusal(session.SettingsPath, QStringLiteral("PrintPort"), port);
+        !refusal.isEmpty()) {
+        ReportPortRefusalOnce(prompter, refusal);
+        return false;
+    }
+    WriteToDevice(QStringLiteral("printer"), port, PortPath(session.SettingsPath, port), bytes + "\r\n", timeoutMs,
+                  IsMappedPort(session.SettingsPath, port));
     return true;
 }
 
@@ -122,6 +121,11 @@ bool ThroughDisplay(const PosSession& session, Prompter& prompter, const QByteAr
                          QStringLiteral("You have not set up the connection port of the client's display screen!"));
         return false;
     }
+    if (const QString refusal = PortRefusal(session.SettingsPath, QStringLiteral("ScreenPort"), screenPort);
+        !refusal.isEmpty()) {
+        ReportPortRefusalOnce(prompter, refusal);
+        return false;
+    }
     int number = 1;
     for (int n = 2; n <= 4; ++n)
         if (screenPort.compare(QStringLiteral("Com%1").arg(n), Qt::CaseInsensitive) == 0) number = n;
@@ -145,11 +149,20 @@ bool ThroughDisplay(const PosSession& session, Prompter& prompter, const QByteAr
         throw PortError(QStringLiteral("Cannot set the display port %1 (%2) to 2400,n,8,1: %3")
                             .arg(portName, path, serial.errorString()));
     serial.clear(QSerialPort::Output);
+    const int timeoutMs = PortTimeoutMs(session.SettingsPath);
+    QDeadlineTimer deadline(timeoutMs);
     bool written = serial.write(bytes) == bytes.size();
-    while (written && serial.bytesToWrite() > 0) written = serial.waitForBytesWritten(3000);
-    if (!written)
-        throw PortError(
-            QStringLiteral("Cannot write to the display port %1 (%2): %3").arg(portName, path, serial.errorString()));
+    while (written && serial.bytesToWrite() > 0 && !deadline.hasExpired())
+        written = serial.waitForBytesWritten(int(deadline.remainingTime()));
+    if (!written || serial.bytesToWrite() > 0) {
+        // What the line still holds is thrown away, so that closing it does
+        // not wait for a line that does not send.
+        serial.clear(QSerialPort::Output);
+        throw PortError(QStringLiteral("Cannot write to the display port %1 (%2) within %3 ms: %4")
+                            .arg(portName, path)
+                            .arg(timeoutMs)
+                            .arg(serial.errorString()));
+    }
     serial.close();
     return true;
 }
@@ -192,7 +205,15 @@ bool OpenCashDrawer(const PosSession& session, Prompter& prompter)
 
     const QString wiring = Hardware(session, "CashBoxPort");
     if (wiring == QLatin1String("1")) return ThroughDrawerCard(session, prompter);
-    if (wiring != QLatin1String("0") && wiring != QLatin1String("2")) return false;
+    if (wiring != QLatin1String("0") && wiring != QLatin1String("2")) {
+        if (!wiring.isEmpty())
+            ReportPortRefusalOnce(prompter,
+                                  QStringLiteral("The setting HardWareSet.CashBoxPort holds \"%1\", which is no way "
+                                                 "of connecting the cash drawer: give 0 (printer), 1 (cash drawer "
+                                                 "card) or 2 (client display). The drawer is not opened.")
+                                      .arg(wiring));
+        return false;
+    }
 
     QString error;
     const std::optional<QByteArray> bytes =

@@ -24,9 +24,11 @@ std::optional<QByteArray> DrawerCommandBytes(const QString& command, const TextC
 // "USB|<printer>" as a raw print job), "1" by starting the drawer program
 // CashBoxCommand, a bare file name in the program's folder, "2" through the
 // display's serial port (ScreenPort) at 2400,n,8,1. Refusals are shown
-// through `prompter`. Returns true when the bytes were handed over or the
-// program was started. Throws PortError when a port cannot be opened or
-// written.
+// through `prompter`; a port setting that is no port (PortRefusal) or a
+// CashBoxPort other than "0", "1", "2" is told once per start and nothing is
+// sent. Returns true when the bytes were handed over or the program was
+// started. Throws PortError when a port cannot be opened or does not take
+// the bytes within HardWareSet.PortTimeout (PortTimeoutMs).
 bool OpenCashDrawer(const PosSession& session, Prompter& prompter);
 
 } // namespace zarel

@@ -1,6 +1,7 @@
 #include "devices/PoleDisplay.h"
 
 #include "app/Prompter.h"
+#include "devices/PortPath.h"
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
 
@@ -134,9 +135,21 @@ QList<QByteArray> PoleDisplayBytes(const QString& settingsPath, const QString& s
     return bytes;
 }
 
+// The refusal of a ScreenPort that is no port at all; empty for a port name
+// (which the display maps to its port number) and for an empty value.
+QString screenPortRefusal(const QString& settingsPath)
+{
+    return PortRefusal(settingsPath, QStringLiteral("ScreenPort"),
+                       ReadSetting(settingsPath, kHardWare, QStringLiteral("ScreenPort")));
+}
+
 void OpenPoleDisplay(const QString& settingsPath, SerialDisplay& line)
 {
     if (!haveScreen(settingsPath)) return;
+    if (!screenPortRefusal(settingsPath).isEmpty()) {
+        line.com_rest();
+        return;
+    }
     const QString type = ReadSetting(settingsPath, kHardWare, QStringLiteral("ScreenType"));
     const int port = screenPortNumber(settingsPath);
     line.com_rest();
@@ -144,18 +157,24 @@ void OpenPoleDisplay(const QString& settingsPath, SerialDisplay& line)
     if (baud != 0) line.com_init(settingsPath, port, baud);
 }
 
-void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, SerialDisplay& line)
+bool ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, SerialDisplay& line)
 {
-    ShowOnPoleDisplay(settingsPath, kind, amount, nullptr, line);
+    return ShowOnPoleDisplay(settingsPath, kind, amount, nullptr, line);
 }
 
-void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, Prompter* prompter, SerialDisplay& line)
+bool ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, Prompter* prompter, SerialDisplay& line)
 {
-    if (!haveScreen(settingsPath)) return;
+    if (!haveScreen(settingsPath)) return true;
+    if (const QString refusal = screenPortRefusal(settingsPath); !refusal.isEmpty()) {
+        if (prompter) ReportPortRefusalOnce(*prompter, refusal);
+        return true;
+    }
     // An unknown code page is reported before the bytes are made (once).
     if (prompter) poleCodec(settingsPath, prompter);
     const QString type = ReadSetting(settingsPath, kHardWare, QStringLiteral("ScreenType"));
-    for (const QByteArray& group : PoleDisplayBytes(settingsPath, type, kind, amount)) line.com_send(group);
+    for (const QByteArray& group : PoleDisplayBytes(settingsPath, type, kind, amount))
+        if (!line.com_send(group)) return false;
+    return true;
 }
 
 } // namespace zarel

@@ -15,8 +15,9 @@ enum PoleDisplayKind { PoleBillTotal = 1, PoleAmountReceived = 2, PoleChange = 3
 
 // (Re)opens the display line when HardWareSet.HaveScreen of the settings file
 // is "Y": com_rest, then com_init on the ScreenPort number at the line speed
-// of the ScreenType model (models without a known speed are not opened).
-// Never throws for the line and shows no message.
+// of the ScreenType model (models without a known speed are not opened, nor
+// is a ScreenPort that is no port at all: PortRefusal). Never throws for the
+// line and shows no message.
 void OpenPoleDisplay(const QString& settingsPath, SerialDisplay& line = SerialDisplay::process());
 
 // Shows `amount` as `kind` (1 bill total, 2 amount received, 3 change; any
@@ -25,10 +26,13 @@ void OpenPoleDisplay(const QString& settingsPath, SerialDisplay& line = SerialDi
 // page iconv does not know never fails a sale: the text goes as plain ASCII
 // (other characters "?") and, when a prompter is given, the first time a name
 // is met in the process shows "The code page [name] of HardWareSet.CodePage
-// is not known: the pole display shows plain characters only.".
-void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount,
+// is not known: the pole display shows plain characters only.". A ScreenPort
+// that is no port at all is told through `prompter` once per start and
+// nothing is sent. False when the line did not take a group (the line's
+// lastError says why; the groups after it are not sent), else true.
+bool ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount,
                        SerialDisplay& line = SerialDisplay::process());
-void ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, Prompter* prompter,
+bool ShowOnPoleDisplay(const QString& settingsPath, int kind, double amount, Prompter* prompter,
                        SerialDisplay& line = SerialDisplay::process());
 
 // The line speed of display model `screenType`; 0 for a model the line is

@@ -22,39 +22,66 @@ RawJobFailure LastCupsFailure()
     return failure;
 }
 
+// A connection of our own to the print system, so that every step of a job
+// gives up after the time-out instead of waiting for a print system that
+// does not answer.
+class CupsLink {
+public:
+    explicit CupsLink(int timeoutMs)
+        : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr))
+    {
+        if (http_) httpSetTimeout(http_, timeoutMs / 1000.0, nullptr, nullptr);
+    }
+    ~CupsLink()
+    {
+        if (http_) httpClose(http_);
+    }
+    CupsLink(const CupsLink&) = delete;
+    CupsLink& operator=(const CupsLink&) = delete;
+    http_t* get() const { return http_; }
+
+private:
+    http_t* http_;
+};
+
 } // namespace
 
 std::optional<RawJobFailure> PrintRawJob(const QString& printerName, const QString& title,
-                                         const QByteArray& bytes)
+                                         const QByteArray& bytes, int timeoutMs)
 {
     const QByteArray name = printerName.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
 
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
+    const CupsLink link(timeoutMs);
+    http_t* http = link.get();
+    if (!http)
+        return RawJobFailure{static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE),
+                             QStringLiteral("The print system did not answer within %1 ms").arg(timeoutMs)};
+
+    const int job = cupsCreateJob(http, name.constData(), jobTitle.constData(), 0, nullptr);
     if (job == 0) return LastCupsFailure();
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1)
+    if (cupsStartDocument(http, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1)
         != HTTP_STATUS_CONTINUE) {
         const RawJobFailure failure = LastCupsFailure();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        cupsCancelJob2(http, name.constData(), job, 0);
         return failure;
     }
     if (!bytes.isEmpty()
-        && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size()))
-               != HTTP_STATUS_CONTINUE) {
+        && cupsWriteRequestData(http, bytes.constData(), static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE) {
         const RawJobFailure failure = LastCupsFailure();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        cupsFinishDocument(http, name.constData());
+        cupsCancelJob2(http, name.constData(), job, 0);
         return failure;
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK) return LastCupsFailure();
+    if (cupsFinishDocument(http, name.constData()) != IPP_STATUS_OK) return LastCupsFailure();
     return std::nullopt;
 }
 
-bool SendRawToPrinter(const QString& printerName, const QByteArray& bytes, Prompter& prompter)
+bool SendRawToPrinter(const QString& printerName, const QByteArray& bytes, Prompter& prompter, int timeoutMs)
 {
-    const std::optional<RawJobFailure> failure =
-        PrintRawJob(printerName, QString::fromUtf8("\xE5\xBC\x80\xE9\x92\xB1\xE7\xAE\xB1"), bytes); // 开钱箱
+    const std::optional<RawJobFailure> failure = PrintRawJob(
+        printerName, QString::fromUtf8("\xE5\xBC\x80\xE9\x92\xB1\xE7\xAE\xB1"), bytes, timeoutMs); // 开钱箱
     if (!failure) return true;
     // 打开钱箱错误
     prompter.message(QString(), PromptIcon::Information,

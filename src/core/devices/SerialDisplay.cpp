@@ -1,8 +1,10 @@
 #include "devices/SerialDisplay.h"
 
+#include "devices/DevicePort.h"
 #include "devices/PortPath.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSerialPort>
 
 #include <termios.h>
@@ -39,15 +41,25 @@ void SerialDisplay::com_rest()
 bool SerialDisplay::com_init(const QString& settingsPath, int port, int baud)
 {
     SerialDisplay::com_rest();
-    const QString path = PortPath(settingsPath, QStringLiteral("Com%1").arg(port));
-    if (path.isEmpty()) return false;
+    const QString name = QStringLiteral("Com%1").arg(port);
+    const QString path = PortPath(settingsPath, name);
+    timeoutMs_ = PortTimeoutMs(settingsPath);
+    if (path.isEmpty()) {
+        lastError_ = QStringLiteral("the port %1 has no device").arg(name);
+        return false;
+    }
 
     auto p = std::make_unique<QSerialPort>();
     p->setPortName(path);
-    if (!p->open(QIODevice::ReadWrite)) return false;
+    if (!p->open(QIODevice::ReadWrite)) {
+        lastError_ = QStringLiteral("Cannot open the display port %1 (%2): %3").arg(name, path, p->errorString());
+        return false;
+    }
     const bool set = p->setBaudRate(baud) && p->setDataBits(QSerialPort::Data8)
         && p->setParity(QSerialPort::NoParity) && p->setStopBits(QSerialPort::OneStop)
         && p->setFlowControl(QSerialPort::NoFlowControl);
+    lastError_ = set ? QString()
+                     : QStringLiteral("Cannot set the display port %1 (%2): %3").arg(name, path, p->errorString());
     port_ = std::move(p);
     path_ = path;
     return set;
@@ -55,13 +67,27 @@ bool SerialDisplay::com_init(const QString& settingsPath, int port, int baud)
 
 bool SerialDisplay::com_send(const QByteArray& bytes)
 {
-    if (!port_ || !port_->isOpen()) return false;
-    if (bytes.isEmpty()) return true;
-    if (port_->write(bytes) != bytes.size()) return false;
-    while (port_->bytesToWrite() > 0) {
-        if (!port_->waitForBytesWritten(2000)) return false;
+    if (!port_ || !port_->isOpen()) {
+        if (lastError_.isEmpty()) lastError_ = QStringLiteral("the display port is not open");
+        return false;
     }
-    return true;
+    if (bytes.isEmpty()) return true;
+    const QDeadlineTimer deadline(timeoutMs_);
+    bool written = port_->write(bytes) == bytes.size();
+    while (written && port_->bytesToWrite() > 0 && !deadline.hasExpired())
+        written = port_->waitForBytesWritten(int(deadline.remainingTime()));
+    if (written && port_->bytesToWrite() == 0) {
+        lastError_.clear();
+        return true;
+    }
+    // Given up on: what is left is thrown away so that closing does not wait.
+    lastError_ = QStringLiteral("Cannot write to the display port (%1) within %2 ms: %3")
+                     .arg(path_)
+                     .arg(timeoutMs_)
+                     .arg(port_->errorString());
+    port_->clear(QSerialPort::Output);
+    SerialDisplay::com_rest();
+    return false;
 }
 
 QString SerialDisplay::openPath() const

@@ -1,10 +1,10 @@
 #include "devices/TextPortPrinter.h"
 
+#include "devices/DevicePort.h"
 #include "devices/PortError.h"
 #include "devices/PortPath.h"
 #include "devices/TextCodec.h"
 
-#include <QFile>
 
 namespace zarel {
 
@@ -13,16 +13,14 @@ TextPortPrinter::TextPortPrinter(QString settingsPath) : settingsPath_(std::move
 void TextPortPrinter::print(const QString& portName, const QStringList& lines) const
 {
     const QString path = PortPath(settingsPath_, portName);
-    if (path.isEmpty())
-        throw PortError(QStringLiteral("The printer port \"%1\" is not a port that text can be written to").arg(portName));
-
-    const QByteArray bytes = encode(lines);
-    QFile port(path);
-    if (!port.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw PortError(QStringLiteral("Cannot open the printer port %1 (%2): %3").arg(portName, path, port.errorString()));
-    if (port.write(bytes) != bytes.size() || !port.flush())
-        throw PortError(QStringLiteral("Cannot write to the printer port %1 (%2): %3").arg(portName, path, port.errorString()));
-    port.close();
+    if (path.isEmpty()) {
+        const QString refusal = PortRefusal(settingsPath_, QStringLiteral("PrintPort"), portName);
+        throw PortError(refusal.isEmpty()
+                            ? QStringLiteral("The printer port \"%1\" is not a port that text can be written to").arg(portName)
+                            : refusal);
+    }
+    WriteToDevice(QStringLiteral("printer"), portName, path, encode(lines), PortTimeoutMs(settingsPath_),
+                  IsMappedPort(settingsPath_, portName));
 }
 
 QByteArray TextPortPrinter::encode(const QStringList& lines) const

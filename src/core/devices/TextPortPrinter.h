@@ -12,9 +12,10 @@ public:
     // `settingsPath` is the settings file (for [PortMap] and the code page).
     explicit TextPortPrinter(QString settingsPath);
 
-    // Opens the device of `portName` (see PortPath) for writing, writes the
-    // lines, flushes and closes. Throws PortError when the name gives no
-    // device path (empty, "USB|...") or the device cannot be opened/written.
+    // Writes the lines to the device of `portName` (see PortPath) within the
+    // port time-out (see WriteToDevice). Throws PortError when the name gives
+    // no device path (empty, "USB|...", no port: PortRefusal's text) or the
+    // device cannot be opened or does not take the text in time.
     void print(const QString& portName, const QStringList& lines) const;
 
     // The bytes print() writes for `lines`: each line in the code page,

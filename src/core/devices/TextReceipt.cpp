@@ -3,6 +3,7 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "data/DbValue.h"
+#include "devices/DevicePort.h"
 #include "devices/GeneralNumber.h"
 #include "devices/PortError.h"
 #include "devices/PortPath.h"
@@ -149,6 +150,10 @@ void PrintTextReceipt(const PosSession& session, Prompter& prompter, const BillB
         prompter.hint(QStringLiteral("You have not set up the printer Port! "));
         return;
     }
+    if (const QString refusal = PortRefusal(path, QStringLiteral("PrintPort"), port); !refusal.isEmpty()) {
+        ReportPortRefusalOnce(prompter, refusal);
+        return;
+    }
     const QStringList text = TextReceiptLines(ReceiptOptions::fromSettings(path), session, header, lines);
     const TextPortPrinter printer(path);
     if (!IsSpoolerPort(port)) {
@@ -156,7 +161,8 @@ void PrintTextReceipt(const PosSession& session, Prompter& prompter, const BillB
         return;
     }
     const QString printerName = port.mid(4);
-    if (const auto failure = PrintRawJob(printerName, QStringLiteral("Receipt"), printer.encode(text)))
+    if (const auto failure =
+            PrintRawJob(printerName, QStringLiteral("Receipt"), printer.encode(text), PortTimeoutMs(path)))
         throw PortError(QStringLiteral("Cannot print the receipt on the printer %1: %2 %3")
                             .arg(printerName)
                             .arg(failure->status)

@@ -35,8 +35,10 @@ QStringList TextReceiptLines(const ReceiptOptions& options, const PosSession& se
 // Prints the plain-text receipt to HardWareSet.PrintPort with the options of
 // the settings file. An empty port gives the hint "You have not set up the
 // printer Port! " and prints nothing. A "USB|<printer>" port sends the
-// encoded text to that print-system printer as one raw job; any other name is
-// a device file. Throws PortError when the port or the printer fails.
+// encoded text to that print-system printer as one raw job (given up after
+// the port time-out); a port name (see PortPath) is a device file. A name
+// that is no port is told once per start (PortRefusal) and nothing is
+// written. Throws PortError when the port or the printer fails.
 void PrintTextReceipt(const PosSession& session, Prompter& prompter, const BillBuffer& header,
                       const BillBuffer& lines);
 

@@ -3,6 +3,7 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "data/GoodsSearchIndex.h"
+#include "data/MasterDataCheck.h"
 #include "data/SqliteBulk.h"
 #include "data/TDMFM.h"
 
@@ -276,6 +277,16 @@ FoundGoods found(std::shared_ptr<QSqlQuery> q, std::function<qsizetype()> count)
     return FoundGoodsOf(std::move(result));
 }
 
+// The condition that the row `alias` of `table` itself holds `value` in
+// `column`, read from the table by its rowid: an index lookup takes the
+// indexed column's value from the index, so an index entry that no longer
+// matches its row (a damaged file) would otherwise bring other goods than
+// those asked for.
+QString stored(const QString& table, const QString& alias, const QString& column, const QString& value)
+{
+    return QStringLiteral("(select t.%1 from %2 t where t.rowid=%3.rowid)=%4").arg(column, table, alias, value);
+}
+
 // One step of the local search: its rows in order, counted by the same
 // statement's FROM and WHERE. A step on an indexed key (`few`) is read whole
 // through SQLite's own API: going through Qt costs several times the
@@ -320,6 +331,8 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
 {
     if (text.isEmpty()) return {};
     const Connection& c = dm.conClient();
+    RequireSoundMasterData(c, {QStringLiteral("JBGoods"), QStringLiteral("JBClothBarCode"), QStringLiteral("JBColor"),
+                               QStringLiteral("JBSize")});
     const Dialect& d = c.dialect();
     const QString live = d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")) + QStringLiteral("<>1");
     static const QString goodsColumns = goodsColumnsAfterBarCode();
@@ -338,7 +351,13 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
                 .arg(goodsColumns),
             QStringLiteral("JBClothBarCode b inner join JBGoods g on g.GoodsNo=b.GoodsNo "
                            "left join JBColor c on c.ColorNo=b.ColorNo left join JBSize s on s.SizeNo=b.SizeNo"),
-            QStringLiteral("b.BarCode=:Goods and ") + live, QStringLiteral("b.BarCode, b.GoodsNo"),
+            QStringLiteral("b.BarCode=:Goods and ") + stored(QStringLiteral("JBClothBarCode"), QStringLiteral("b"),
+                                                            QStringLiteral("BarCode"), QStringLiteral(":Goods"))
+                + QStringLiteral(" and ")
+                + stored(QStringLiteral("JBGoods"), QStringLiteral("g"), QStringLiteral("GoodsNo"),
+                         QStringLiteral("b.GoodsNo"))
+                + QStringLiteral(" and ") + live,
+            QStringLiteral("b.BarCode, b.GoodsNo"),
             {{QStringLiteral("ReturnType"), QStringLiteral("MBarCode")}, {QStringLiteral("Goods"), cut}}, true);
         if (!rows.isEmpty()) return rows;
     }
@@ -357,10 +376,13 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
         params.insert(QStringLiteral("ReturnType"), QString::fromLatin1(returnType));
         return localStep(c, selectList, from, where + QStringLiteral(" and ") + live, orderBy, params, few);
     };
-    for (const auto& [returnType, column] : {std::pair{"BarCode", "g.BarCode"}, std::pair{"Code", "g.GoodsCode"},
-                                             std::pair{"Name", "g.GoodsName"}}) {
-        FoundGoods rows =
-            step(returnType, goods, QLatin1String(column) + QStringLiteral("=:Goods"), byNo, byText, true);
+    for (const auto& [returnType, column] : {std::pair{"BarCode", "BarCode"}, std::pair{"Code", "GoodsCode"},
+                                             std::pair{"Name", "GoodsName"}}) {
+        const QString name = QLatin1String(column);
+        FoundGoods rows = step(returnType, goods,
+                               QStringLiteral("g.%1=:Goods and ").arg(name)
+                                   + stored(QStringLiteral("JBGoods"), QStringLiteral("g"), name, QStringLiteral(":Goods")),
+                               byNo, byText, true);
         if (!rows.isEmpty()) return rows;
     }
 

@@ -65,7 +65,10 @@ private:
 // characters or more); the first step with rows gives the result, each row
 // marked with its step in ReturnType. Withdrawn goods are never returned. The
 // rows carry the same columns as the head office's goods search (UnitRate
-// always 1). An empty text finds nothing. Throws DbError.
+// always 1). An exact step returns only rows that hold the text itself (an
+// index out of step with its table never brings other goods). An empty text
+// finds nothing. Throws DbError, and MasterDataDamagedError when the goods,
+// bar code, colour or size table was found damaged (RequireSoundMasterData).
 FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text);
 
 // The goods rows the head office's goods search gives for `text` on

@@ -52,23 +52,84 @@ SaleKeyMap::SaleKeyMap()
 void SaleKeyMap::load(Connection& local)
 {
     QHash<QString, QString> keys;
-    QSqlQuery q = local.exec(QStringLiteral("Select FunName,KeyString,NewKeyString From FuncKeySet"));
+    QHash<QString, QString> memos;
+    QSqlQuery q = local.exec(QStringLiteral("Select FunName,KeyString,NewKeyString,FuncMemo From FuncKeySet"));
     while (q.next()) {
         const QString chosen = q.value(2).toString().trimmed();
         keys.insert(q.value(0).toString(), chosen.isEmpty() ? q.value(1).toString().trimmed() : chosen);
+        memos.insert(q.value(0).toString(), q.value(3).toString().trimmed());
     }
+    memos_ = memos;
     build(keys);
 }
 
 void SaleKeyMap::build(const QHash<QString, QString>& keys)
 {
+    const QList<SaleCommandKey>& commands = SaleCommandDefaults();
+    const auto name = [this](const QString& funName) {
+        const QString memo = memos_.value(funName);
+        return QStringLiteral("[%1]").arg(memo.isEmpty() ? funName : memo);
+    };
+
+    // What the table asks for; a text that is no key falls back at once.
+    QHash<QString, QString> key;
+    QHash<QString, QString> why; // why a command fell back
+    for (const SaleCommandKey& c : commands) {
+        const QString wanted = keys.value(c.FunName, c.defaultKey);
+        if (IsKeyText(wanted)) {
+            key.insert(c.FunName, wanted);
+        } else {
+            key.insert(c.FunName, c.defaultKey);
+            why.insert(c.FunName, wanted.isEmpty() ? QStringLiteral("it had no key")
+                                                   : QStringLiteral("\"%1\" is no key").arg(wanted));
+        }
+    }
+    // Two commands on one key: the one whose default it is keeps it, else the
+    // first tested; the other goes to its default. A command on its own
+    // default never moves and defaults differ, so this ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        QHash<QString, QString> holder;
+        for (const SaleCommandKey& c : commands) {
+            const QString k = key.value(c.FunName);
+            const auto held = holder.constFind(k);
+            if (held == holder.constEnd()) {
+                holder.insert(k, c.FunName);
+                continue;
+            }
+            QString loser = c.FunName;
+            if (k == c.defaultKey) {
+                loser = *held;
+                holder.insert(k, c.FunName);
+            }
+            const QString winner = holder.value(k);
+            QString loserDefault;
+            for (const SaleCommandKey& d : commands)
+                if (d.FunName == loser) loserDefault = d.defaultKey;
+            key.insert(loser, loserDefault);
+            why.insert(loser, QStringLiteral("%1 is the key of %2").arg(k, name(winner)));
+            moved = true;
+            break;
+        }
+    }
+
     keyByCommand_.clear();
     commandByKey_.clear();
-    for (const SaleCommandKey& c : SaleCommandDefaults()) {
-        const QString key = keys.value(c.FunName, c.defaultKey);
-        keyByCommand_.insert(c.FunName, key);
-        if (!key.isEmpty() && !commandByKey_.contains(key)) commandByKey_.insert(key, c.FunName);
+    fallbacks_.clear();
+    for (const SaleCommandKey& c : commands) {
+        const QString k = key.value(c.FunName);
+        keyByCommand_.insert(c.FunName, k);
+        commandByKey_.insert(k, c.FunName);
+        if (why.contains(c.FunName))
+            fallbacks_ << QStringLiteral("%1 now has the key %2 (%3)").arg(name(c.FunName), k, why.value(c.FunName));
     }
+}
+
+QString SaleKeyMap::fallbackHint() const
+{
+    if (fallbacks_.isEmpty()) return QString();
+    return QStringLiteral("The function key table (Ctrl+J) gives some commands a key they can not have:\r\n")
+           + fallbacks_.join(QStringLiteral("\r\n"));
 }
 
 QString SaleKeyMap::commandOf(int qtKey, Qt::KeyboardModifiers modifiers) const

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 namespace zarel {
@@ -23,7 +24,11 @@ const QList<SaleCommandKey>& SaleCommandDefaults();
 // Which sale screen command a key runs. Each command's key is the key table's
 // chosen key (FuncKeySet.NewKeyString) or, when none was chosen, the table's
 // default key (KeyString); a command without a row keeps its built-in
-// default. When two commands have the same key, the one tested first has it.
+// default. No command is ever left without a key: a key text that is no key
+// (IsKeyText) falls back to the command's built-in default; when two
+// commands have the same key, a command whose built-in default it is keeps
+// it, else the one tested first, and the other falls back to its built-in
+// default, taking it from a command that chose it (which falls back in turn).
 class SaleKeyMap {
 public:
     // The built-in defaults only.
@@ -40,11 +45,18 @@ public:
     // The key text of command `funName`; empty when it has none.
     QString keyOf(const QString& funName) const { return keyByCommand_.value(funName); }
 
+    // The hint for the commands whose key from the table could not be
+    // taken, one line each naming the command (its FuncMemo) and the key it
+    // has now; empty when every command has the key the table gives it.
+    QString fallbackHint() const;
+
 private:
     void build(const QHash<QString, QString>& keys);
 
     QHash<QString, QString> keyByCommand_;
     QHash<QString, QString> commandByKey_;
+    QHash<QString, QString> memos_; // FuncMemo by FunName
+    QStringList fallbacks_;         // one line per command that fell back
 };
 
 } // namespace zarel

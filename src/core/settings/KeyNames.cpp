@@ -1,5 +1,7 @@
 #include "settings/KeyNames.h"
 
+#include <QSet>
+
 namespace zarel {
 
 namespace {
@@ -131,6 +133,26 @@ QString KeyEventText(int qtKey, Qt::KeyboardModifiers modifiers)
     if (code == 17) modifiers |= Qt::ControlModifier;
     if (code == 18) modifiers |= Qt::AltModifier;
     return ShortcutText(modifiers, code).trimmed();
+}
+
+bool IsKeyText(const QString& text)
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> all;
+        const Qt::KeyboardModifiers none;
+        for (int mods = 0; mods < 8; ++mods) {
+            Qt::KeyboardModifiers m = none;
+            if (mods & 1) m |= Qt::ShiftModifier;
+            if (mods & 2) m |= Qt::ControlModifier;
+            if (mods & 4) m |= Qt::AltModifier;
+            for (int code = 1; code < 256; ++code) {
+                const QString t = ShortcutText(m, code).trimmed();
+                if (!t.isEmpty()) all.insert(t);
+            }
+        }
+        return all;
+    }();
+    return texts.contains(text);
 }
 
 } // namespace zarel

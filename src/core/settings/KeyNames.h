@@ -27,4 +27,8 @@ int VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 // ShortcutText of a Qt key event's key and modifiers, trimmed.
 QString KeyEventText(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// True when `text` is a key text ShortcutText gives for some key and
+// modifiers ("F12", "Ctrl+Alt+Y", "Up Arrow"); false for anything else.
+bool IsKeyText(const QString& text);
+
 } // namespace zarel

@@ -5,6 +5,7 @@
 #include "app/Prompter.h"
 #include "devices/CashDrawer.h"
 #include "devices/PoleDisplay.h"
+#include "devices/PortPath.h"
 #include "devices/SerialDisplay.h"
 #include "settings/Settings.h"
 
@@ -191,6 +192,18 @@ bool TestCashDrawer(const PosSession& session, const SystemSetForm& form, Prompt
 {
     try {
         form.Save(session.SettingsPath);
+        // A port setting that is no port is told at every test, not once.
+        const QString& path = session.SettingsPath;
+        const QString wiring = ReadSetting(path, kHardWare, QStringLiteral("CashBoxPort"));
+        const QString key = wiring == QLatin1String("0")   ? QStringLiteral("PrintPort")
+                            : wiring == QLatin1String("2") ? QStringLiteral("ScreenPort")
+                                                           : QString();
+        const QString refusal = key.isEmpty() ? QString() : PortRefusal(path, key, ReadSetting(path, kHardWare, key));
+        if (!refusal.isEmpty()) {
+            prompter.error(refusal);
+            prompter.error(kTestFailed);
+            return false;
+        }
         OpenCashDrawer(session, prompter);
         return true;
     } catch (const PosError&) {

@@ -59,8 +59,9 @@ struct SystemSetForm {
 bool TestPoleDisplay(const QString& settingsPath, const SystemSetForm& form, Prompter& prompter,
                      SerialDisplay& line);
 // The drawer test: saves `form`, then opens the drawer as configured; an
-// error of the port or the settings file shows "Testing has failed!". False
-// on failure.
+// error of the port or the settings file shows "Testing has failed!", after
+// the refusal of a port setting that is no port (PortRefusal, shown at every
+// test). False on failure.
 bool TestCashDrawer(const PosSession& session, const SystemSetForm& form, Prompter& prompter);
 
 } // namespace zarel

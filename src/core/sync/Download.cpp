@@ -4,6 +4,7 @@
 #include "data/BulkCopy.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/MasterDataCheck.h"
 #include "data/GoodsSearchIndex.h"
 #include "data/SqliteBulk.h"
 #include "data/TDMFM.h"
@@ -169,7 +170,11 @@ public:
         const ProgressShown progress(dm_.progress, QLatin1String(kBasicDataText));
         if (entire_) {
             const LargerPageCache cache(local_);
-            return runSteps(progress);
+            const bool all = runSteps(progress);
+            // Every master data table was emptied and filled anew, indexes
+            // and all: what the full check found damaged is mended.
+            if (all) ClearMasterDataDamage(local_.db().databaseName());
+            return all;
         }
 
         // The incremental download stores everything in one local

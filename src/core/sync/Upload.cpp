@@ -257,6 +257,7 @@ UploadCounts UploadData(TDMFM& dm)
     }
     counts.bills = int(bills.size());
     counts.shifts = int(shifts.size());
+    bool linkLost = false;
 
     // A damaged page can hide some lines of a bill from every read: nothing
     // leaves a file whose bill or shift tables fail the check.
@@ -285,12 +286,54 @@ UploadCounts UploadData(TDMFM& dm)
                 // reason and stays local.
             }
         }
+        // A bill or record that fails while the head office no longer
+        // answers ends the upload: its messages are dropped and one message
+        // afterwards tells what went up and what waits.
+        const auto headOfficeGone = [&dm](bool failed) {
+            const bool gone = failed && !dm.ProbeConnection(dm.conServer());
+            if (gone) dm.messages().drop();
+            else dm.messages().release();
+            return gone;
+        };
         StoredBills stored(dm);
         for (const QString& orderNo : std::as_const(bills)) {
-            if (sendBill(dm, orderNo, counts) == Sent::Stored) stored.add(orderNo);
+            dm.messages().hold();
+            const Sent sent = sendBill(dm, orderNo, counts);
+            if (headOfficeGone(sent == Sent::Failed)) {
+                linkLost = true;
+                break;
+            }
+            if (sent == Sent::Stored) stored.add(orderNo);
         }
         stored.deleteLocally();
-        for (const QString& orderNo : std::as_const(shifts)) sendShift(dm, orderNo, counts);
+        for (const QString& orderNo : std::as_const(shifts)) {
+            if (linkLost) break;
+            dm.messages().hold();
+            const int failedBefore = counts.shiftsFailed;
+            sendShift(dm, orderNo, counts);
+            linkLost = headOfficeGone(counts.shiftsFailed > failedBefore);
+        }
+    }
+    if (linkLost) {
+        int billsLeft = 0, shiftsLeft = 0;
+        try {
+            billsLeft = int(orderNumbers(dm.conClient(), QStringLiteral("Select OrderNo From QTSaleORder")).size());
+            shiftsLeft = int(
+                orderNumbers(dm.conClient(), QStringLiteral("Select OrderNo From QTOnOverOrder Where OverFlag=1")).size());
+        } catch (const DbError&) {
+            billsLeft = counts.bills - counts.billsSent;
+            shiftsLeft = counts.shifts - counts.shiftsSent;
+        }
+        counts.billsFailed = billsLeft;
+        counts.shiftsFailed = shiftsLeft;
+        dm.prompter.message(QString(), PromptIcon::Error,
+                            QStringLiteral("The link to the server broke off during the up-sending: (%1)Pos Bill and "
+                                           "(%2)Shift msg have been up-sent, (%3)Pos Bill and (%4)Shift msg wait in the "
+                                           "local file for the next up-sending.")
+                                .arg(counts.billsSent)
+                                .arg(counts.shiftsSent)
+                                .arg(billsLeft)
+                                .arg(shiftsLeft));
     }
     if (counts.conflicts > 0)
         ShowHint(dm, QStringLiteral("(%1)Pos Bill carried a voucher, card or return conflict (a voucher already used, "

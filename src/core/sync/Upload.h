@@ -28,11 +28,15 @@ struct UploadCounts {
 
 // Uploads every local bill, then every closed local shift record (OverFlag 1),
 // with the progress window. Online only: offline it does nothing. A failed
-// bill or record is reported and stays local; the rest go on. A bill is never
-// refused for its voucher, card or returns: a voucher or card that could not
-// pay as it did offline, and goods returned beyond what their sold bill sold,
-// are recorded on the server (QTSpendConflict) and, when there are any, the
-// bills are counted in a hint once the progress window has closed. Database errors
+// bill or record is reported and stays local; the rest go on, unless the
+// head office no longer answers: then the upload stops there and, instead of
+// that failure's messages, one message tells how many bills and shift
+// records went up and how many wait in the local file (billsFailed and
+// shiftsFailed count those that wait). A bill is never refused for its
+// voucher, card or returns: a voucher or card that could not pay as it did
+// offline, and goods returned beyond what their sold bill sold, are recorded
+// on the server (QTSpendConflict) and, when there are any, the bills are
+// counted in a hint once the progress window has closed. Database errors
 // are caught here.
 UploadCounts UploadData(TDMFM& dm);
 

@@ -11,6 +11,7 @@
 #include "app/TillStatusLine.h"
 #include "cards/TfrmQTAddCards.h"
 #include "data/DataHelpers.h"
+#include "data/MasterDataCheck.h"
 #include "data/TDMFM.h"
 #include "devices/PoleDisplay.h"
 #include "queries/TfrmQryCKCurrStore.h"
@@ -161,6 +162,16 @@ void TfrmMain::showEvent(QShowEvent* event)
         InitFZAffiMsg();
         statusLine_->refresh();
     });
+    // Once per start, after the menu is up: the full check of the master
+    // data runs on a thread and a connection of its own; the cashier is told
+    // when it finds damage.
+    if (!masterCheck_ && dm_.conClient().isOpen()) {
+        masterCheck_ = new MasterDataCheck(dm_.conClient().db().databaseName(), this);
+        connect(masterCheck_, &MasterDataCheck::finished, this, [this](const MasterDataDamage& damage) {
+            if (!damage.isEmpty()) dm_.prompter.error(MasterDataDamageText(damage));
+        });
+        masterCheck_->start();
+    }
 }
 
 void TfrmMain::InitFZAffiMsg()

@@ -13,6 +13,8 @@ class QShowEvent;
 
 namespace zarel {
 
+class MasterDataCheck;
+
 class Clock;
 class TDMFM;
 class TillStatusLine;
@@ -65,6 +67,9 @@ public:
 
     // The status line at the foot of the menu.
     TillStatusLine* statusLine() const { return statusLine_; }
+    // The background check of the local file's master data, started when
+    // the menu is first shown; null before.
+    MasterDataCheck* masterDataCheck() const { return masterCheck_; }
 
 protected:
     bool formKeyDown(QKeyEvent* event) override;
@@ -98,6 +103,7 @@ private:
     QPushButton* functionButtons_[11];
     QPushButton* spbtCurrentStock_;
     TillStatusLine* statusLine_;
+    MasterDataCheck* masterCheck_ = nullptr; // a child of the menu
 };
 
 } // namespace zarel

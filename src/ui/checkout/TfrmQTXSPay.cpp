@@ -303,8 +303,9 @@ void TfrmQTXSPay::saveBill()
     case PaymentSession::OkResult::Committed:
         break;
     }
-    // The bill is stored whatever the devices do. A device that fails stops
-    // the ones after it; its error goes to the program's error display and
+    // The bill is stored whatever the devices do: each device gives up
+    // within the port time-out and their failures are told in one box.
+    // Anything else that goes wrong goes to the program's error display and
     // the next key closes the screen.
     bool devicesDone = false;
     ReportErrors([&] {

@@ -33,6 +33,9 @@ public:
     void sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
     // Reads the keys of the key table again.
     void reloadKeys();
+    // The hint for commands whose key from the table could not be taken
+    // (SaleKeyMap::fallbackHint); empty when there are none.
+    QString keyHint() const { return keys_.fallbackHint(); }
 
     // The grid's Del: deletes the current line at once.
     void deleteLine();

@@ -357,6 +357,10 @@ void TfrmQTSale::FormShow()
         model_->watch(); // the buffers were opened anew
         if (started) showBillLabels();
         InitForm();
+        // Commands whose key from the key table could not be taken are told
+        // once, when the screen has come up.
+        if (const QString hint = keys_->keyHint(); !hint.isEmpty())
+            QMetaObject::invokeMethod(this, [this, hint] { dm.prompter.hint(hint); }, Qt::QueuedConnection);
     });
 }
 
