@@ -89,7 +89,9 @@ struct LinkProxy::Impl {
 
     mutable std::mutex mutex; // guards the fields below and `pairs`
     bool stop = false;
-    bool held = false;
+    bool held = false;        // nothing passes either way
+    bool repliesHeld = false; // what the target sends is kept back
+    std::string marker;       // holdRepliesAfter: repliesHeld once a client sends this
     int delayMs = 0;
     int accepted = 0;
     std::list<Pair> pairs;
@@ -159,6 +161,7 @@ struct LinkProxy::Impl {
             std::unique_lock lock(mutex);
             if (stop) break;
             const bool quiet = held;
+            const bool replies = !held && !repliesHeld;
             const int delay = delayMs;
             const Clock::time_point now = Clock::now();
 
@@ -168,9 +171,9 @@ struct LinkProxy::Impl {
                 Pair& p = *it;
                 bool ok = true;
                 if (!quiet) {
-                    ok = writeFrom(p.up, p.server, now) && writeFrom(p.down, p.client, now);
+                    ok = writeFrom(p.up, p.server, now) && (!replies || writeFrom(p.down, p.client, now));
                     for (const Flow* f : {&p.up, &p.down}) {
-                        if (f->queue.empty()) continue;
+                        if (f->queue.empty() || (f == &p.down && !replies)) continue;
                         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(f->queue.front().due - now);
                         timeoutMs = std::min<int>(timeoutMs, std::max<int>(1, int(wait.count())));
                     }
@@ -194,7 +197,7 @@ struct LinkProxy::Impl {
                     if (!p.up.eof && p.up.queued < kMaxQueued) clientEvents |= POLLIN;
                     if (!p.down.eof && p.down.queued < kMaxQueued) serverEvents |= POLLIN;
                     if (!p.up.queue.empty() && p.up.queue.front().due <= now) serverEvents |= POLLOUT;
-                    if (!p.down.queue.empty() && p.down.queue.front().due <= now) clientEvents |= POLLOUT;
+                    if (replies && !p.down.queue.empty() && p.down.queue.front().due <= now) clientEvents |= POLLOUT;
                 }
                 // While the link is quiet a side that closes is not even
                 // noticed, as over a link that is down.
@@ -236,7 +239,16 @@ struct LinkProxy::Impl {
                 const bool isClient = (i % 2) == 0;
                 const short ev = fds[i].revents;
                 if (!(ev & (POLLIN | POLLHUP | POLLERR))) continue;
+                const size_t before = p.up.queue.size();
                 const bool ok = isClient ? readInto(p.client, p.up, delay) : readInto(p.server, p.down, delay);
+                if (isClient && !marker.empty()) {
+                    for (size_t k = before; k < p.up.queue.size(); ++k) {
+                        if (p.up.queue[k].bytes.find(marker) == std::string::npos) continue;
+                        repliesHeld = true;
+                        marker.clear();
+                        break;
+                    }
+                }
                 if (!ok) closePair(p); // removed at the next round
                 if (p.client < 0) {
                     p.up.shut = p.down.shut = true;
@@ -302,6 +314,22 @@ void LinkProxy::hold(bool on)
         impl_->held = on;
     }
     impl_->poke();
+}
+
+void LinkProxy::holdReplies(bool on)
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->repliesHeld = on;
+        if (!on) impl_->marker.clear();
+    }
+    impl_->poke();
+}
+
+void LinkProxy::holdRepliesAfter(const std::string& marker)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->marker = marker;
 }
 
 bool LinkProxy::holding() const

@@ -13,6 +13,7 @@ namespace zarel::test {
 // - hold(true): the link goes quiet as a link that is down does: connections
 //   are still accepted and kept open, but no byte passes either way until
 //   hold(false), when what was sent meanwhile goes on;
+// - holdReplies(true): only the answers stay behind;
 // - cutAll(): every open connection is closed on both sides at once.
 // It runs on a thread of its own, so a test thread that blocks in a database
 // call does not stall it. Plain POSIX sockets and the standard library only.
@@ -32,6 +33,14 @@ public:
 
     void setDelay(int millisecondsEachWay);
     void hold(bool on);
+    // While on, bytes reach the target but its answers are kept back (and
+    // go on when it ends): a statement arrives and is carried out, and its
+    // answer is lost on the way back.
+    void holdReplies(bool on);
+    // Arms holdReplies: it begins as soon as a client sends bytes holding
+    // `marker` (a statement's text or one of its values), so that the answer
+    // to exactly that statement is the first one lost.
+    void holdRepliesAfter(const std::string& marker);
     bool holding() const;
     // Closes every connection open now; returns how many there were.
     int cutAll();

@@ -2,6 +2,7 @@
 
 #include "checkout/PaymentFields.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -106,6 +107,9 @@ public:
     // nothing more.
     OkResult ok();
     bool finished() const { return finished_; }
+    // The last OK failed because the head office stopped answering (the
+    // network fault road has run): OK again stores the bill under its number.
+    bool failedOnLink() const { return failedOnLink_; }
 
     // The device steps after the commit. A device that fails throws and stops
     // the ones after it; the bill stays stored.
@@ -127,6 +131,8 @@ private:
     double cashAmount_ = 0;
     bool printReceipt_ = true;
     bool finished_ = false;
+    bool failedOnLink_ = false;
+    QDateTime linkAttemptAt_; // the bill's time at the attempt the link broke under
 };
 
 } // namespace zarel

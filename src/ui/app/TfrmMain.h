@@ -15,6 +15,7 @@ namespace zarel {
 
 class Clock;
 class TDMFM;
+class LinkReturn;
 class TillStatusLine;
 
 // The main menu "Zarel  Clothes Pos System": the full-screen hub that stays
@@ -90,6 +91,7 @@ private:
 
     TDMFM& dm_;
     const Clock& clock_;
+    LinkReturn* linkReturn_ = nullptr;
     CashierLogin cashierLogin_;
     CardIssuing cardIssuing_;
     MenuEnd end_ = MenuEnd::None;

@@ -4,6 +4,7 @@
 //   delay MS    each byte arrives MS milliseconds later, each way
 //   hold        the link goes quiet (connections stay open, nothing passes)
 //   release     the link answers again
+//   replies     only the target's answers are held (release ends it)
 //   cut         every open connection is closed
 //   quit        (or end of input) stops
 #include "support/LinkProxy.h"
@@ -19,7 +20,7 @@ namespace {
 int usage()
 {
     std::cerr << "usage: link-proxy --to HOST:PORT [--listen PORT] [--delay MS]\n"
-                 "then lines on standard input: delay MS | hold | release | cut | quit\n";
+                 "then lines on standard input: delay MS | hold | replies | release | cut | quit\n";
     return 2;
 }
 
@@ -47,7 +48,10 @@ int main(int argc, char** argv)
         while (std::getline(std::cin, line)) {
             if (line.rfind("delay ", 0) == 0) proxy.setDelay(std::atoi(line.c_str() + 6));
             else if (line == "hold") proxy.hold(true);
-            else if (line == "release") proxy.hold(false);
+            else if (line == "release") {
+                proxy.hold(false);
+                proxy.holdReplies(false);
+            } else if (line == "replies") proxy.holdReplies(true);
             else if (line == "cut") std::cout << "cut " << proxy.cutAll() << std::endl;
             else if (line == "quit") break;
             else if (!line.empty()) std::cerr << "unknown command: " << line << std::endl;
