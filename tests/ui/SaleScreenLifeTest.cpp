@@ -37,6 +37,13 @@ struct SentinelHook {
     PosApplication::ErrorHook previous;
 };
 
+// The head office's process serving the till's connection.
+int backendPid(TDMFM& dm)
+{
+    QSqlQuery q = dm.conServer().execDirect(QStringLiteral("select pg_backend_pid()"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 TEST_F(SaleScreenTest, WithoutRightThreeTheScreenClosesAtOnce)
 {
     SentinelHook sentinel;
@@ -69,12 +76,12 @@ TEST_F(SaleScreenTest, EscAsksBeforeTheScreenClosesAndTheBillIsLost)
     // While open, errors go to the screen's hook: with the link up nothing
     // shows and nothing changes.
     dir.prompter.clear();
+    const int backend = backendPid(dm);
     PosApplication::reportError(QStringLiteral("while open"));
     expectBoxes(dir.prompter, {}, "error while open");
     EXPECT_TRUE(sentinel.seen.isEmpty());
     EXPECT_TRUE(dir.session.IsOnline);
-    EXPECT_TRUE(dm.conServer().db().connectOptions().contains(QStringLiteral("connect_timeout=50")))
-        << "a link that answers is not opened again";
+    EXPECT_EQ(backendPid(dm), backend) << "a link that answers is not opened again";
 
     dir.prompter.answers = {true};
     press(Qt::Key_Escape);
@@ -130,13 +137,13 @@ TEST_F(SaleScreenTest, LostLinkThatCanBeReopenedStaysOnline)
 {
     open();
     scan(kTote);
+    const int backend = backendPid(dm);
     db.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
                            "where datname=current_database() and pid<>pg_backend_pid()"));
     dir.prompter.clear();
     scan(kSocks); // the search fails on the dead link; the hook reconnects
     expectBoxes(dir.prompter, {}, "reconnected");
-    EXPECT_TRUE(dm.conServer().db().connectOptions().contains(QStringLiteral("connect_timeout=15")))
-        << s(dm.conServer().db().connectOptions());
+    EXPECT_NE(backendPid(dm), backend) << "opened again";
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_EQ(label(screen->lblConnectSever), "Linked-Net Sale");
     EXPECT_EQ(lineCount(), 1);

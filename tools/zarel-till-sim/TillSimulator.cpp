@@ -18,6 +18,7 @@
 #include "data/DataHelpers.h"
 #include "data/DbValue.h"
 #include "data/NetworkFault.h"
+#include "sync/LinkReturn.h"
 #include "data/TDMFM.h"
 #include "devices/TextReceipt.h"
 #include "operators/Operators.h"
@@ -28,6 +29,7 @@
 #include "shifts/ShiftDesk.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -238,11 +240,21 @@ bool TillSimulator::HandOver()
     });
 }
 
+TillSimulator::~TillSimulator() = default;
+
 void TillSimulator::SellBills(int count)
 {
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < count; ++i) SellOneBill();
+    if (!linkReturn_) linkReturn_ = std::make_unique<LinkReturn>(dm_);
+    for (int i = 0; i < count; ++i) {
+        // Between two bills, as at the sale screen's empty bill: a head
+        // office that answers again after a fault takes the till back online.
+        QCoreApplication::processEvents();
+        linkReturn_->returnOnline();
+        SellOneBill();
+    }
+    linkReturn_->waitForUpload();
     summary_.seconds += timer.nsecsElapsed() / 1e9;
 }
 
@@ -444,6 +456,9 @@ PaymentSession::OkResult TillSimulator::pay(PaymentSession& payment)
     }
     PaymentSession::OkResult result = payment.ok();
     if (result == PaymentSession::OkResult::ProposedExact) result = payment.ok();
+    // The link broke under the commit: the cashier presses OK again, and the
+    // bill is stored under its number (offline, or found already stored).
+    if (result == PaymentSession::OkResult::Failed && payment.failedOnLink()) result = payment.ok();
     if (result == PaymentSession::OkResult::Failed) {
         // A voucher or card balance another till spent meanwhile is refused
         // with its message; the cashier then takes the rest in cash.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace zarel {
 
 class Clock;
 class StderrPrompter;
+class LinkReturn;
 class TDMFM;
 
 // How a simulated till starts.
@@ -76,6 +78,7 @@ class TillSimulator {
 public:
     TillSimulator(TDMFM& dm, StderrPrompter& prompter, const Clock& clock, quint32 seed);
     // The bill's line rule points at this object: it stays where it is.
+    ~TillSimulator();
     TillSimulator(const TillSimulator&) = delete;
     TillSimulator& operator=(const TillSimulator&) = delete;
 
@@ -161,6 +164,8 @@ private:
     TillSimSummary summary_;
     TillActions actions_;
     SaleEntry entry_;
+    // Back online by itself after a fault, checked before each bill.
+    std::unique_ptr<LinkReturn> linkReturn_;
 };
 
 } // namespace zarel

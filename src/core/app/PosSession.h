@@ -3,6 +3,7 @@
 #include "sales/SaleCodes.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 namespace zarel {
@@ -60,6 +61,10 @@ struct PosSession {
     // day it belongs to (ReserveNextBillNo).
     QString ReservedOrderNo;
     QDate ReservedOrderDay;
+
+    // Bills whose online commit the link left without an answer and that the
+    // head office was then found to hold: paying one again finds it stored.
+    QSet<QString> StoredInFlight;
 
     // Screen lock
     QString LockPassword;

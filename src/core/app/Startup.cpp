@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "cards/CardMaintenance.h"
+
 #include "app/Clock.h"
 #include "app/PosSession.h"
 #include "app/Prompter.h"
@@ -169,8 +171,14 @@ void InitShopInfo(TDMFM& dm, const Clock& clock)
         }
     }
     // A till killed between a bill's online commit and its shift amounts
-    // settles them now (online only).
+    // settles them now (online only), and what the link left in flight.
+    SettleInFlight(dm);
+}
+
+void SettleInFlight(TDMFM& dm)
+{
     ResolvePendingShiftAmounts(dm);
+    SettleTopUpsInFlight(dm);
 }
 
 void InitShopSysSet(TDMFM& dm)

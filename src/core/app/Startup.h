@@ -27,6 +27,10 @@ inline constexpr const char* kSettingsDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 // stands for the till's clock. Online it then settles the shift amounts a
 // crash left pending (ResolvePendingShiftAmounts).
 void InitShopInfo(TDMFM& dm, const Clock& clock);
+// Online only: asks the head office about what the link left in flight (bills
+// whose commit got no answer, top-ups) and settles it. Runs whenever the head
+// office answers again (TDMFM::onServerBack).
+void SettleInFlight(TDMFM& dm);
 
 // Online only (does nothing offline): the shop options of the first QTSysSet
 // row into the session (not SPNotDiscount/VIPNotDiscount) and into the

@@ -61,6 +61,8 @@ bool StartupSequence::runSteps()
     if (mode == WorkModeChoice::LinkedNet && !ConnectToServer(dm_, chooser_)) return false;
 
     if (!dm_.OpenLocalDatabase(s.localDatabasePath())) return false;
+    TDMFM& dm = dm_;
+    dm_.onServerBack = [&dm] { SettleInFlight(dm); };
 
     if (!CheckShop(dm_)) {
         if (!s.IsOnline) {
@@ -120,9 +122,13 @@ bool ConnectToServer(TDMFM& dm, StartupChooser& chooser)
         showStandardError(dm, e.text());
     }
     if (dm.session.IsOnline) return true;
-    return dm.prompter.ask(QString(), PromptIcon::Question,
-                           QStringLiteral("Can not connect with the server! You can use the [off-net sale] mode "
-                                          "only now, \r\n Do you want use the [off-net sale ] mode? "));
+    // Offline by the user's choice after a failed connection: the till goes
+    // back online by itself once the head office answers (LinkReturn).
+    dm.offlineByFault = dm.prompter.ask(QString(), PromptIcon::Question,
+                                        QStringLiteral("Can not connect with the server! You can use the [off-net "
+                                                       "sale] mode only now, \r\n Do you want use the [off-net sale ] "
+                                                       "mode? "));
+    return dm.offlineByFault;
 }
 
 bool TakeShop(TDMFM& dm, const QString& shopNo)

@@ -12,6 +12,7 @@
 #include "operators/Operators.h"
 #include "sales/BillRules.h"
 #include "sales/EntryLimits.h"
+#include "shifts/Shifts.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -56,7 +57,60 @@ QVariant textOrNull(const QString& t)
     return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
 }
 
+// Top-ups whose head office commit the link left without an answer: the
+// head office is asked about each when it answers again (SettleTopUpsInFlight).
+void ensureTopUpNotes(Connection& local)
+{
+    local.execDirect(QStringLiteral("CREATE TABLE IF NOT EXISTS QTTopUpPending (AddCardNo TEXT NOT NULL PRIMARY KEY, "
+                                    "CardsCode TEXT NOT NULL, Amount REAL NOT NULL)"));
+}
+
 } // namespace
+
+int SettleTopUpsInFlight(TDMFM& dm)
+{
+    if (!dm.session.IsOnline) return 0;
+    int stored = 0;
+    try {
+        Connection& local = dm.conClient();
+        ensureTopUpNotes(local);
+        QList<QSqlRecord> notes;
+        {
+            QSqlQuery q = local.exec(QStringLiteral("Select AddCardNo,CardsCode,Amount From QTTopUpPending"));
+            while (q.next()) notes << q.record();
+        }
+        for (const QSqlRecord& note : std::as_const(notes)) {
+            const QString addCardNo = note.value(0).toString();
+            const QString cardCode = note.value(1).toString();
+            const double amount = note.value(2).toDouble();
+            QSqlQuery q = dm.conServer().exec(
+                QStringLiteral("Select Count(*) From QTAddCardAmount Where AddCardNo=:AddCardNo And CardsCode=:CardsCode"),
+                {{QStringLiteral("AddCardNo"), addCardNo}, {QStringLiteral("CardsCode"), cardCode}});
+            const bool done = q.next() && q.value(0).toInt() > 0;
+            Transaction t(local);
+            if (done) {
+                const Dialect& d = local.dialect();
+                local.run(QStringLiteral("Update QTCards Set Amount=%1 Where CardsCode=:CardsCode")
+                              .arg(d.roundTo(d.nullDefault(QStringLiteral("Amount"), QStringLiteral("0")) +
+                                                 QStringLiteral("+ :Amount"),
+                                             MoneyDecimals(dm.session))),
+                          {{QStringLiteral("Amount"), amount}, {QStringLiteral("CardsCode"), cardCode}});
+            }
+            local.run(QStringLiteral("Delete From QTTopUpPending Where AddCardNo=:AddCardNo"),
+                      {{QStringLiteral("AddCardNo"), addCardNo}});
+            t.commit();
+            if (done) {
+                ++stored;
+                ShowHint(dm, QStringLiteral("The top-up of %1 to the member card %2 made when the link broke has "
+                                            "reached the server.")
+                                 .arg(FigureText(amount), cardCode));
+            }
+        }
+    } catch (const DbError&) {
+        // Asked again the next time the head office answers.
+    }
+    return stored;
+}
 
 CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command)
 {
@@ -137,6 +191,8 @@ std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double
         ShowHint(dm, beyond);
         return std::nullopt;
     }
+    // A top-up left in flight is settled before another one is made.
+    SettleTopUpsInFlight(dm);
     const int decimals = MoneyDecimals(dm.session);
     const QVariantMap card{{QStringLiteral("CardsCode"), cardCode}};
     auto raised = [decimals](const Connection& c) {
@@ -183,7 +239,23 @@ std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double
                     {QStringLiteral("Operator"), dm.session.CashierName},
                     {QStringLiteral("EndAmount"), topUp.endAmount},
                     {QStringLiteral("Amount"), amount}});
-        onServer.commit();
+        try {
+            onServer.commit();
+        } catch (const DbError&) {
+            // No answer to the commit: the head office may hold the top-up or
+            // not. It is noted and asked about when it answers again, so it
+            // is neither lost nor made twice.
+            if (!dm.ProbeConnection(server)) {
+                Connection& local = dm.conClient();
+                ensureTopUpNotes(local);
+                local.run(QStringLiteral("Insert Into QTTopUpPending (AddCardNo,CardsCode,Amount) Values "
+                                         "(:AddCardNo,:CardsCode,:Amount)"),
+                          {{QStringLiteral("AddCardNo"), topUp.addCardNo},
+                           {QStringLiteral("CardsCode"), cardCode},
+                           {QStringLiteral("Amount"), amount}});
+            }
+            throw;
+        }
     } catch (const DbError& e) {
         showFailure(dm, QStringLiteral("Adding money to saving card has failed! Reason: "), e.text());
         return std::nullopt;

@@ -65,6 +65,14 @@ struct CardTopUp {
 // cashier reads that it is stored and the till's copy follows with the next
 // download of cards.
 std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double amount, const Clock& clock);
+// Online only (0 offline): asks the head office about each top-up whose
+// commit the link left without an answer (noted locally by AddCardMoney):
+// one it holds raises the local copy of the card's balance now and is told
+// ("The top-up of " + amount + " to the member card " + code + " made when
+// the link broke has reached the server."); one it does not hold is dropped.
+// A link that fails again leaves the rest for the next time. Gives the
+// top-ups found stored.
+int SettleTopUpsInFlight(TDMFM& dm);
 
 // What a password change came to: a refusal (the window focuses the box
 // named) or done (changed, or failed with its message shown).

@@ -153,6 +153,38 @@ void dropPending(TDMFM& dm, const QString& orderNo)
                      {{QStringLiteral("OrderNo"), orderNo}});
 }
 
+// The local note of bill `orderNo`'s shift amounts, when there is one.
+std::optional<QSqlRecord> pendingNote(TDMFM& dm, const QString& orderNo)
+{
+    QSqlQuery q = dm.conClient().exec(QStringLiteral("Select %1 From QTShiftPending Where OrderNo=:OrderNo")
+                                          .arg(kPendingColumns),
+                                      {{QStringLiteral("OrderNo"), orderNo}});
+    if (!q.next()) return std::nullopt;
+    return q.record();
+}
+
+// Asks the head office whether the noted bill is stored: when it is, its
+// noted tenders join its shift record; either way the note goes, in one local
+// transaction (with the next bill's number when `nextNumber` is given). True
+// when the bill is stored. Throws DbError (the note then stays).
+bool settleNote(TDMFM& dm, const QSqlRecord& note, const Clock* nextNumber = nullptr)
+{
+    const QString orderNo = text(note, "OrderNo");
+    const bool stored = RowExists(dm, QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), orderNo, true);
+    Transaction t(dm.conClient());
+    if (stored) {
+        for (const char* tender : kTenders) {
+            const double amount = number(note, tender);
+            if (amount != 0) AddLateShiftAmount(dm, text(note, "OnOverOrderNo"), QLatin1String(tender), amount, true);
+        }
+        reserveNextNumber(dm, nextNumber);
+    }
+    dropPending(dm, orderNo);
+    t.commit();
+    if (stored) dm.session.StoredInFlight.insert(orderNo);
+    return stored;
+}
+
 } // namespace
 
 BillCardTerms SessionCardTerms(const PosSession& session)
@@ -318,6 +350,18 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
     const bool pending = shiftFlag && onServer;
     if (pending) {
         try {
+            // An earlier attempt whose outcome the link never told: the head
+            // office is asked first whether it stored the bill, which is then
+            // not stored again.
+            const std::optional<QSqlRecord> note = pendingNote(dm, orderNo);
+            if (dm.session.StoredInFlight.contains(orderNo) || (note && settleNote(dm, *note, nextNumber))) {
+                dm.session.StoredInFlight.remove(orderNo);
+                if (live) {
+                    const double rate = dm.session.PerJFAmount == 0 ? 1 : dm.session.PerJFAmount;
+                    copySpendingLocally(dm, head, terms, (number(head, "RealAmount") - terms.noPointAmount) / rate);
+                }
+                return true;
+            }
             notePending(dm, orderNo, head);
         } catch (const DbError& e) {
             showFailure(dm, QStringLiteral(" Saving pos bill has failed! Reason: "), e.text());
@@ -359,14 +403,21 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
             if (!voucher.isEmpty()) MarkVoucherUsed(dm, voucher, live, noteConflicts ? &conflict : nullptr);
             if (conflict) conflicts.append({*conflict, voucher, number(head, "Card1Amount")});
             for (const SpendConflict& sc : std::as_const(conflicts)) recordConflict(dm, head, sc);
-            // Offline the shift record shares the bill's transaction.
-            if (shiftFlag && !onServer) addTenders(dm, head);
+            // Offline the shift record shares the bill's transaction; a note
+            // left by an online attempt whose outcome is unknown goes with it
+            // (should the head office hold the bill, the upload finds it there).
+            if (shiftFlag && !onServer) {
+                addTenders(dm, head);
+                dropPending(dm, orderNo);
+            }
             if (!onServer) reserveNextNumber(dm, nextNumber);
             t.commit();
         }
     } catch (const DbError& e) {
         DropReservedBillNo(dm.session);
-        if (pending) {
+        // A head office that no longer answers may have stored the bill or
+        // not: its note stays until the head office is asked (settleNote).
+        if (pending && dm.ProbeConnection(c)) {
             try {
                 dropPending(dm, orderNo);
             } catch (const DbError&) {
@@ -415,21 +466,8 @@ int ResolvePendingShiftAmounts(TDMFM& dm)
             QSqlQuery q = dm.conClient().exec(QStringLiteral("Select %1 From QTShiftPending").arg(kPendingColumns));
             while (q.next()) notes << q.record();
         }
-        for (const QSqlRecord& note : std::as_const(notes)) {
-            const QString orderNo = text(note, "OrderNo");
-            const bool stored = RowExists(dm, QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), orderNo, true);
-            Transaction t(dm.conClient());
-            if (stored) {
-                for (const char* tender : kTenders) {
-                    const double amount = number(note, tender);
-                    if (amount != 0)
-                        AddLateShiftAmount(dm, text(note, "OnOverOrderNo"), QLatin1String(tender), amount, true);
-                }
-            }
-            dropPending(dm, orderNo);
-            t.commit();
-            if (stored) ++added;
-        }
+        for (const QSqlRecord& note : std::as_const(notes))
+            if (settleNote(dm, note)) ++added;
     } catch (const DbError& e) {
         showFailure(dm, QStringLiteral("Adding the bill to the shift totals has failed! Reason:"), e.text());
     }

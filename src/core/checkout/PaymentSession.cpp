@@ -1,6 +1,7 @@
 #include "checkout/PaymentSession.h"
 
 #include "app/PosError.h"
+#include "data/NetworkFault.h"
 #include "app/PosSession.h"
 #include "app/Startup.h"
 #include "cards/Cards.h"
@@ -169,13 +170,28 @@ PaymentSession::OkResult PaymentSession::ok()
     }
 
     tenders_.cardKind = dm_.session.CardKind;
-    WritePaymentFields(header_, receivable, back, tenders_, BillNow(dm_, clock_));
+    // Paid again after the link broke under the commit, the bill keeps the
+    // time of that attempt: a head office that stored it holds that time,
+    // and the upload knows the bill by it.
+    const QDateTime when = linkAttemptAt_.isValid() ? linkAttemptAt_ : BillNow(dm_, clock_);
+    WritePaymentFields(header_, receivable, back, tenders_, when);
     cashAmount_ = headerAmount(header_, "CashAmount");
 
+    const bool online = dm_.session.IsOnline;
     if (!SavePosBill(dm_, header_, lines_, clock_)) {
         ShowError(dm_, QStringLiteral("Saving the bill has failed!"));
+        // A head office that stopped answering under the commit takes the
+        // network fault road now: the bill keeps its number, and the next OK
+        // stores it offline, or online once the head office was asked
+        // whether the broken attempt stored it.
+        failedOnLink_ = online && !dm_.ProbeConnection(dm_.conServer());
+        if (failedOnLink_) {
+            linkAttemptAt_ = when;
+            HandleNetworkFault(dm_);
+        }
         return OkResult::Failed;
     }
+    failedOnLink_ = false;
     dm_.session.ReceivedAmount = back + receivable;
     dm_.session.ChangeAmount = back;
     finished_ = true;

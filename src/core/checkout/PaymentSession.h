@@ -2,6 +2,7 @@
 
 #include "checkout/PaymentFields.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -107,6 +108,9 @@ public:
     // nothing more.
     OkResult ok();
     bool finished() const { return finished_; }
+    // The last OK failed because the head office stopped answering (the
+    // network fault road has run): OK again stores the bill under its number.
+    bool failedOnLink() const { return failedOnLink_; }
 
     // The device steps after the commit: display (amount received), drawer,
     // receipt, display (change). Never throws for a device and never waits
@@ -132,6 +136,8 @@ private:
     double cashAmount_ = 0;
     bool printReceipt_ = true;
     bool finished_ = false;
+    bool failedOnLink_ = false;
+    QDateTime linkAttemptAt_; // the bill's time at the attempt the link broke under
 };
 
 // The one message of a stored bill whose devices failed: "The bill is

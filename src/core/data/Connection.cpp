@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 
 #include "data/DbError.h"
+#include "data/LinkWatch.h"
 #include "data/SqliteBulk.h"
 
 #include <QSqlError>
@@ -29,6 +30,7 @@ Connection::Connection(QString name) : name_(std::move(name)), dialect_(makeDial
 
 Connection::~Connection()
 {
+    UnwatchLink(name_);
     forgetStatements();
     if (QSqlDatabase::contains(name_)) {
         {
@@ -41,6 +43,7 @@ Connection::~Connection()
 
 void Connection::setEngine(SqlEngine engine)
 {
+    UnwatchLink(name_);
     forgetStatements();
     auto next = makeDialect(engine);
     if (QSqlDatabase::contains(name_)) {
@@ -73,6 +76,7 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
+    UnwatchLink(name_);
     forgetStatements();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::database(name_, false).close();
 }

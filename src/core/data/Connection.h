@@ -102,6 +102,12 @@ public:
     explicit Transaction(Connection& c) : c_(c) { c_.begin(); }
     ~Transaction() { if (!done_) c_.rollback(); }
     void commit() { c_.commit(); done_ = true; }
+    // Rolls back now (never throws); the object then does nothing more.
+    void rollback()
+    {
+        if (!done_) c_.rollback();
+        done_ = true;
+    }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

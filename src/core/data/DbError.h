@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PosError.h"
+#include "data/LinkLimits.h"
 
 #include <QSqlError>
 #include <QString>
@@ -15,10 +16,11 @@ public:
 };
 
 // The database's own text of `e` (its driver's text when the database gave
-// none), trimmed.
+// none), trimmed; a lock wait that gave up is said so first.
 inline QString DatabaseErrorText(const QSqlError& e)
 {
     const QString t = e.databaseText().trimmed();
+    if (e.nativeErrorCode() == QLatin1String("55P03")) return LockTimeoutText() + QLatin1Char(' ') + t;
     return t.isEmpty() ? e.driverText().trimmed() : t;
 }
 

@@ -3,13 +3,10 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "data/DbError.h"
+#include "data/LinkLimits.h"
 #include "data/TDMFM.h"
 
 namespace zarel {
-
-namespace {
-constexpr int kReopenTimeoutSeconds = 15;
-} // namespace
 
 bool HandleNetworkFault(TDMFM& dm)
 {
@@ -19,15 +16,21 @@ bool HandleNetworkFault(TDMFM& dm)
     bool reconnected = false;
     try {
         QString book;
-        reconnected = dm.ReopenServerConnection(kReopenTimeoutSeconds) && dm.FindAccountBook(book);
+        // A quiet link is given up on within the till's connect time.
+        reconnected = dm.ReopenServerConnection(ReadLinkLimits(dm.session.SettingsPath).connectSeconds) &&
+                      dm.FindAccountBook(book);
     } catch (const DbError&) {
         reconnected = false;
     }
-    if (reconnected) return false;
+    if (reconnected) {
+        dm.serverAnswersAgain();
+        return false;
+    }
 
     dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
                         QStringLiteral("Network fault! The system will switch to [off-net sale] automatically!"));
     dm.SwitchWorkMode();
+    dm.offlineByFault = !dm.session.IsOnline;
     return !dm.session.IsOnline;
 }
 

@@ -6,6 +6,8 @@
 #include "data/HostedDirectory.h"
 #include "data/GoodsSearchIndex.h"
 #include "data/LocalFileCheck.h"
+#include "data/LinkLimits.h"
+#include "data/LinkWatch.h"
 #include "data/LocalFunctions.h"
 #include "data/ServerAddress.h"
 #include "settings/Settings.h"
@@ -25,11 +27,9 @@ const QString kConnectSet = QStringLiteral("ConnectSet");
 const QString kHubPrefix = QStringLiteral("zarhub.");   // 7 characters
 const QString kNodePrefix = QStringLiteral("zarnode."); // 8 characters
 
-constexpr int kServerConnectTimeout = 50;
 // A standby that does not answer within this is left for the next one: the
 // till must not stall on a dead machine while the primary answers.
 constexpr int kStandbyConnectTimeout = 2;
-constexpr int kTestConnectTimeout = 35;
 constexpr int kDirectoryTimeoutMs = 35000;
 constexpr int kCommandTimeoutMs = 80000;
 
@@ -49,6 +49,14 @@ QString uniqueName(const char* kind)
 } // namespace
 
 TDMFM::TDMFM(PosSession& s, Prompter& p) : messages_(p), session(s), prompter(messages_) {}
+
+TDMFM::TDMFM(PosSession& s, Prompter& p, const QString& prefix)
+    : session(s)
+    , prompter(p)
+    , conServer_(prefix + QStringLiteral("conServer"))
+    , conClient_(prefix + QStringLiteral("conClient"))
+{
+}
 
 Connection& TDMFM::current()
 {
@@ -77,7 +85,9 @@ Connection& TDMFM::conRead()
         Standby& s = standbys_[i];
         if (!s.retryAt.hasExpired()) continue;
         if (!s.con) s.con = std::make_unique<Connection>(uniqueName("conRead"));
-        if (openOn(*s.con, s.name, serverAdmin_, readBook_, serverPassword_, kStandbyConnectTimeout, true, false)) {
+        const int connectSeconds =
+            std::min(kStandbyConnectTimeout, ReadLinkLimits(session.SettingsPath).connectSeconds);
+        if (openOn(*s.con, s.name, serverAdmin_, readBook_, serverPassword_, connectSeconds, true, false)) {
             readIndex_ = static_cast<int>(i);
             lastError_ = keepError;
             lastErrorRaised_ = keepRaised;
@@ -232,11 +242,8 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
         d.setDatabaseName(database);
         d.setUserName(admin);
         d.setPassword(password);
-        QStringList options{QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds),
-                            QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=30"),
-                            QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3")};
-        if (withCommandTimeout)
-            options << QStringLiteral("options='-c statement_timeout=%1'").arg(kCommandTimeoutMs);
+        QStringList options = LinkOptions(ReadLinkLimits(session.SettingsPath), connectTimeoutSeconds,
+                                          withCommandTimeout ? kCommandTimeoutMs : 0);
         d.setConnectOptions(options.join(QLatin1Char(';')));
     } else {
         QString driver = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("OdbcDriver"));
@@ -265,6 +272,7 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
         d.close();
         return false;
     }
+    WatchLink(c);
     // On PostgreSQL the catalog is the schema the connection starts in.
     if (*sqlEngine == SqlEngine::PostgreSQL && !catalog.isEmpty() && !UseDatabase(c, catalog)) {
         c.close();
@@ -285,7 +293,8 @@ bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QSt
         c.close();
         return false;
     }
-    if (!openOn(c, resolved, adm, cat, pw, kServerConnectTimeout, true, true)) return false;
+    const int connectSeconds = ReadLinkLimits(session.SettingsPath).connectSeconds;
+    if (!openOn(c, resolved, adm, cat, pw, connectSeconds, true, true)) return false;
     if (&c == &conServer_) {
         serverAdmin_ = adm;
         serverPassword_ = pw;
@@ -303,7 +312,8 @@ bool TDMFM::TestServerConnection(const QString& server, const QString& admin, co
     ResolveHostedServer(server, cat, adm, resolved, pw);
     if (hostedRefused_) return false;
     Connection probe(uniqueName("conTest"));
-    const bool ok = openOn(probe, resolved, adm, cat, pw, kTestConnectTimeout, false, false, engine);
+    const int connectSeconds = ReadLinkLimits(session.SettingsPath).connectSeconds;
+    const bool ok = openOn(probe, resolved, adm, cat, pw, connectSeconds, false, false, engine);
     probe.close();
     return ok;
 }
@@ -322,6 +332,7 @@ bool TDMFM::ReopenServerConnection(int connectTimeoutSeconds)
         fail(DatabaseErrorText(d.lastError()), false);
         return false;
     }
+    WatchLink(conServer_);
     return true;
 }
 
@@ -411,6 +422,7 @@ bool TDMFM::SwitchWorkMode()
 {
     if (session.IsOnline) {
         session.IsOnline = false;
+        offlineByFault = false;
         return true;
     }
     QString reason;
@@ -436,6 +448,8 @@ bool TDMFM::SwitchWorkMode()
         return false;
     }
     session.IsOnline = true;
+    offlineByFault = false;
+    serverAnswersAgain();
     return true;
 }
 
@@ -497,7 +511,8 @@ void TDMFM::ResolveHostedServer(const QString& name, QString& catalog, QString& 
     QString ip, dbName, dbPassword;
     {
         Connection directory(uniqueName("conDirectory"));
-        if (!openOn(directory, chosen, doc->sa, doc->dbname, doc->password, kTestConnectTimeout, false, false)) {
+        if (!openOn(directory, chosen, doc->sa, doc->dbname, doc->password,
+                    ReadLinkLimits(session.SettingsPath).connectSeconds, false, false)) {
             refuse(QStringLiteral("Can not connect with the hosted directory: ") + lastError_, true);
             return;
         }

@@ -58,6 +58,10 @@ class TDMFM {
 
 public:
     TDMFM(PosSession& session, Prompter& prompter);
+    // A second data module beside the process's own (work on another
+    // thread): its two connections are named `prefix` + "conServer" and
+    // `prefix` + "conClient", so that they never meet the first module's.
+    TDMFM(PosSession& session, Prompter& prompter, const QString& prefix);
 
     // The head office's account book, open while online.
     Connection& conServer() { return conServer_; }
@@ -149,6 +153,20 @@ public:
     // once without contacting a server; lastError says why.
     void ResolveHostedServer(const QString& name, QString& catalog, QString& admin,
                              QString& server, QString& password);
+
+    // Runs right after conServer answers again (a switch to online, a
+    // connection reopened after a fault), before anything else is done on
+    // it: settles what was in flight when the link broke. Installed by the
+    // start-up; nothing happens while it is empty.
+    std::function<void()> onServerBack;
+    // True while the till works offline because the head office stopped
+    // answering (a network fault, or an online start that failed): it may go
+    // back online by itself. A switch to online clears it.
+    bool offlineByFault = false;
+    void serverAnswersAgain()
+    {
+        if (onServerBack) onServerBack();
+    }
 
     // Why the last server open, account book selection or hosted name
     // resolution failed: the database's or the directory's own text.

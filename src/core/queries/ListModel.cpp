@@ -1,5 +1,7 @@
 #include "queries/ListModel.h"
 
+#include "data/LinkWatch.h"
+
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/DbValue.h"
@@ -375,6 +377,7 @@ Connection& ListReader::connection()
     d.setDatabaseName(source_.database);
     d.setConnectOptions(source_.options);
     if (!d.open()) throw DbError(DatabaseErrorText(d.lastError()));
+    WatchLink(*c);
     if (source_.engine == SqlEngine::Local) registerLocalFunctions(d);
     if (!source_.setup.isEmpty()) c->execDirect(source_.setup);
     if (source_.engine == SqlEngine::PostgreSQL) {

@@ -1,5 +1,7 @@
 #include "app/TfrmMain.h"
 
+#include <QApplication>
+
 #include "app/Clock.h"
 #include "app/PosSession.h"
 #include "app/Prompter.h"
@@ -21,6 +23,7 @@
 #include "queries/TfrmQrySaleDetail.h"
 #include "operators/TfrmChangePasswor.h"
 #include "sales/TfrmQTSale.h"
+#include "sync/LinkReturn.h"
 #include "settings/TfrmQTSystemSet.h"
 #include "shifts/ShiftCommands.h"
 #include "shifts/ShiftDesk.h"
@@ -98,6 +101,19 @@ TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     };
     statusLine_ = new TillStatusLine(dm_, this);
     layout->addWidget(statusLine_);
+    // Back online by itself after a fault: at the main menu as soon as the
+    // head office answers, and the upload in the background.
+    linkReturn_ = new LinkReturn(dm_, this);
+    statusLine_->setLinkReturn(linkReturn_);
+    connect(linkReturn_, &LinkReturn::serverAnswers, this, [this] {
+        ReportErrors([this] {
+            if (isVisible() && !QApplication::activeModalWidget()) linkReturn_->returnOnline();
+            statusLine_->refresh();
+        });
+    });
+    connect(linkReturn_, &LinkReturn::switchedOnline, this, [this] { ReportErrors([this] { statusLine_->refresh(); }); });
+    connect(linkReturn_, &LinkReturn::uploadFinished, this,
+            [this](const QString& text) { ReportErrors([&] { statusLine_->showMoved(text); }); });
 
     auto on = [this](QPushButton* button, void (TfrmMain::*command)()) {
         connect(button, &QPushButton::clicked, this, [this, command] { ReportErrors([&] { (this->*command)(); }); });
@@ -283,7 +299,9 @@ void TfrmMain::sales()
 {
     if (!ShiftDesk(dm_, clock_).mayOpenSales()) return;
     TfrmQTSale sale(dm_, clock_, this);
+    sale.setLinkReturn(linkReturn_);
     sale.exec();
+    linkReturn_->returnOnline();
 }
 
 void TfrmMain::handOverShift()
@@ -291,7 +309,10 @@ void TfrmMain::handOverShift()
     if (!HandOverShift(dm_, clock_, this)) return;
     // Online, the local bills and the shift records just handed over go to
     // the head office; a failed upload does not stop the hand-over.
-    if (dm_.session.IsOnline) statusLine_->showMoved(UploadResultText(UploadData(dm_)));
+    if (dm_.session.IsOnline) {
+        linkReturn_->waitForUpload(); // never two uploads side by side
+        statusLine_->showMoved(UploadResultText(UploadData(dm_)));
+    }
     hide();
     if (!cashierLogin_(dm_, this)) {
         finish(MenuEnd::LoginCancelled);

@@ -17,6 +17,7 @@ class MasterDataCheck;
 
 class Clock;
 class TDMFM;
+class LinkReturn;
 class TillStatusLine;
 
 // The main menu "Zarel  Clothes Pos System": the full-screen hub that stays
@@ -95,6 +96,7 @@ private:
 
     TDMFM& dm_;
     const Clock& clock_;
+    LinkReturn* linkReturn_ = nullptr;
     CashierLogin cashierLogin_;
     CardIssuing cardIssuing_;
     MenuEnd end_ = MenuEnd::None;

@@ -1,6 +1,7 @@
 #include "app/TillStatusLine.h"
 
 #include "app/TillStatus.h"
+#include "sync/LinkReturn.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>
@@ -22,7 +23,9 @@ TillStatusLine::TillStatusLine(TDMFM& dm, QWidget* parent)
 
 void TillStatusLine::refresh()
 {
-    const QString state = TillStatusText(ReadTillStatus(dm_));
+    QString state = TillStatusText(ReadTillStatus(dm_));
+    if (linkReturn_ && !linkReturn_->stateText().isEmpty())
+        state = linkReturn_->stateText() + QStringLiteral("  |  ") + state;
     full_ = moved_.isEmpty() ? state : moved_ + QStringLiteral("  |  ") + state;
     setToolTip(full_);
     showElided();

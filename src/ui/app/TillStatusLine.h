@@ -4,6 +4,7 @@
 
 namespace zarel {
 
+class LinkReturn;
 class TDMFM;
 
 // The quiet status line at the foot of the main menu and the sale screen:
@@ -21,6 +22,11 @@ public:
     // of the state until the next such note.
     void showMoved(const QString& note);
 
+    // The way back online after a fault, whose state leads the line while
+    // there is one ("Server answers again: ...", "Uploading in the
+    // background..."); may be null.
+    void setLinkReturn(LinkReturn* linkReturn) { linkReturn_ = linkReturn; }
+
     // The whole line, uncut.
     QString fullText() const { return full_; }
 
@@ -31,6 +37,7 @@ private:
     void showElided();
 
     TDMFM& dm_;
+    LinkReturn* linkReturn_ = nullptr;
     QString moved_;
     QString full_;
 };

@@ -5,6 +5,7 @@
 #include "app/ReportErrors.h"
 #include "app/TillStatus.h"
 #include "app/TillStatusLine.h"
+#include "sync/LinkReturn.h"
 #include "cards/TfrmSelectCards.h"
 #include "checkout/PaymentSession.h"
 #include "checkout/TfrmCardPay.h"
@@ -398,6 +399,7 @@ void SaleKeyDispatcher::upload()
                                        "the [linked-net sale] mode."));
         return;
     }
+    if (s_.linkReturn()) s_.linkReturn()->waitForUpload(); // never two uploads side by side
     s_.statusLine->showMoved(UploadResultText(UploadData(s_.dm)));
 }
 

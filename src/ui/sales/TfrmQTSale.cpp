@@ -1,5 +1,10 @@
 #include "sales/TfrmQTSale.h"
 
+#include "app/ReportErrors.h"
+#include "sync/LinkReturn.h"
+
+#include <QApplication>
+
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "app/ReportErrors.h"
@@ -411,7 +416,33 @@ void TfrmQTSale::newBill()
 {
     if (entry.newBill()) showBillLabels();
     ClearLblEdtValue();
-    statusLine->refresh();
+    returnOnlineIfAnswering();
+    showWorkMode();
+}
+
+void TfrmQTSale::setLinkReturn(LinkReturn* linkReturn)
+{
+    linkReturn_ = linkReturn;
+    statusLine->setLinkReturn(linkReturn);
+    if (!linkReturn) return;
+    auto refresh = [this] { ReportErrors([this] { showWorkMode(); }); };
+    connect(linkReturn, &LinkReturn::serverAnswers, this, [this] {
+        ReportErrors([this] {
+            // Never in the middle of a bill: the return waits for the next
+            // empty one.
+            if (bill.dtsDetail.isEmpty() && !QApplication::activeModalWidget()) returnOnlineIfAnswering();
+            showWorkMode();
+        });
+    });
+    connect(linkReturn, &LinkReturn::uploadFinished, this, [this](const QString& text) {
+        ReportErrors([&] { statusLine->showMoved(text); });
+    });
+    connect(linkReturn, &LinkReturn::switchedOnline, this, refresh);
+}
+
+void TfrmQTSale::returnOnlineIfAnswering()
+{
+    if (linkReturn_ && bill.dtsDetail.isEmpty()) linkReturn_->returnOnline();
 }
 
 void TfrmQTSale::showTotals()

@@ -16,6 +16,8 @@ class QTableView;
 
 namespace zarel {
 
+class LinkReturn;
+
 class BillLinesModel;
 class Clock;
 class SaleEntryFields;
@@ -78,6 +80,13 @@ public:
     QLabel* lblPChangeAmount;
     // Work mode, shop, cashier, shift and what waits for upload.
     TillStatusLine* statusLine;
+    // The way back online after a fault (the main menu's); null: none.
+    // Set before the screen is shown.
+    void setLinkReturn(LinkReturn* linkReturn);
+    LinkReturn* linkReturn() const { return linkReturn_; }
+    // At an empty bill: back to linked-net sale when the head office
+    // answers again after a fault.
+    void returnOnlineIfAnswering();
 
     BillLinesModel& linesModel() const { return *model_; }
 
@@ -125,6 +134,7 @@ private:
     void FormShow();
 
     bool shown_ = false;
+    LinkReturn* linkReturn_ = nullptr;
     std::unique_ptr<BillLinesModel> model_; // after `bill`: it watches the lines
     std::unique_ptr<SaleErrorHook> hook_;
     std::unique_ptr<SaleKeyDispatcher> keys_;
