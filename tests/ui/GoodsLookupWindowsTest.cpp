@@ -209,13 +209,13 @@ TEST_F(OfflineLookupTest, LongChoiceListReadsMoreAsTheCashierScrolls)
         opened = w.dbgGoods->model()->rowCount();
         press(w, Qt::Key_End, Qt::ControlModifier);
         afterEnd = w.dbgGoods->model()->rowCount();
-        for (int i = 0; i < 6; ++i) press(w, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 12; ++i) press(w, Qt::Key_End, Qt::ControlModifier);
         afterMore = w.dbgGoods->model()->rowCount();
         press(w, Qt::Key_Return);
     });
     lookup(QStringLiteral("velvet"), script, "velvet");
-    EXPECT_EQ(opened, 100);
-    EXPECT_GT(afterEnd, 100);
+    EXPECT_EQ(opened, kFoundGoodsPage);
+    EXPECT_GT(afterEnd, kFoundGoodsPage);
     EXPECT_EQ(afterMore, 450);
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(s(handed[0].found.value("GoodsCode").toString()), "VEL450");

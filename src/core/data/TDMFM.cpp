@@ -51,8 +51,9 @@ QString uniqueName(const char* kind)
 TDMFM::TDMFM(PosSession& s, Prompter& p) : messages_(p), session(s), prompter(messages_) {}
 
 TDMFM::TDMFM(PosSession& s, Prompter& p, const QString& prefix)
-    : session(s)
-    , prompter(p)
+    : messages_(p)
+    , session(s)
+    , prompter(messages_)
     , conServer_(prefix + QStringLiteral("conServer"))
     , conClient_(prefix + QStringLiteral("conClient"))
 {

@@ -75,14 +75,16 @@ QHash<QString, double> quantities(Connection& c, const QString& sql, const QVari
     return sums;
 }
 
-// Holds the sold bill's header row until the caller's transaction ends, so
-// that two tills returning its goods are judged one after the other.
+// Holds the sold bill until the caller's transaction ends, so that two tills
+// returning its goods are judged one after the other. On PostgreSQL a
+// transaction-level advisory lock keyed by the bill number serves: a row lock
+// would need a right to change the bill, which a till's login does not have.
 void holdSoldBill(Connection& c, const QString& soldOrderNo)
 {
     const QVariantMap params{{QStringLiteral("OrderNo"), soldOrderNo}};
     switch (c.engine()) {
     case SqlEngine::PostgreSQL:
-        c.exec(QStringLiteral("Select OrderNo From QTSaleOrder Where OrderNo=:OrderNo For Update"), params);
+        c.exec(QStringLiteral("Select pg_advisory_xact_lock(hashtextextended(:OrderNo, 0))"), params);
         break;
     case SqlEngine::SqlServer:
         c.exec(QStringLiteral("Select OrderNo From QTSaleOrder With (UpdLock, RowLock) Where OrderNo=:OrderNo"),
