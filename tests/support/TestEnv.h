@@ -15,9 +15,17 @@ namespace zarel::test {
 struct HeadOffice {
     QString host = QStringLiteral("127.0.0.1");
     int port = 0;
+    // The login a till's settings hold (DBAName, DBAPSW): the tills' role,
+    // taken only over TLS.
     QString admin;
     QString password;
+    // The cluster's administrator, for what a test does as head office
+    // (making databases, rows, tables).
+    QString dba;
+    QString dbaPassword;
     QString database;
+    // The certificate authority file of the head office's certificate.
+    static QString caFile();
     // "127.0.0.1,<port>": the server name as a till's settings would hold it.
     QString serverName() const;
     static const HeadOffice& get();
@@ -50,7 +58,7 @@ public:
     PgTestDb& operator=(const PgTestDb&) = delete;
 
     const QString& name() const { return name_; }
-    // Runs SQL as the administrator in this database (several statements
+    // Runs SQL as the cluster's administrator in this database (several statements
     // allowed); throws std::runtime_error with the server's text.
     void exec(const QString& sql) const;
     // Ends every session on this database, each gone before this returns;
@@ -78,7 +86,8 @@ public:
     QString path() const { return dir_.path(); }
     QString settingsPath() const { return session.SettingsPath; }
     QString localDbPath() const { return session.localDatabasePath(); }
-    // Writes the ConnectSet keys that reach the head office database `db`.
+    // Writes the ConnectSet keys that reach the head office database `db` as
+    // the tills' login, over TLS checked against the head office's CA.
     void pointAt(const PgTestDb& db);
 
     PosSession session;

@@ -120,6 +120,9 @@ bool ConnectToServer(TDMFM& dm, StartupChooser& chooser)
         showStandardError(dm, e.text());
     }
     if (dm.session.IsOnline) return true;
+    // A certificate that does not match is no passing fault: the cashier is
+    // told before being offered off-net sale.
+    if (dm.tlsRefused()) showStandardError(dm, dm.lastError());
     return dm.prompter.ask(QString(), PromptIcon::Question,
                            QStringLiteral("Can not connect with the server! You can use the [off-net sale] mode "
                                           "only now, \r\n Do you want use the [off-net sale ] mode? "));

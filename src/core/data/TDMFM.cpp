@@ -8,6 +8,7 @@
 #include "data/LocalFileCheck.h"
 #include "data/LocalFunctions.h"
 #include "data/ServerAddress.h"
+#include "data/TlsSettings.h"
 #include "settings/Settings.h"
 
 #include <QAtomicInt>
@@ -73,6 +74,7 @@ Connection& TDMFM::conRead()
     // to see, not the next one's.
     const QString keepError = lastError_;
     const bool keepRaised = lastErrorRaised_;
+    const bool keepTls = tlsRefused_;
     for (size_t i = 0; i < standbys_.size(); ++i) {
         Standby& s = standbys_[i];
         if (!s.retryAt.hasExpired()) continue;
@@ -81,6 +83,7 @@ Connection& TDMFM::conRead()
             readIndex_ = static_cast<int>(i);
             lastError_ = keepError;
             lastErrorRaised_ = keepRaised;
+            tlsRefused_ = keepTls;
             return *s.con;
         }
         s.con->close();
@@ -88,6 +91,7 @@ Connection& TDMFM::conRead()
     }
     lastError_ = keepError;
     lastErrorRaised_ = keepRaised;
+    tlsRefused_ = keepTls;
     return conServer_;
 }
 
@@ -201,6 +205,7 @@ void TDMFM::fail(const QString& text, bool raised)
 {
     lastError_ = text;
     lastErrorRaised_ = raised;
+    tlsRefused_ = false;
 }
 
 bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, const QString& catalog,
@@ -223,7 +228,12 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
 
     c.setEngine(*sqlEngine);
     QSqlDatabase d = c.db();
+    const TlsSettings tls = TlsSettings::read(session.SettingsPath);
     if (*sqlEngine == SqlEngine::PostgreSQL) {
+        if (!tls.error.isEmpty()) {
+            fail(tls.error, true);
+            return false;
+        }
         QString database = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Database"));
         if (database.isEmpty()) database = QStringLiteral("zarel");
         // The driver quotes these values itself.
@@ -237,6 +247,7 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
                             QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3")};
         if (withCommandTimeout)
             options << QStringLiteral("options='-c statement_timeout=%1'").arg(kCommandTimeoutMs);
+        options << tls.pgOptions();
         d.setConnectOptions(options.join(QLatin1Char(';')));
     } else {
         QString driver = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("OdbcDriver"));
@@ -261,7 +272,11 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
     const bool opened = d.open();
     if (showProgress && progress.hide) progress.hide();
     if (!opened) {
-        fail(DatabaseErrorText(d.lastError()), false);
+        // A refusal of TLS is the till's own to explain, like a bad setting.
+        const QString refused = *sqlEngine == SqlEngine::PostgreSQL
+            ? tls.refusalText(d.lastError().databaseText(), address->host) : QString();
+        fail(refused.isEmpty() ? DatabaseErrorText(d.lastError()) : refused, !refused.isEmpty());
+        tlsRefused_ = !refused.isEmpty();
         d.close();
         return false;
     }
@@ -278,6 +293,7 @@ bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QSt
 {
     lastError_.clear();
     lastErrorRaised_ = false;
+    tlsRefused_ = false;
     QString name = server.isEmpty() ? QStringLiteral(".") : server;
     QString resolved, cat = catalog, adm = admin, pw = password;
     ResolveHostedServer(name, cat, adm, resolved, pw);

@@ -276,15 +276,9 @@ UploadCounts UploadData(TDMFM& dm)
                                               "Bill,(%2)Shift msg")
                                    .arg(counts.bills)
                                    .arg(counts.shifts));
-        if (!bills.isEmpty()) {
-            try {
-                EnsureSpendConflictTable(dm);
-            } catch (const DbError&) {
-                // Another till may have created it meanwhile; if it is still
-                // missing, a bill with a conflict fails with the database's
-                // reason and stays local.
-            }
-        }
+        // The head office's scripts make QTSpendConflict: a till creates no
+        // tables. Where an account book lacks it, a bill with a conflict
+        // fails with the database's reason and stays local.
         StoredBills stored(dm);
         for (const QString& orderNo : std::as_const(bills)) {
             if (sendBill(dm, orderNo, counts) == Sent::Stored) stored.add(orderNo);
