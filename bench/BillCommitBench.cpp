@@ -80,6 +80,8 @@ struct Till {
         session.PerJFAmount = 10;
         if (!OpenShift(dm, 0, clock)) throw std::runtime_error("cannot take over a shift");
         makeBill();
+        // The rounds share the head office copy: their bill numbers must not meet.
+        if (plain) baseNo += QStringLiteral("P");
     }
 
     // The card table of the small demo head office (500 cards), one voucher.

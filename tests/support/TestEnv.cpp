@@ -174,8 +174,27 @@ PgTestDb::PgTestDb(const HeadOffice& server, const QString& label) : server_(&se
              QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name_, tpl));
 }
 
+Connection& PgTestDb::book()
+{
+    if (book_) return *book_;
+    static QAtomicInt counter;
+    auto c = std::make_unique<Connection>(QStringLiteral("testbook-%1").arg(counter.fetchAndAddRelaxed(1)));
+    c->setEngine(SqlEngine::PostgreSQL);
+    QSqlDatabase d = c->db();
+    d.setHostName(server_->host);
+    d.setPort(server_->port);
+    d.setUserName(server_->dba);
+    d.setPassword(server_->dbaPassword);
+    d.setDatabaseName(name_);
+    if (!d.open()) throw std::runtime_error(("cannot open " + name_ + ": " + d.lastError().text()).toStdString());
+    c->execDirect(QStringLiteral("SET search_path TO \"DemoZarel\""));
+    book_ = std::move(c);
+    return *book_;
+}
+
 PgTestDb::~PgTestDb()
 {
+    book_.reset();
     try {
         runAdmin(*server_, QStringLiteral("postgres"),
                  QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/PosSession.h"
+#include "data/Connection.h"
 #include "support/RecordingPrompter.h"
 
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <memory>
 
 namespace zarel::test {
 
@@ -67,10 +70,16 @@ public:
     void dropConnections(bool refuseNewOnes) const;
     void allowConnections() const;
     const HeadOffice& server() const { return *server_; }
+    // A connection of the cluster's administrator in account book
+    // "DemoZarel" of this database, opened at the first call and kept: for
+    // what a test does as head office (rows a till may not write, a table
+    // dropped). Throws std::runtime_error when it cannot be opened.
+    Connection& book();
 
 private:
     const HeadOffice* server_;
     QString name_;
+    std::unique_ptr<Connection> book_;
 };
 
 // The first column of the first row of `sql`, run as the administrator of
