@@ -17,6 +17,7 @@
 #include "data/TDMFM.h"
 #include "sales/BillBuffer.h"
 #include "sales/BillRules.h"
+#include "settings/Settings.h"
 #include "shifts/Shifts.h"
 #include "support/TestEnv.h"
 
@@ -56,14 +57,19 @@ struct Till {
     QString baseNo;
     int counter = 0;
 
-    // On the local file, or on the head office database `db` when given.
-    explicit Till(const PgTestDb* db)
+    // On the local file, or on the head office database `db` when given:
+    // as the tills' login over TLS (how a till runs), or with `plain` as the
+    // administrator without TLS (what TLS costs beside).
+    explicit Till(const PgTestDb* db, bool plain = false)
     {
         if (!dm.OpenLocalDatabase(dir.localDbPath())) throw std::runtime_error("cannot open the local file");
         if (db) {
             dir.pointAt(*db);
             const HeadOffice& ho = HeadOffice::get();
-            if (!dm.ConnectServer(ho.serverName(), ho.admin, ho.password))
+            if (plain)
+                WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("SslMode"),
+                             QStringLiteral("disable"));
+            if (!dm.ConnectServer(ho.serverName(), plain ? ho.dba : ho.admin, plain ? ho.dbaPassword : ho.password))
                 throw std::runtime_error(("cannot reach the head office: " + dm.lastError()).toStdString());
         } else {
             seedLocalCardsAndVouchers();
@@ -74,6 +80,8 @@ struct Till {
         session.PerJFAmount = 10;
         if (!OpenShift(dm, 0, clock)) throw std::runtime_error("cannot take over a shift");
         makeBill();
+        // The rounds share the head office copy: their bill numbers must not meet.
+        if (plain) baseNo += QStringLiteral("P");
     }
 
     // The card table of the small demo head office (500 cards), one voucher.
@@ -307,10 +315,16 @@ int main(int argc, char** argv)
         // One till at a time: the data module's connection names are unique
         // in a process. One reporter for both rounds.
         benchmark::ConsoleReporter display(benchmark::ConsoleReporter::OO_Tabular);
-        for (const bool online : {false, true}) {
-            Till till(online ? &database : nullptr);
+        // The head office as a till reaches it (TLS, the tills' login) and
+        // without TLS as the administrator.
+        static const struct {
+            const char* engine;
+            bool online, plain;
+        } rounds[] = {{"sqlite", false, false}, {"postgresql-tls", true, false}, {"postgresql-notls", true, true}};
+        for (const auto& r : rounds) {
+            Till till(r.online ? &database : nullptr, r.plain);
             BareCommit bare(till);
-            registerEngine(online ? "postgresql" : "sqlite", till, bare);
+            registerEngine(r.engine, till, bare);
             benchmark::RunSpecifiedBenchmarks(&display);
             benchmark::ClearRegisteredBenchmarks();
         }

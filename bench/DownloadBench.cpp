@@ -54,8 +54,8 @@ void admin(const QString& database, const QString& sql)
         const test::HeadOffice& ho = test::HeadOffice::get();
         db.setHostName(ho.host);
         db.setPort(ho.port);
-        db.setUserName(ho.admin);
-        db.setPassword(ho.password);
+        db.setUserName(ho.dba);
+        db.setPassword(ho.dbaPassword);
         db.setDatabaseName(database);
         if (!db.open()) throw std::runtime_error("head office not reachable: " + db.lastError().text().toStdString());
         QSqlQuery q(db);
@@ -174,12 +174,12 @@ struct ImportFloor {
         const test::HeadOffice& ho = test::HeadOffice::get();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), ho.password);
+        env.insert(QStringLiteral("PGPASSWORD"), ho.dbaPassword);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), ho.host,
                                          QStringLiteral("-p"), QString::number(ho.port), QStringLiteral("-U"),
-                                         ho.admin, QStringLiteral("-d"), kCopy, QStringLiteral("-c"), command});
+                                         ho.dba, QStringLiteral("-d"), kCopy, QStringLiteral("-c"), command});
         if (!p.waitForFinished(-1) || p.exitCode() != 0) throw std::runtime_error("psql \\copy failed");
     }
 

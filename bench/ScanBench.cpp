@@ -30,6 +30,7 @@
 #include "sales/GoodsChooser.h"
 #include "sales/GoodsLookup.h"
 #include "sales/SaleEntry.h"
+#include "settings/Settings.h"
 #include "sync/Download.h"
 
 #include "support/TestEnv.h"
@@ -109,10 +110,15 @@ public:
         qputenv("ZAREL_PGTEMPLATE", "zarel_large");
         copy_.emplace(QStringLiteral("scanbench"));
         qunsetenv("ZAREL_PGTEMPLATE");
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/update-goods-search"), {copy_->name()});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) throw std::runtime_error("update-goods-search failed");
+        // A zarel_large made by older scripts gets the goods search and the
+        // tills' login of today.
+        for (const char* script : {"update-goods-search", "update-till-rights"}) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QStringLiteral(ZAREL_SOURCE_DIR "/headoffice/") + QLatin1String(script), {copy_->name()});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                throw std::runtime_error(std::string(script) + " failed");
+        }
 
         dir_.pointAt(*copy_);
         const test::HeadOffice& ho = test::HeadOffice::get();
@@ -139,6 +145,21 @@ public:
         ss.AmountPoint = 2;
     }
     ~Bench() { sqlite3_close(bare_); }
+
+    // Online: the head office as a till reaches it (the tills' login over
+    // TLS) or, with `tls` false, as the administrator without TLS; the
+    // connection is made again only when that changes.
+    void login(bool tls)
+    {
+        if (tls == tls_) return;
+        const test::HeadOffice& ho = test::HeadOffice::get();
+        WriteSetting(dir_.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("SslMode"),
+                     tls ? QString() : QStringLiteral("disable"));
+        entry_.reset();
+        if (!dm.ConnectServer(ho.serverName(), tls ? ho.admin : ho.dba, tls ? ho.password : ho.dbaPassword))
+            throw std::runtime_error("cannot connect: " + dm.lastError().toStdString());
+        tls_ = tls;
+    }
 
     // A sale entry with an open bill in the work mode asked for.
     SaleEntry& entry(bool online)
@@ -249,6 +270,7 @@ private:
 
     SettableClock clock_{QDateTime::currentDateTime()};
     std::unique_ptr<SaleEntry> entry_;
+    bool tls_ = true;
     sqlite3* bare_ = nullptr;
     sqlite3_stmt* localStatements_[3] = {nullptr, nullptr, nullptr};
 };
@@ -275,6 +297,7 @@ Case caseOf(benchmark::State& state, Bench& b)
     const What what = What(state.range(0));
     Case c;
     c.online = state.range(1) != 0;
+    if (c.online) b.login(state.range(2) != 0);
     c.text = what == ClothBarCode ? b.texts.barCode
         : what == GoodsCode       ? b.texts.goodsCode
         : what == PartialName     ? b.texts.partialName
@@ -282,7 +305,8 @@ Case caseOf(benchmark::State& state, Bench& b)
     c.bare = what == ClothBarCode ? Bench::Bare::ClothBarCode
         : what == GoodsCode       ? Bench::Bare::GoodsCode
                                   : Bench::Bare::Contains;
-    state.SetLabel(QStringLiteral("%1 \"%2\"").arg(c.online ? "online" : "offline", c.text).toStdString());
+    const char* where = !c.online ? "offline" : state.range(2) ? "online tls" : "online notls";
+    state.SetLabel(QStringLiteral("%1 \"%2\"").arg(QLatin1String(where), c.text).toStdString());
     return c;
 }
 
@@ -302,9 +326,11 @@ void report(benchmark::State& state, const std::vector<double>& ours, const std:
 // Every case, offline and online, timed by hand iteration by iteration.
 void cases(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"what", "online"});
-    for (int online : {0, 1})
-        for (int what : {ClothBarCode, GoodsCode, PartialName, Miss}) b->Args({what, online});
+    b->ArgNames({"what", "online", "tls"});
+    for (int what : {ClothBarCode, GoodsCode, PartialName, Miss}) b->Args({what, 0, 0});
+    // Online as a till (TLS) and without TLS, each case once after the other.
+    for (int what : {ClothBarCode, GoodsCode, PartialName, Miss})
+        for (int tls : {1, 0}) b->Args({what, 1, tls});
     // ZAREL_SCAN_ITERATIONS sets more for a profile of one case.
     const int iterations = qEnvironmentVariableIsSet("ZAREL_SCAN_ITERATIONS")
         ? qEnvironmentVariableIntValue("ZAREL_SCAN_ITERATIONS")

@@ -136,14 +136,14 @@ protected:
             ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << dm.lastError().toStdString();
             ASSERT_TRUE(dir.session.IsOnline);
             today = QDate::currentDate();
-            insertTiers(dm.conServer(), false);
+            insertTiers(db->book(), false);
         } else {
             clock.set(QDateTime(QDate(2024, 5, 6), QTime(10, 30)));
             today = clock.now().date();
             insertTiers(dm.conClient(), true);
             for (const auto& r : kDemoCards) insertCard(dm.conClient(), r, today);
         }
-        for (const auto& r : kExtraCards) insertCard(dm.current(), r, today);
+        for (const auto& r : kExtraCards) insertCard(online() ? db->book() : dm.current(), r, today);
     }
 
     bool online() const { return GetParam(); }

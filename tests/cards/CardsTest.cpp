@@ -190,7 +190,7 @@ TEST_P(CardsTest, ApplyCardSetsTheTermsByTypeAndConcession)
 
 TEST_P(CardsTest, DatabaseErrorsReachTheCaller)
 {
-    dm.current().execDirect(QStringLiteral("drop table QTCardDiscount"));
+    (online() ? db->book() : dm.current()).execDirect(QStringLiteral("drop table QTCardDiscount"));
     EXPECT_THROW(CardDiscountTier(dm, 1500), DbError);
     const auto card = FindCard(dm, "8800000002");
     ASSERT_TRUE(card.has_value());

@@ -51,8 +51,8 @@ void openPg(Connection& c, const PgTestDb& db)
     QSqlDatabase d = c.db();
     d.setHostName(ho.host);
     d.setPort(ho.port);
-    d.setUserName(ho.admin);
-    d.setPassword(ho.password);
+    d.setUserName(ho.dba);
+    d.setPassword(ho.dbaPassword);
     d.setDatabaseName(db.name());
     if (!d.open()) throw std::runtime_error("cannot open the head office test database");
     c.execDirect(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"DemoZarel\""));

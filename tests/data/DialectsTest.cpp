@@ -51,8 +51,8 @@ protected:
             d = c.db();
             d.setHostName(ho.host);
             d.setPort(ho.port);
-            d.setUserName(ho.admin);
-            d.setPassword(ho.password);
+            d.setUserName(ho.dba);
+            d.setPassword(ho.dbaPassword);
             d.setDatabaseName(pg_->name());
             ASSERT_TRUE(d.open());
             c.execDirect(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"DemoZarel\""));

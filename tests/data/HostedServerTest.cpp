@@ -128,10 +128,10 @@ protected:
                     "('zarnode.own', '%1', '', 'x')")
                     .arg(ho.serverName()));
         const QString port = QString::number(ho.port);
-        http.serve("/zarhub.xml", directoryDocument("127.0.0.1," + port, "localhost," + port, "zdir", ho.admin,
-                                                    ho.password));
-        http.serve("/zarnode.xml", directoryDocument("localhost:" + port, "127.0.0.1:" + port, "zdir", ho.admin,
-                                                     ho.password));
+        http.serve("/zarhub.xml", directoryDocument("127.0.0.1," + port, "localhost," + port, "zdir", ho.dba,
+                                                    ho.dbaPassword));
+        http.serve("/zarnode.xml", directoryDocument("localhost:" + port, "127.0.0.1:" + port, "zdir", ho.dba,
+                                                     ho.dbaPassword));
         WriteSetting(dir.settingsPath(), "HostedDirectory", "zarhub", http.url("/zarhub.xml").toString());
         WriteSetting(dir.settingsPath(), "HostedDirectory", "zarnode", http.url("/zarnode.xml").toString());
     }
@@ -188,8 +188,8 @@ TEST_F(HostedServerTest, ResolvesNamesByTheirPrefix)
         else EXPECT_EQ(http.hits(c.document), before + 1) << ctx;
         EXPECT_EQ(server, QString(c.server).replace("P", port)) << ctx;
         EXPECT_EQ(catalog, c.catalog) << ctx;
-        EXPECT_EQ(admin, c.admin == "SA" ? ho.admin : c.admin) << ctx;
-        EXPECT_EQ(password, c.password == "PW" ? ho.password : c.password) << ctx;
+        EXPECT_EQ(admin, c.admin == "SA" ? ho.dba : c.admin) << ctx;
+        EXPECT_EQ(password, c.password == "PW" ? ho.dbaPassword : c.password) << ctx;
         EXPECT_EQ(dir.session.HostedDBName, c.hostedDb) << ctx;
     }
 }
@@ -262,7 +262,7 @@ TEST_F(HostedServerTest, UnknownNameOrWrongPasswordFails)
         EXPECT_FALSE(dm.conServer().isOpen()) << ctx;
         EXPECT_TRUE(dir.prompter.entries.isEmpty()) << ctx;
         EXPECT_FALSE(dm.TestServerConnection(c.name, ho.admin, c.password, QString())) << ctx;
-        EXPECT_FALSE(dm.lastError().contains(ho.password)) << ctx;
+        EXPECT_FALSE(dm.lastError().contains(ho.dbaPassword)) << ctx;
     }
     // A hosted row naming a book that does not exist fails at the open.
     EXPECT_FALSE(dm.ConnectServer("zarhub.ghost", ho.admin, "pw4"));
@@ -284,8 +284,8 @@ TEST_F(HostedServerTest, UnreachableDirectoryFailsWithoutHanging)
         {"server stopped", "STOP", {}},
     };
     const QString port = QString::number(ho.port);
-    http.serve("/down.xml", directoryDocument("127.0.0.1,1", "127.0.0.1,1", "zdir", ho.admin, ho.password));
-    http.serve("/nodb.xml", directoryDocument("127.0.0.1," + port, "", "nodir", ho.admin, ho.password));
+    http.serve("/down.xml", directoryDocument("127.0.0.1,1", "127.0.0.1,1", "zdir", ho.dba, ho.dbaPassword));
+    http.serve("/nodb.xml", directoryDocument("127.0.0.1," + port, "", "nodir", ho.dba, ho.dbaPassword));
     for (const auto& c : cases) {
         QString value = c.setting;
         if (value.startsWith('/')) value = http.url(value).toString();
@@ -310,7 +310,7 @@ TEST_F(HostedServerTest, UnreachableDirectoryFailsWithoutHanging)
         EXPECT_TRUE(text.startsWith(" switching to [linked-net sale] has failed,Reason: ")) << c.what;
         EXPECT_FALSE(text.contains("can not connect with the server!")) << c.what << ": " << text.toStdString();
         EXPECT_EQ(text, " switching to [linked-net sale] has failed,Reason: " + dm.lastError() + ".") << c.what;
-        EXPECT_FALSE(text.contains(ho.password)) << c.what;
+        EXPECT_FALSE(text.contains(ho.dbaPassword)) << c.what;
     }
 }
 

@@ -116,8 +116,8 @@ public:
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("schematest-pg-") + label);
         d.setHostName(ho.host);
         d.setPort(ho.port);
-        d.setUserName(ho.admin);
-        d.setPassword(ho.password);
+        d.setUserName(ho.dba);
+        d.setPassword(ho.dbaPassword);
         d.setDatabaseName(pg_.name());
         if (!d.open()) throw std::runtime_error(d.lastError().text().toStdString());
     }

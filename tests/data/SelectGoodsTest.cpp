@@ -61,8 +61,8 @@ protected:
         QSqlDatabase d = con_->db();
         d.setHostName(ho.host);
         d.setPort(ho.port);
-        d.setUserName(ho.admin);
-        d.setPassword(ho.password);
+        d.setUserName(ho.dba);
+        d.setPassword(ho.dbaPassword);
         d.setDatabaseName(pg_->name());
         ASSERT_TRUE(d.open()) << "head office not reachable";
         con_->execDirect(con_->dialect().useDatabase(schema_));

@@ -150,6 +150,26 @@ TEST_F(StandbyTest, DownloadsAndLookupsReadFromTheStandby)
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
 }
 
+TEST_F(StandbyTest, StandbysServeTheTillsLoginOverTls)
+{
+    connect(standby(1).serverName() + QLatin1Char(';') + standby(0).serverName());
+    Connection& c = dm.conRead();
+    ASSERT_EQ(s(dm.readServerName()), s(standby(1).serverName()));
+    EXPECT_EQ(scalar(c, QStringLiteral("select current_user")).toString(), pair().primary.admin);
+    EXPECT_TRUE(scalar(c, QStringLiteral("select pg_is_in_recovery()")).toBool());
+    EXPECT_TRUE(scalar(c, QStringLiteral("select ssl from pg_stat_ssl where pid=pg_backend_pid()")).toBool());
+    EXPECT_TRUE(c.db().connectOptions().contains(QStringLiteral("sslmode=verify-full")));
+    EXPECT_EQ(QueryServerGoods(dm, QStringLiteral("ZR000001")).toList().size(), 1);
+    EXPECT_EQ(calls(standby(1), goodsSearch), 1);
+
+    // Without TLS a standby refuses the tills' login as the primary does.
+    WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("SslMode"), QStringLiteral("disable"));
+    PosSession other = dir.session;
+    TDMFM plain{other, dir.prompter};
+    EXPECT_FALSE(plain.ConnectServer(standby(0).serverName(), pair().primary.admin, pair().primary.password));
+    EXPECT_TRUE(plain.tlsRefused()) << s(plain.lastError());
+}
+
 TEST_F(StandbyTest, MoneyIsReadAndWrittenOnThePrimary)
 {
     connect(standby(0).serverName());

@@ -224,8 +224,10 @@ TEST_F(HeadOfficeTest, DemoDataOnlyForBooksBeginningWithDemo)
 TEST_F(HeadOfficeTest, FirstMarkedBookWins)
 {
     // A second marked book with a smaller account number comes first.
+    // (The tills' login gets into a new book as headoffice/update-till-rights lets it.)
     db.exec("CREATE SCHEMA \"AaBook\";"
-            "INSERT INTO msdb.AccountInfo (AccountNo, AccountName, DBName, PosFlag) VALUES ('00', 'a', 'AaBook', 1)");
+            "INSERT INTO msdb.AccountInfo (AccountNo, AccountName, DBName, PosFlag) VALUES ('00', 'a', 'AaBook', 1);"
+            "GRANT USAGE ON SCHEMA \"AaBook\" TO " + HeadOffice::get().admin);
     ASSERT_TRUE(connect());
     EXPECT_EQ(schemaOf(dm.conServer()), "AaBook");
     EXPECT_FALSE(dir.session.IsDemoData);

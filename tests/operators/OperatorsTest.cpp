@@ -133,7 +133,7 @@ TEST_P(OperatorsTest, RightsAreTheRowsOfTheCashier)
 
 TEST_P(OperatorsTest, DatabaseErrorsReachTheCaller)
 {
-    dm.current().execDirect("drop table QTCashierRight");
+    (online() ? db->book() : dm.current()).execDirect("drop table QTCashierRight");
     EXPECT_THROW(CheckRight(dm, "1111000002", 1), DbError);
 }
 

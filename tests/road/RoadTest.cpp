@@ -271,8 +271,8 @@ protected:
         const HeadOffice& ho = HeadOffice::get();
         c.setHostName(ho.host);
         c.setPort(ho.port);
-        c.setUserName(ho.admin);
-        c.setPassword(ho.password);
+        c.setUserName(ho.dba);
+        c.setPassword(ho.dbaPassword);
         c.setDatabaseName(db_.name());
         int n = -1;
         if (c.open()) {

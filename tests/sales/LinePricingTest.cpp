@@ -74,7 +74,7 @@ protected:
             "SalesPrice,SBeginDate,SEndDate,SalesQty,FinishSaleQty,DiscountFlag,StoreFlag,CSOptions,StopFlag,"
             "Clolor) values (:No,:Code,:Bar,:Name,'M1','pcs',:Area,:SRef,:MinS,:Member,:Cost,:SUSRef,:SUMember,"
             ":BUSRef,:BMember,:Type,:SalesPrice,:Begin,:End,:Qty,:Finish,:DiscountFlag,1,0,0,'')";
-        dm.current().exec(sql, v);
+        (online ? pg->book() : dm.current()).exec(sql, v);
         if (online) dm.conClient().exec(sql, v);
     }
 

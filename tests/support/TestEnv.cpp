@@ -41,8 +41,8 @@ QSqlDatabase adminDb(const HeadOffice& ho, const QString& database)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), cname);
     db.setHostName(ho.host);
     db.setPort(ho.port);
-    db.setUserName(ho.admin);
-    db.setPassword(ho.password);
+    db.setUserName(ho.dba);
+    db.setPassword(ho.dbaPassword);
     db.setDatabaseName(database);
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     if (!db.open()) {
@@ -105,12 +105,20 @@ const HeadOffice& HeadOffice::get()
     static const HeadOffice ho = [] {
         HeadOffice h;
         h.port = confValue(QStringLiteral("ZAREL_PGPORT")).toInt();
-        h.admin = confValue(QStringLiteral("ZAREL_PGADMIN"));
-        h.password = confValue(QStringLiteral("ZAREL_PGPASSWORD"));
+        h.admin = confValue(QStringLiteral("ZAREL_PGTILL"));
+        h.password = confValue(QStringLiteral("ZAREL_PGTILLPASSWORD"));
+        h.dba = confValue(QStringLiteral("ZAREL_PGADMIN"));
+        h.dbaPassword = confValue(QStringLiteral("ZAREL_PGPASSWORD"));
         h.database = confValue(QStringLiteral("ZAREL_PGDATABASE"));
         return h;
     }();
     return ho;
+}
+
+QString HeadOffice::caFile()
+{
+    const QString dir = qEnvironmentVariable("ZAREL_TLS_DIR");
+    return (dir.isEmpty() ? QStringLiteral(ZAREL_SOURCE_DIR "/var/tls") : dir) + QStringLiteral("/ca.crt");
 }
 
 const ReplicatedHeadOffice& ReplicatedHeadOffice::get()
@@ -166,8 +174,27 @@ PgTestDb::PgTestDb(const HeadOffice& server, const QString& label) : server_(&se
              QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name_, tpl));
 }
 
+Connection& PgTestDb::book()
+{
+    if (book_) return *book_;
+    static QAtomicInt counter;
+    auto c = std::make_unique<Connection>(QStringLiteral("testbook-%1").arg(counter.fetchAndAddRelaxed(1)));
+    c->setEngine(SqlEngine::PostgreSQL);
+    QSqlDatabase d = c->db();
+    d.setHostName(server_->host);
+    d.setPort(server_->port);
+    d.setUserName(server_->dba);
+    d.setPassword(server_->dbaPassword);
+    d.setDatabaseName(name_);
+    if (!d.open()) throw std::runtime_error(("cannot open " + name_ + ": " + d.lastError().text()).toStdString());
+    c->execDirect(QStringLiteral("SET search_path TO \"DemoZarel\""));
+    book_ = std::move(c);
+    return *book_;
+}
+
 PgTestDb::~PgTestDb()
 {
+    book_.reset();
     try {
         runAdmin(*server_, QStringLiteral("postgres"),
                  QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
@@ -223,6 +250,7 @@ void ProgramDir::pointAt(const PgTestDb& db)
     WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("DBAPSW"), ScramblePassword(ho.password));
     WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("Engine"), QStringLiteral("PostgreSQL"));
     WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("Database"), db.name());
+    WriteSetting(p, QStringLiteral("ConnectSet"), QStringLiteral("SslRootCert"), HeadOffice::caFile());
 }
 
 } // namespace zarel::test

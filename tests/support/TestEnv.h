@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/PosSession.h"
+#include "data/Connection.h"
 #include "support/RecordingPrompter.h"
 
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <memory>
 
 namespace zarel::test {
 
@@ -15,9 +18,17 @@ namespace zarel::test {
 struct HeadOffice {
     QString host = QStringLiteral("127.0.0.1");
     int port = 0;
+    // The login a till's settings hold (DBAName, DBAPSW): the tills' role,
+    // taken only over TLS.
     QString admin;
     QString password;
+    // The cluster's administrator, for what a test does as head office
+    // (making databases, rows, tables).
+    QString dba;
+    QString dbaPassword;
     QString database;
+    // The certificate authority file of the head office's certificate.
+    static QString caFile();
     // "127.0.0.1,<port>": the server name as a till's settings would hold it.
     QString serverName() const;
     static const HeadOffice& get();
@@ -50,7 +61,7 @@ public:
     PgTestDb& operator=(const PgTestDb&) = delete;
 
     const QString& name() const { return name_; }
-    // Runs SQL as the administrator in this database (several statements
+    // Runs SQL as the cluster's administrator in this database (several statements
     // allowed); throws std::runtime_error with the server's text.
     void exec(const QString& sql) const;
     // Ends every session on this database, each gone before this returns;
@@ -59,10 +70,16 @@ public:
     void dropConnections(bool refuseNewOnes) const;
     void allowConnections() const;
     const HeadOffice& server() const { return *server_; }
+    // A connection of the cluster's administrator in account book
+    // "DemoZarel" of this database, opened at the first call and kept: for
+    // what a test does as head office (rows a till may not write, a table
+    // dropped). Throws std::runtime_error when it cannot be opened.
+    Connection& book();
 
 private:
     const HeadOffice* server_;
     QString name_;
+    std::unique_ptr<Connection> book_;
 };
 
 // The first column of the first row of `sql`, run as the administrator of
@@ -78,7 +95,8 @@ public:
     QString path() const { return dir_.path(); }
     QString settingsPath() const { return session.SettingsPath; }
     QString localDbPath() const { return session.localDatabasePath(); }
-    // Writes the ConnectSet keys that reach the head office database `db`.
+    // Writes the ConnectSet keys that reach the head office database `db` as
+    // the tills' login, over TLS checked against the head office's CA.
     void pointAt(const PgTestDb& db);
 
     PosSession session;

@@ -170,7 +170,8 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", orderNos[i]), 1);
-        QSqlQuery q = dm.conServer().exec("select ConflictKind,TenderCode,Amount,ShopNo,ConflictTime "
+        // The head office reads its conflicts; a till only writes them.
+        QSqlQuery q = pg.book().exec("select ConflictKind,TenderCode,Amount,ShopNo,ConflictTime "
                                           "from QTSpendConflict where OrderNo=:No order by ConflictKind",
                                           {{"No", orderNos[i]}});
         for (const Conflict& want : c.conflicts) {
@@ -194,7 +195,7 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
     EXPECT_EQ(counts.bills + counts.billsSent + counts.conflicts, 0);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(progress, QStringList({QStringLiteral("show:") + progressText(0, 0), QStringLiteral("hide")}));
-    EXPECT_EQ(scalar(dm.conServer(), "select count(*) from QTSpendConflict").toInt(), 6);
+    EXPECT_EQ(scalar(pg.book(), "select count(*) from QTSpendConflict").toInt(), 6);
 }
 
 // A bill sold offline reached the head office while its local copy stayed;

@@ -497,7 +497,8 @@ TEST_F(TillSimTest, TillsToppingUpOneCardAtOnceCountEveryTopUp)
         EXPECT_EQ(run.summary.value("topUpAmount").toDouble(), 10 * kEach) << "till " << i;
         EXPECT_EQ(run.summary.value("offsets").toInt(), kEach) << "till " << i;
     }
-    Connection& c = dm.conServer();
+    // Read as the head office: the top-up records are not the tills' to read.
+    Connection& c = pg.book();
     const QVariantMap code{{QStringLiteral("Code"), card}};
     EXPECT_EQ(scalar(c, QStringLiteral("Select Amount From QTCards Where CardsCode=:Code"), code).toDouble(),
               10 * kEach * kTills);
@@ -581,7 +582,7 @@ TEST_F(TillSimTest, TwoTillsDrawingTheSameNumbersLoseNoBill)
     // The bills the head office recorded a voucher or card conflict for.
     ASSERT_TRUE(upFirst.summary.contains("conflicts")) << s(upFirst.out);
     EXPECT_EQ(upFirst.summary.value("conflicts").toInt(),
-              scalar(dm.conServer(), QStringLiteral("Select Count(Distinct OrderNo) From QTSpendConflict")).toInt())
+              scalar(pg.book(), QStringLiteral("Select Count(Distinct OrderNo) From QTSpendConflict")).toInt())
         << s(upFirst.out);
     const SimRun upSecond = runSim(second.path(), {"--upload", "--cashier", "001", "--password", "1234"});
     EXPECT_EQ(upSecond.exitCode, 1) << s(upSecond.err);

@@ -103,7 +103,7 @@ TEST_P(CardMaintenanceOnline, TopUpRecordsTheBalanceBeforeAndRaisesBothCopies)
     EXPECT_EQ(s(shown), "250");
     EXPECT_EQ(column(dm.conServer(), kSaving, "Amount"), 250);
     EXPECT_EQ(column(dm.conClient(), kSaving, "Amount"), 250);
-    QSqlQuery q = dm.conServer().exec(QStringLiteral("select EndAmount,Amount,Operator,AddDate,AddCardNo from "
+    QSqlQuery q = db.book().exec(QStringLiteral("select EndAmount,Amount,Operator,AddDate,AddCardNo from "
                                                      "QTAddCardAmount where CardsCode=:Code order by AddCardNo desc"),
                                       {{"Code", QString::fromLatin1(kSaving)}});
     ASSERT_TRUE(q.next());

@@ -112,7 +112,9 @@ protected:
         addRows();
     }
 
-    Connection& c() { return dm.current(); }
+    // Where the test puts its rows: the local file, or the head office as
+    // its administrator.
+    Connection& c() { return online() ? db->book() : dm.current(); }
 
     void addRows()
     {

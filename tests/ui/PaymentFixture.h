@@ -83,7 +83,9 @@ protected:
     // both databases.
     void setBalance(const char* code, double balance)
     {
-        for (Connection* c : {&dm.conServer(), &dm.conClient()})
+        // On the head office as its administrator: a card's terms are not the
+        // till's to change.
+        for (Connection* c : {&db.book(), &dm.conClient()})
             c->exec(QStringLiteral("update QTCards set Amount=:Amount,SalesType='User-define discount',Discount=100 "
                                    "where CardsCode=:Code"),
                     {{"Amount", balance}, {"Code", QString::fromLatin1(code)}});

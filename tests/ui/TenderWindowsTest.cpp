@@ -112,7 +112,8 @@ protected:
     void addVoucher(const char* code, double amount, int beginDay, QTime beginTime, int endDay, QTime endTime,
                     QVariant isBack)
     {
-        dm.current().exec(QStringLiteral("insert into QTVoucher (VoucherNo,VoucherCode,Amount,BeginDate,EndDate,"
+        // Vouchers are the head office's to issue.
+        (online() ? db->book() : dm.current()).exec(QStringLiteral("insert into QTVoucher (VoucherNo,VoucherCode,Amount,BeginDate,EndDate,"
                                          "IsBack,DownLogNo) values (:No,:Code,:Amount,:Begin,:End,:IsBack,1)"),
                           {{QStringLiteral("No"), QStringLiteral("T-") + QString::fromLatin1(code)},
                            {QStringLiteral("Code"), QString::fromLatin1(code)},

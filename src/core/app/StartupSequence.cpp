@@ -122,6 +122,9 @@ bool ConnectToServer(TDMFM& dm, StartupChooser& chooser)
         showStandardError(dm, e.text());
     }
     if (dm.session.IsOnline) return true;
+    // A certificate that does not match is no passing fault: the cashier is
+    // told before being offered off-net sale.
+    if (dm.tlsRefused()) showStandardError(dm, dm.lastError());
     // Offline by the user's choice after a failed connection: the till goes
     // back online by itself once the head office answers (LinkReturn).
     dm.offlineByFault = dm.prompter.ask(QString(), PromptIcon::Question,

@@ -485,22 +485,6 @@ bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRec
     return commitBill(dm, header, lines, shiftFlag, terms, nullptr, conflicts);
 }
 
-void EnsureSpendConflictTable(TDMFM& dm)
-{
-    Connection& server = dm.conServer();
-    if (server.engine() == SqlEngine::SqlServer) {
-        server.execDirect(QStringLiteral(
-            "If Object_ID(N'QTSpendConflict',N'U') Is Null Create Table QTSpendConflict (OrderNo nvarchar(50) Not "
-            "Null, ShopNo nvarchar(20), ConflictKind int Not Null, TenderCode nvarchar(50), Amount float, "
-            "ConflictTime datetime, Primary Key (OrderNo, ConflictKind))"));
-    } else {
-        server.execDirect(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS QTSpendConflict (OrderNo text NOT NULL, ShopNo text, ConflictKind integer NOT "
-            "NULL, TenderCode text, Amount double precision, ConflictTime timestamp(0), PRIMARY KEY (OrderNo, "
-            "ConflictKind))"));
-    }
-}
-
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, bool shiftFlag)
 {
     return SavePosBill(dm, header.records(), lines.records(), shiftFlag);

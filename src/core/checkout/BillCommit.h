@@ -92,10 +92,6 @@ struct SpendConflict {
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
                  const BillCardTerms& terms, QList<SpendConflict>* conflicts = nullptr);
 
-// Creates the head office's QTSpendConflict where it is missing (account
-// books made before it existed). Throws DbError when that fails.
-void EnsureSpendConflictTable(TDMFM& dm);
-
 // Online only (0 offline): settles the shift amounts of bills committed
 // online whose local shift addition never happened (the till was killed
 // between the two commits): each noted bill the head office holds gets its

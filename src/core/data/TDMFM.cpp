@@ -10,6 +10,7 @@
 #include "data/LinkWatch.h"
 #include "data/LocalFunctions.h"
 #include "data/ServerAddress.h"
+#include "data/TlsSettings.h"
 #include "settings/Settings.h"
 
 #include <QAtomicInt>
@@ -82,6 +83,7 @@ Connection& TDMFM::conRead()
     // to see, not the next one's.
     const QString keepError = lastError_;
     const bool keepRaised = lastErrorRaised_;
+    const bool keepTls = tlsRefused_;
     for (size_t i = 0; i < standbys_.size(); ++i) {
         Standby& s = standbys_[i];
         if (!s.retryAt.hasExpired()) continue;
@@ -92,6 +94,7 @@ Connection& TDMFM::conRead()
             readIndex_ = static_cast<int>(i);
             lastError_ = keepError;
             lastErrorRaised_ = keepRaised;
+            tlsRefused_ = keepTls;
             return *s.con;
         }
         s.con->close();
@@ -99,6 +102,7 @@ Connection& TDMFM::conRead()
     }
     lastError_ = keepError;
     lastErrorRaised_ = keepRaised;
+    tlsRefused_ = keepTls;
     return conServer_;
 }
 
@@ -212,6 +216,7 @@ void TDMFM::fail(const QString& text, bool raised)
 {
     lastError_ = text;
     lastErrorRaised_ = raised;
+    tlsRefused_ = false;
 }
 
 bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, const QString& catalog,
@@ -234,7 +239,12 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
 
     c.setEngine(*sqlEngine);
     QSqlDatabase d = c.db();
+    const TlsSettings tls = TlsSettings::read(session.SettingsPath);
     if (*sqlEngine == SqlEngine::PostgreSQL) {
+        if (!tls.error.isEmpty()) {
+            fail(tls.error, true);
+            return false;
+        }
         QString database = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("Database"));
         if (database.isEmpty()) database = QStringLiteral("zarel");
         // The driver quotes these values itself.
@@ -245,6 +255,7 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
         d.setPassword(password);
         QStringList options = LinkOptions(ReadLinkLimits(session.SettingsPath), connectTimeoutSeconds,
                                           withCommandTimeout ? kCommandTimeoutMs : 0);
+        options << tls.pgOptions();
         d.setConnectOptions(options.join(QLatin1Char(';')));
     } else {
         QString driver = ReadSetting(session.SettingsPath, kConnectSet, QStringLiteral("OdbcDriver"));
@@ -269,7 +280,11 @@ bool TDMFM::openOn(Connection& c, const QString& server, const QString& admin, c
     const bool opened = d.open();
     if (showProgress && progress.hide) progress.hide();
     if (!opened) {
-        fail(DatabaseErrorText(d.lastError()), false);
+        // A refusal of TLS is the till's own to explain, like a bad setting.
+        const QString refused = *sqlEngine == SqlEngine::PostgreSQL
+            ? tls.refusalText(d.lastError().databaseText(), address->host) : QString();
+        fail(refused.isEmpty() ? DatabaseErrorText(d.lastError()) : refused, !refused.isEmpty());
+        tlsRefused_ = !refused.isEmpty();
         d.close();
         return false;
     }
@@ -287,6 +302,7 @@ bool TDMFM::OpenServerConnection(Connection& c, const QString& server, const QSt
 {
     lastError_.clear();
     lastErrorRaised_ = false;
+    tlsRefused_ = false;
     QString name = server.isEmpty() ? QStringLiteral(".") : server;
     QString resolved, cat = catalog, adm = admin, pw = password;
     ResolveHostedServer(name, cat, adm, resolved, pw);

@@ -171,6 +171,9 @@ public:
     // Why the last server open, account book selection or hosted name
     // resolution failed: the database's or the directory's own text.
     const QString& lastError() const { return lastError_; }
+    // True when that failure was TLS refusing the server or the server
+    // refusing the till without TLS; lastError then says which.
+    bool tlsRefused() const { return tlsRefused_; }
 
 private:
     // Opens `c` on `server` with `engine` (a ConnectSet.Engine value; the
@@ -209,6 +212,7 @@ private:
     QString lastError_;
     bool lastErrorRaised_ = false;
     bool hostedRefused_ = false;
+    bool tlsRefused_ = false;
 };
 
 } // namespace zarel

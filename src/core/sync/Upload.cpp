@@ -277,15 +277,9 @@ UploadCounts UploadData(TDMFM& dm)
                                               "Bill,(%2)Shift msg")
                                    .arg(counts.bills)
                                    .arg(counts.shifts));
-        if (!bills.isEmpty()) {
-            try {
-                EnsureSpendConflictTable(dm);
-            } catch (const DbError&) {
-                // Another till may have created it meanwhile; if it is still
-                // missing, a bill with a conflict fails with the database's
-                // reason and stays local.
-            }
-        }
+        // The head office's scripts make QTSpendConflict: a till creates no
+        // tables. Where an account book lacks it, a bill with a conflict
+        // fails with the database's reason and stays local.
         // A bill or record that fails while the head office no longer
         // answers ends the upload: its messages are dropped and one message
         // afterwards tells what went up and what waits.
