@@ -40,7 +40,8 @@ GRANT SELECT ON
 -- suite's users stay unread.
 GRANT SELECT (UserNo) ON JBUser TO :"till";
 -- The next top-up record number (Max(AddCardNo)).
-GRANT SELECT (AddCardNo) ON QTAddCardAmount TO :"till";
+-- A top-up left in flight is looked for by its number and card.
+GRANT SELECT (AddCardNo, CardsCode) ON QTAddCardAmount TO :"till";
 
 -- The bill commit and the upload: header, lines, shift records, and what a
 -- replayed bill's voucher or card could not pay.
@@ -70,3 +71,5 @@ GRANT UPDATE (IsRegist) ON QTShop TO :"till";
 
 -- The online goods search.
 GRANT EXECUTE ON FUNCTION P_QTSelectGoods(text, integer) TO :"till";
+-- The choice list reads the search a page at a time.
+GRANT EXECUTE ON FUNCTION P_QTSelectGoodsPage(text, integer, text, text, text, integer) TO :"till";

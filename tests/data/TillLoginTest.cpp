@@ -42,7 +42,8 @@ QStringList bookRights(const QString& b)
                           "qtcarddiscount", "qtvoucher", "qtsaleorder", "qtsaleorderdetail", "qtonoverorder",
                           "fzaffiche"})
         r << QStringLiteral("%1.%2: SELECT").arg(b, QLatin1String(t));
-    r << QStringLiteral("%1.jbuser.userno: SELECT").arg(b) << QStringLiteral("%1.qtaddcardamount.addcardno: SELECT").arg(b);
+    r << QStringLiteral("%1.jbuser.userno: SELECT").arg(b) << QStringLiteral("%1.qtaddcardamount.addcardno: SELECT").arg(b)
+      << QStringLiteral("%1.qtaddcardamount.cardscode: SELECT").arg(b);
     for (const char* t : {"qtsaleorder", "qtsaleorderdetail", "qtonoverorder", "qtspendconflict"})
         r << QStringLiteral("%1.%2: INSERT").arg(b, QLatin1String(t));
     auto columns = [&](const char* table, const char* privilege, std::initializer_list<const char*> cols) {
@@ -59,6 +60,9 @@ QStringList bookRights(const QString& b)
     columns("qtcashier", "UPDATE", {"password"});
     columns("qtshop", "UPDATE", {"isregist"});
     r << QStringLiteral("%1.p_qtselectgoods(goods text, selecttype integer): EXECUTE").arg(b);
+    r << QStringLiteral("%1.p_qtselectgoodspage(goods text, selecttype integer, afterstep text, aftercode text, "
+                        "afterno text, pagesize integer): EXECUTE")
+             .arg(b);
     return r;
 }
 
