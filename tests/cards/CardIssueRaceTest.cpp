@@ -111,7 +111,7 @@ TEST(CardIssueRaceTest, TwoTillsIssuingOneCodeAtOnceStoreOneCard)
     // after the other till's card was stored: only the code can clash.
     pg.exec(QStringLiteral(
         "create sequence public.race_card_no start 800000;"
-        "create function public.slow_card() returns trigger language plpgsql as "
+        "create function public.slow_card() returns trigger language plpgsql security definer as "
         "$$begin new.cardno := nextval('public.race_card_no')::text; perform pg_sleep(0.05); return new; end$$;"
         "create trigger slow_card before insert on \"DemoZarel\".qtcards for each row execute function public.slow_card()"));
 

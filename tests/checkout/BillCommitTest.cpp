@@ -75,6 +75,9 @@ protected:
 
     bool online() const { return GetParam(); }
     Connection& billDb() { return dm.current(); }
+    // Where a test writes rows a till may not write: the head office as its
+    // administrator, or the local file.
+    Connection& setupDb() { return online() ? pg->book() : dm.conClient(); }
     Connection& otherDb() { return online() ? dm.conClient() : dm.conServer(); }
     QString orderNo() const { return bill.dtsMain.value(0, "OrderNo").toString(); }
 
@@ -537,12 +540,12 @@ TEST_P(BillCommitTest, AReturnBeyondWhatItsBillSoldRefusesTheWholeBill)
 {
     // Sold bill S-1: 3 of 00000005 and 1 of 00000006 (colour and size 001);
     // another till has taken 2 of 00000005 back.
-    billDb().exec("insert into QTSaleOrder (OrderNo,StoreNo,RealAmount) values ('S-1','01',180)");
-    billDb().exec("insert into QTSaleOrderDetail (OrderNo,SerialNo,GoodsNo,ColorNo,SizeNo,Quantity,Price,Amount) "
+    setupDb().exec("insert into QTSaleOrder (OrderNo,StoreNo,RealAmount) values ('S-1','01',180)");
+    setupDb().exec("insert into QTSaleOrderDetail (OrderNo,SerialNo,GoodsNo,ColorNo,SizeNo,Quantity,Price,Amount) "
                   "values ('S-1',1,'00000005','001','001',2,45,90),('S-1',2,'00000005','001','001',1,45,45),"
                   "('S-1',3,'00000006','001','001',1,45,45),"
                   "('R-0',1,'00000005','001','001',-2,45,-90)");
-    billDb().exec("update QTSaleOrderDetail set Memo='Return:S-1' where OrderNo='R-0'");
+    setupDb().exec("update QTSaleOrderDetail set Memo='Return:S-1' where OrderNo='R-0'");
     if (!online()) dm.conClient().exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000001',10)");
     static const struct {
         const char* goodsNo;

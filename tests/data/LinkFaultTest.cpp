@@ -94,6 +94,7 @@ private:
 
 class LinkFaultTest : public ::testing::Test {
 protected:
+    bool clear_ = false;
     void SetUp() override
     {
         dir.pointAt(pg);
@@ -116,11 +117,25 @@ protected:
         proxy.holdReplies(false);
     }
 
+    // The proxy finds a statement's text only in the clear: a test that loses
+    // the answer to one statement logs its till in as the administrator,
+    // without TLS (the tills' login is taken over TLS only).
+    void inTheClear()
+    {
+        clear_ = true;
+        const HeadOffice& ho = HeadOffice::get();
+        const QString path = dir.settingsPath();
+        WriteSetting(path, QStringLiteral("ConnectSet"), QStringLiteral("SslMode"), QStringLiteral("disable"));
+        WriteSetting(path, QStringLiteral("ConnectSet"), QStringLiteral("DBAName"), ho.dba);
+        WriteSetting(path, QStringLiteral("ConnectSet"), QStringLiteral("DBAPSW"), ScramblePassword(ho.dbaPassword));
+    }
+
     // Online through the proxy, demo shop 01, a shift taken over.
     void goOnline()
     {
         const HeadOffice& ho = HeadOffice::get();
-        ASSERT_TRUE(dm.ConnectServer(QString::fromStdString(proxy.serverName()), ho.admin, ho.password))
+        ASSERT_TRUE(dm.ConnectServer(QString::fromStdString(proxy.serverName()), clear_ ? ho.dba : ho.admin,
+                                     clear_ ? ho.dbaPassword : ho.password))
             << s(dm.lastError());
         UseDemoShopOffline(dir.session);
         dir.session.IsOnline = true;
@@ -424,6 +439,7 @@ TEST_F(LinkFaultTest, FortyCutsInFourHundredBillsLoseNoBillAndStoreNoneTwice)
 // the link is back) it is stored once, its number kept.
 TEST_F(LinkFaultTest, ABillWhoseAnswerIsLostIsStoredOnceUnderItsNumber)
 {
+    inTheClear();
     static const struct {
         const char* name;
         bool linkBackBeforeOkAgain;
@@ -475,6 +491,7 @@ TEST_F(LinkFaultTest, ABillWhoseAnswerIsLostIsStoredOnceUnderItsNumber)
 
 TEST_F(LinkFaultTest, ATopUpWhoseAnswerIsLostIsCountedOnceWhenTheHeadOfficeAnswersAgain)
 {
+    inTheClear();
     goOnline();
     const QString card = QStringLiteral("8800000004"); // a saving card
     {

@@ -240,7 +240,7 @@ TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
     ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
     EXPECT_TRUE(dir.prompter.entries[0].text.startsWith(QLatin1String("(1)Pos Bill carried"))) << s(dir.prompter.entries[0].text);
     EXPECT_EQ(rows(dm.conServer(), "QTSaleOrderDetail", again), 2) << "stored whole";
-    QSqlQuery q = dm.conServer().exec("select ConflictKind,TenderCode,Amount from QTSpendConflict where OrderNo=:No",
+    QSqlQuery q = pg.book().exec("select ConflictKind,TenderCode,Amount from QTSpendConflict where OrderNo=:No",
                                       {{"No", again}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 5);
@@ -253,7 +253,7 @@ TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
     counts = UploadData(dm);
     EXPECT_EQ(counts.bills + counts.billsSent + counts.conflicts, 0);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
-    EXPECT_EQ(scalar(dm.conServer(), "select count(*) from QTSpendConflict").toInt(), 1);
+    EXPECT_EQ(scalar(pg.book(), "select count(*) from QTSpendConflict").toInt(), 1);
 }
 
 // A bill (or shift record) whose earlier upload reached the server but whose

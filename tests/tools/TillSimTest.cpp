@@ -470,7 +470,7 @@ TEST_F(TillSimTest, TopUpsAndOffsetsBeyondTheRulesAreRefused)
     EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("Select Count(*) From QTCards Where Amount<0 Or PointTotal<0"))
                   .toInt(),
               0);
-    EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("Select Count(*) From QTAddCardAmount Where Amount<0")).toInt(), 0);
+    EXPECT_EQ(scalar(pg.book(), QStringLiteral("Select Count(*) From QTAddCardAmount Where Amount<0")).toInt(), 0);
 }
 
 // Two tills top up one saving card and offset its points at the same time:

@@ -152,7 +152,7 @@ TEST_P(CardMaintenanceOnline, TopUpStoredWhoseLocalCopyFailsIsToldAsStored)
     EXPECT_EQ(s(shown), "250") << "the balance the head office holds now";
     EXPECT_EQ(column(dm.conServer(), kSaving, "Amount"), 250);
     EXPECT_EQ(column(dm.conClient(), kSaving, "Amount"), 50);
-    EXPECT_EQ(scalar(dm.conServer(), QStringLiteral("select count(*) from QTAddCardAmount where CardsCode=:Code"
+    EXPECT_EQ(scalar(db.book(), QStringLiteral("select count(*) from QTAddCardAmount where CardsCode=:Code"
                                                     " and Amount=200"),
                      {{"Code", QString::fromLatin1(kSaving)}})
                   .toInt(),
