@@ -7,11 +7,13 @@
 #include "app/TfrmRootSui.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -300,6 +302,63 @@ TEST_F(WindowKeysTest, FormKeysComeAfterTheCommonKeys)
     first->setFocus();
     QTest::keyClicks(first, QStringLiteral("axb"));
     EXPECT_EQ(first->text(), QStringLiteral("ab"));
+}
+
+// Enter on a focused push button presses it, as Space does; Enter in a line
+// edit or on a check box still moves on and presses nothing.
+TEST(WindowKeys, EnterPressesTheFocusedButton)
+{
+    TfrmRootDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* code = new QLineEdit(&window);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &window);
+    auto* check = new QCheckBox(QStringLiteral("check"), &window);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{code, ok, check, cancel}) layout->addWidget(w);
+    ok->setDefault(true); // a default button is not pressed from the line edit
+    QSignalSpy okPressed(ok, &QPushButton::clicked);
+    QSignalSpy cancelPressed(cancel, &QPushButton::clicked);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    static const struct {
+        const char* start;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* focusAfter;
+        int okPresses, cancelPresses;
+        bool checked;
+    } cases[] = {
+        {"code", Qt::Key_Return, Qt::NoModifier, "ok", 0, 0, false},
+        {"ok", Qt::Key_Return, Qt::NoModifier, "ok", 1, 0, false},
+        {"ok", Qt::Key_Enter, Qt::KeypadModifier, "ok", 1, 0, false},
+        {"ok", Qt::Key_Space, Qt::NoModifier, "ok", 1, 0, false},
+        {"check", Qt::Key_Return, Qt::NoModifier, "cancel", 0, 0, false},
+        {"cancel", Qt::Key_Return, Qt::NoModifier, "cancel", 0, 1, false},
+    };
+    const std::map<std::string, QWidget*> controls = {{"code", code}, {"ok", ok}, {"check", check}, {"cancel", cancel}};
+    for (const auto& c : cases) {
+        const std::string context = std::string(c.start) + " key " + QKeySequence(c.key).toString().toStdString();
+        okPressed.clear();
+        cancelPressed.clear();
+        controls.at(c.start)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.focusWidget(), c.key, c.mods);
+        std::string focus = "<none>";
+        for (const auto& [name, w] : controls)
+            if (w == window.focusWidget()) focus = name;
+        EXPECT_EQ(focus, c.focusAfter) << context;
+        EXPECT_EQ(okPressed.count(), c.okPresses) << context;
+        EXPECT_EQ(cancelPressed.count(), c.cancelPresses) << context;
+        EXPECT_EQ(check->isChecked(), c.checked) << context;
+    }
+
+    // A disabled button is not pressed.
+    ok->setFocus(Qt::TabFocusReason);
+    ok->setEnabled(false);
+    okPressed.clear();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(okPressed.count(), 0);
 }
 
 TEST(WindowKeys, EscClosesTheWindow)

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -206,6 +207,11 @@ bool TfrmRoot::commonKeyDown(QWidget* control, QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A focused push button is pressed, as Space would press it.
+        if (auto* button = qobject_cast<QPushButton*>(control); button && button->isEnabled()) {
+            button->click();
+            return true;
+        }
         if (keepsEnter(classify(control))) return false;
         focusNextPrevChild(true);
         return true;

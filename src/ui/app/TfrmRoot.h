@@ -11,7 +11,8 @@ namespace zarel {
 // The base window of the program. It sees every key pressed in it before the
 // focused control does and applies the common dialog keys: Enter and Up/Down
 // move the focus through the tab order unless the focused control uses the
-// key itself, Esc closes the window. Windows are modal: created when opened,
+// key itself, Enter on a focused push button presses it, Esc closes the
+// window. Windows are modal: created when opened,
 // exec(), discarded. A window nested inside (a modal child) handles its own
 // keys; its parent never sees them. A line entry that takes the focus by the
 // keyboard or from the program (not by a click) has its text selected, so

@@ -65,16 +65,6 @@ void TfrmDownloadOptions::done(int result)
     TfrmRootDialog::done(result);
 }
 
-bool TfrmDownloadOptions::commonKeyDown(QWidget* control, QKeyEvent* event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (control == btnIncrease_ || control == btnEntire_)) {
-        static_cast<QPushButton*>(control)->click();
-        return true;
-    }
-    return TfrmRootDialog::commonKeyDown(control, event);
-}
-
 bool TfrmDownloadOptions::formKeyDown(QKeyEvent* event)
 {
     switch (event->key()) {

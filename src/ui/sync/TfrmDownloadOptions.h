@@ -30,8 +30,6 @@ public slots:
     void done(int result) override;
 
 protected:
-    // Enter on a choice presses it.
-    bool commonKeyDown(QWidget* control, QKeyEvent* event) override;
     // F4 and F5 press the two choices.
     bool formKeyDown(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
