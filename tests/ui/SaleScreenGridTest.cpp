@@ -181,7 +181,9 @@ TEST_F(SaleScreenTest, GridKeepsTheFocusUntilTheGoodsEntryIsCalled)
     open();
     scan(kTote);
     press(Qt::Key_Up);
-    press(Qt::Key_F3); // would go to the discount entry: the grid takes the focus back
+    // A click on an entry is leaving the grid: the grid takes the focus back.
+    QTest::mouseClick(screen->suiEdtQuntity, Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_EQ(focusName(), "dbgDetail");
     EXPECT_FALSE(screen->blnGoodsFocus);
     press(Qt::Key_Tab); // on the Quantity column: back to the goods entry
@@ -194,6 +196,33 @@ TEST_F(SaleScreenTest, GridKeepsTheFocusUntilTheGoodsEntryIsCalled)
     press(Qt::Key_Tab);
     EXPECT_EQ(focusName(), "dbgDetail");
     expectBoxes(dir.prompter, {}, "focus moves");
+}
+
+// A discount refused in the grid leaves the keyboard in the grid, and F3 from
+// there takes it to the discount entry: what is typed next goes there, and
+// the grid is closed for editing.
+TEST_F(SaleScreenTest, F3FromTheGridAfterARefusedDiscountTakesTheKeyboardToTheDiscountEntry)
+{
+    open();
+    scan(kBelt);
+    press(Qt::Key_Down);
+    enter("50");
+    expectBoxes(dir.prompter, {hintOf("[Non-Discount]Goods can not be given discount!")}, "belt discount");
+    EXPECT_EQ(focusName(), "dbgDetail");
+    EXPECT_FALSE(screen->blnGoodsFocus);
+
+    press(Qt::Key_F3);
+    EXPECT_EQ(focusName(), "suiEdtDiscount");
+    EXPECT_TRUE(screen->linesModel().gridReadOnly());
+    type(QStringLiteral("9"));
+    EXPECT_EQ(shown(screen->suiEdtDiscount), "9");
+    EXPECT_EQ(number(0, "Discount"), 100);
+    EXPECT_EQ(s(screen->dbgDetail->model()->index(0, BillLinesModel::columnOf(QStringLiteral("Discount"))).data().toString()), "100");
+    dir.prompter.clear();
+    press(Qt::Key_Return); // the whole-bill discount: the belt refuses it again
+    expectBoxes(dir.prompter, {hintOf("[Non-Discount]Goods can not be given discount!")}, "F3 9");
+    EXPECT_EQ(focusName(), "suiEdtGoods");
+    EXPECT_EQ(number(0, "Discount"), 100);
 }
 
 TEST_F(SaleScreenTest, DelRemovesTheCurrentLineWithoutRenumbering)

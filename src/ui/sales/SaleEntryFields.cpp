@@ -165,16 +165,24 @@ void SaleEntryFields::goodsEnter()
     s_.update();
 }
 
+void SaleEntryFields::focusByCommand(QLineEdit* entry)
+{
+    flagged(commandMove_, [entry] {
+        entry->setFocus();
+        entry->selectAll();
+    });
+}
+
 void SaleEntryFields::gridLeft()
 {
-    if (!s_.blnGoodsFocus) {
+    if (!s_.blnGoodsFocus && !commandMove_) {
         s_.dbgDetail->setFocus();
         return;
     }
     s_.showTotals();
     s_.linesModel().setGridReadOnly(true);
     s_.dbgDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    s_.suiEdtGoods->setFocus();
+    if (!commandMove_) s_.suiEdtGoods->setFocus();
 }
 
 } // namespace zarel

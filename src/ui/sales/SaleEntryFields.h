@@ -16,11 +16,17 @@ class TfrmQTSale;
 // valid discount below 100 becomes the next line's discount or, in
 // whole-bill mode, every line's. Leaving the grid while the focus is to go
 // back to the goods entry totals the bill and closes the grid for editing;
-// otherwise the grid (or the goods entry) takes the focus back.
+// otherwise the grid (or the goods entry) takes the focus back. A command
+// that moves the focus from the grid to an entry (F3, F5) is not the cashier
+// leaving it: the grid is totalled and closed, and the entry keeps the focus.
 class SaleEntryFields : public QObject {
     Q_OBJECT
 public:
     explicit SaleEntryFields(TfrmQTSale& screen);
+
+    // A command's move of the focus to `entry`, its text selected. The field
+    // left is checked as on any leave.
+    void focusByCommand(QLineEdit* entry);
 
 private:
     enum class Entry { Quantity, Price, Discount };
@@ -43,6 +49,8 @@ private:
     // Set while a handler here moves the focus itself, so that the moves it
     // makes are not taken for the cashier leaving a field.
     bool busy_ = false;
+    // Set while a command moves the focus (focusByCommand).
+    bool commandMove_ = false;
 };
 
 } // namespace zarel

@@ -473,8 +473,7 @@ void TfrmQTSale::showRecalledBill()
 
 void TfrmQTSale::focusEntry(QLineEdit* entry)
 {
-    entry->setFocus();
-    entry->selectAll();
+    entries_->focusByCommand(entry);
 }
 
 bool TfrmQTSale::gridHasFocus() const
