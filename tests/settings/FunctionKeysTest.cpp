@@ -132,6 +132,70 @@ TEST_F(KeyTableTest, FailedSaveWritesNothingAndSaysSo)
     EXPECT_EQ(s(stored("Help")), "") << "one batch: nothing is written";
 }
 
+// Keys pressed on a row: the keys that move are not recorded, a key another
+// command has is refused with a hint naming it (and the modifier keys pressed
+// on the way are undone), any other key is recorded.
+TEST_F(KeyTableTest, PressedKeysMoveAreRecordedOrAreRefusedAsAnotherCommandsKey)
+{
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='Ctrl+M' Where FunName='MemberCard'"));
+    dm.conClient().exec(QStringLiteral("Delete From FuncKeySet Where FunName='TakeCash'"));
+    FuncKeyTable t;
+    t.load(dm.conClient());
+    using Press = FuncKeyTable::Press;
+    static const struct {
+        const char* row;
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        Press result;
+        const char* keyAfter; // the row's chosen key afterwards
+        const char* hint;     // "" for none
+    } cases[] = {
+        {"Present", Qt::Key_Down, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Up, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Left, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Right, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Tab, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Backtab, Qt::ShiftModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Return, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Enter, Qt::KeypadModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Escape, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_PageDown, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_PageUp, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Home, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_End, Qt::NoModifier, Press::Moves, "", ""},
+        {"Present", Qt::Key_Down, kShift, Press::Moves, "", ""},
+        {"Present", Qt::Key_VolumeUp, Qt::NoModifier, Press::Moves, "", ""}, // no name
+        // Another command's default key, its chosen key, a command without a row.
+        {"Present", Qt::Key_F10, Qt::NoModifier, Press::Refused, "", "F10 is already the key of [Halt (hold) the bill]!"},
+        {"Present", Qt::Key_M, kCtrl, Press::Refused, "", "Ctrl+M is already the key of [Put a member card on the bill]!"},
+        {"Present", Qt::Key_Q, kCtrl, Press::Refused, "", "Ctrl+Q is already the key of [TakeCash]!"},
+        // The default key left by a command that chose another is free.
+        {"Present", Qt::Key_F4, Qt::NoModifier, Press::Recorded, "F4", ""},
+        // Ctrl, then Ctrl+J: refused, and the row is back to what it held.
+        {"Present", Qt::Key_Control, kCtrl, Press::Recorded, "Ctrl", ""},
+        {"Present", Qt::Key_J, kCtrl, Press::Refused, "F4", "Ctrl+J is already the key of [Define the function keys]!"},
+        {"Present", Qt::Key_Control, kCtrl, Press::Recorded, "Ctrl", ""},
+        {"Present", Qt::Key_Alt, kCtrl | kAlt, Press::Recorded, "Ctrl+Alt", ""},
+        {"Present", Qt::Key_P, kCtrl | kAlt, Press::Recorded, "Ctrl+Alt+P", ""},
+        // A key of its own row is its to take; a key just chosen is held.
+        {"Present", Qt::Key_F9, Qt::NoModifier, Press::Recorded, "F9", ""},
+        {"Help", Qt::Key_F4, Qt::NoModifier, Press::Recorded, "F4", ""},
+        {"Present", Qt::Key_F4, Qt::NoModifier, Press::Refused, "F9", "F4 is already the key of [Open the help file]!"},
+    };
+    for (const auto& c : cases) {
+        const std::string ctx = std::string(c.row) + " key " + std::to_string(c.qtKey) + " mods " + std::to_string(int(c.mods));
+        dir.prompter.clear();
+        const int row = rowOf(t, c.row);
+        ASSERT_GE(row, 0) << ctx;
+        EXPECT_EQ(t.press(row, c.qtKey, c.mods, dir.prompter), c.result) << ctx;
+        EXPECT_EQ(s(t.rows().at(row).NewKeyString), c.keyAfter) << ctx;
+        EXPECT_EQ(s(dir.prompter.texts().join('|')), c.hint) << ctx;
+    }
+    ASSERT_TRUE(t.save(dm.conClient(), dir.prompter));
+    EXPECT_EQ(s(stored("Present")), "F9");
+    EXPECT_EQ(s(stored("Help")), "F4");
+}
+
 TEST_F(KeyTableTest, SaleKeyMapTakesChosenKeysOverDefaults)
 {
     SaleKeyMap keys;

@@ -8,6 +8,7 @@
 #include "settings/TfrmFunKeySet.h"
 #include "ui/SaleScreenFixture.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -46,8 +47,8 @@ TEST_F(SaleScreenTest, KeyRecordedAndSavedRunsItsCommandAtOnce)
         const int present = rowOf(w.table(), "Present");
         ASSERT_GE(present, 0);
         w.dbgKeys->setCurrentIndex(w.dbgKeys->model()->index(present, 0));
-        pressIn(w, Qt::Key_F5);
-        EXPECT_EQ(s(w.dbgKeys->model()->index(present, 2).data().toString()), "F5");
+        pressIn(w, Qt::Key_F5, Qt::ShiftModifier);
+        EXPECT_EQ(s(w.dbgKeys->model()->index(present, 2).data().toString()), "Shift+F5");
         pressIn(w, Qt::Key_Control, Qt::ControlModifier);
         EXPECT_EQ(s(w.table().rows().at(present).NewKeyString), "Ctrl");
         pressIn(w, Qt::Key_P, Qt::ControlModifier);
@@ -112,6 +113,58 @@ TEST_F(SaleScreenTest, KeysThatCannotBeTakenFallBackWithOneHint)
     reactivate();
     EXPECT_EQ(modals.driven, 2) << "F2 opens the guide window";
     expectBoxes(dir.prompter, {}, "F12 and F2");
+}
+
+// By keys alone in the key table: Down moves through the rows and records
+// nothing, another command's key is refused with a hint naming it, a free
+// key is recorded, Tab and Enter reach and press OK. Back on the sale screen
+// the label shows the new key, which holds the bill; F4 is still the card's.
+TEST_F(SaleScreenTest, KeyTableMovesByKeysRefusesTakenKeysAndTheLabelsShowTheNewKey)
+{
+    open();
+    Modals modals;
+    std::string focusAfterTabs;
+    modals.on<TfrmFunKeySet>([&](TfrmFunKeySet& w) {
+        ASSERT_EQ(w.dbgKeys->currentIndex().row(), 0);
+        for (int i = 0; i < 9; ++i) pressIn(w, Qt::Key_Down);
+        EXPECT_EQ(w.dbgKeys->currentIndex().row(), 9) << "Down moves";
+        const int halt = rowOf(w.table(), "HaltBill");
+        EXPECT_EQ(w.dbgKeys->currentIndex().row(), halt);
+        for (const FuncKeyRow& r : w.table().rows()) EXPECT_EQ(s(r.NewKeyString), "") << s(r.FunName);
+        pressIn(w, Qt::Key_F4);
+        EXPECT_EQ(s(w.table().rows().at(halt).NewKeyString), "");
+        pressIn(w, Qt::Key_Control, Qt::ControlModifier);
+        pressIn(w, Qt::Key_H, Qt::ControlModifier);
+        EXPECT_EQ(s(w.dbgKeys->model()->index(halt, 2).data().toString()), "Ctrl+H");
+        EXPECT_EQ(w.dbgKeys->currentIndex().row(), halt) << "a recorded key does not move";
+        pressIn(w, Qt::Key_Tab);
+        pressIn(w, Qt::Key_Tab);
+        focusAfterTabs = s(w.focusWidget() ? w.focusWidget()->objectName() : QString());
+        pressIn(w, Qt::Key_Return); // presses OK
+        EXPECT_TRUE(w.isVisible()) << "the dialog stays open after saving";
+        pressIn(w, Qt::Key_Escape);
+    });
+    press(Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EQ(modals.driven, 1);
+    EXPECT_EQ(modals.failSafes, 0);
+    EXPECT_EQ(focusAfterTabs, "btnOK");
+    expectBoxes(dir.prompter,
+                {hintOf("F4 is already the key of [Put a member card on the bill]!"), hintOf("保存成功！")},
+                "key table");
+    EXPECT_EQ(s(storedKey(dm, "HaltBill")), "Ctrl+H");
+    EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("Select Count(*) From FuncKeySet Where NewKeyString<>''")).toInt(), 1);
+
+    reactivate();
+    EXPECT_EQ(s(screen->findChild<QLabel*>(QStringLiteral("lblHaltBill"))->text()), "Halt bill          [Ctrl+H]");
+    EXPECT_EQ(s(screen->findChild<QLabel*>(QStringLiteral("lblMemberCard"))->text()), "Member Card     [F4]");
+    EXPECT_EQ(s(screen->findChild<QLabel*>(QStringLiteral("lblPrice"))->text()), "Price       [Right Arrow/F7]");
+    dir.prompter.clear();
+    scan(kTote);
+    press(Qt::Key_F10);
+    expectBoxes(dir.prompter, {}, "F10 is no longer the hold's key");
+    dir.prompter.answers = {false};
+    press(Qt::Key_H, Qt::ControlModifier);
+    expectBoxes(dir.prompter, {questionBox("Hint", "Are you sure to halt the bill?")}, "Ctrl+H holds");
 }
 
 TEST_F(SaleScreenTest, RestoringDefaultsThenCancelKeepsTheTable)

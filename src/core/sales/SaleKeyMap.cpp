@@ -125,6 +125,22 @@ void SaleKeyMap::build(const QHash<QString, QString>& keys)
     }
 }
 
+QString SaleKeyMap::labelText(const QString& defaultText, const QStringList& funNames) const
+{
+    QStringList keys;
+    bool defaults = true;
+    for (const QString& funName : funNames) {
+        const QString key = keyOf(funName);
+        keys << key;
+        for (const SaleCommandKey& c : SaleCommandDefaults())
+            if (c.FunName == funName && c.defaultKey != key) defaults = false;
+    }
+    const qsizetype open = defaultText.indexOf(QLatin1Char('['));
+    const qsizetype close = defaultText.indexOf(QLatin1Char(']'), open);
+    if (defaults || open < 0 || close < 0) return defaultText;
+    return defaultText.left(open + 1) + keys.join(QLatin1Char('/')) + defaultText.mid(close);
+}
+
 QString SaleKeyMap::fallbackHint() const
 {
     if (fallbacks_.isEmpty()) return QString();

@@ -45,6 +45,12 @@ public:
     // The key text of command `funName`; empty when it has none.
     QString keyOf(const QString& funName) const { return keyByCommand_.value(funName); }
 
+    // A command label's text for the keys the commands `funNames` have now:
+    // `defaultText` as it stands while each has its built-in default key;
+    // otherwise the part in brackets becomes their keys joined by "/"
+    // ("Halt bill          [Ctrl+H]").
+    QString labelText(const QString& defaultText, const QStringList& funNames) const;
+
     // The hint for the commands whose key from the table could not be
     // taken, one line each naming the command (its FuncMemo) and the key it
     // has now; empty when every command has the key the table gives it.

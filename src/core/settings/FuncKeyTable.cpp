@@ -3,6 +3,8 @@
 #include "app/Prompter.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "sales/SaleKeyMap.h"
+#include "settings/KeyNames.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -33,6 +35,76 @@ void FuncKeyTable::record(int row, const QString& keyText)
     FuncKeyRow& r = rows_[row];
     r.NewKeyString = keyText.trimmed();
     r.changed = r.NewKeyString != savedKeys_.at(row);
+}
+
+bool FuncKeyTable::isMovingKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString FuncKeyTable::holderOf(const QString& keyText, int exceptRow) const
+{
+    if (keyText.isEmpty()) return QString();
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (i == exceptRow) continue;
+        const FuncKeyRow& r = rows_.at(i);
+        const QString key = r.NewKeyString.trimmed().isEmpty() ? r.KeyString.trimmed() : r.NewKeyString.trimmed();
+        if (key == keyText) return r.FuncMemo.trimmed().isEmpty() ? r.FunName : r.FuncMemo.trimmed();
+    }
+    for (const SaleCommandKey& c : SaleCommandDefaults()) {
+        if (c.defaultKey != keyText) continue;
+        bool hasRow = false;
+        for (const FuncKeyRow& r : rows_) hasRow = hasRow || r.FunName == c.FunName;
+        if (!hasRow) return c.FunName;
+    }
+    return QString();
+}
+
+FuncKeyTable::Press FuncKeyTable::press(int row, int qtKey, Qt::KeyboardModifiers modifiers, Prompter& prompter)
+{
+    if (isMovingKey(qtKey)) {
+        chordRow_ = -1;
+        return Press::Moves;
+    }
+    if (row < 0 || row >= rows_.size()) return Press::Moves;
+    const bool modifierKey = qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt
+                             || qtKey == Qt::Key_Meta;
+    if (modifierKey) {
+        if (chordRow_ != row) {
+            chordRow_ = row;
+            beforeChord_ = rows_.at(row).NewKeyString;
+        }
+        record(row, KeyEventText(qtKey, modifiers));
+        return Press::Recorded;
+    }
+    const QString text = KeyEventText(qtKey, modifiers);
+    const int chord = chordRow_;
+    chordRow_ = -1;
+    if (text.isEmpty()) return Press::Moves;
+    if (const QString holder = holderOf(text, row); !holder.isEmpty()) {
+        if (chord == row) record(row, beforeChord_);
+        prompter.hint(QStringLiteral("%1 is already the key of [%2]!").arg(text, holder));
+        return Press::Refused;
+    }
+    record(row, text);
+    return Press::Recorded;
 }
 
 void FuncKeyTable::restoreDefaults()

@@ -382,8 +382,9 @@ void SaleKeyDispatcher::functionKeys()
         TfrmFunKeySet dialog(s_.dm, &s_);
         dialog.exec();
     }
-    // A key saved in the dialog works at once.
+    // A key saved in the dialog works at once, and the labels show it.
     reloadKeys();
+    s_.showCommandKeys();
 }
 
 void SaleKeyDispatcher::lockMachine()

@@ -33,6 +33,8 @@ public:
     void sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
     // Reads the keys of the key table again.
     void reloadKeys();
+    // Which key runs which command now.
+    const SaleKeyMap& keyMap() const { return keys_; }
     // The hint for commands whose key from the table could not be taken
     // (SaleKeyMap::fallbackHint); empty when there are none.
     QString keyHint() const { return keys_.fallbackHint(); }

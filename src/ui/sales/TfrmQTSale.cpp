@@ -76,12 +76,14 @@ QLineEdit* entryField(const char* name, const QString& hint, int maxLength, QWid
     return e;
 }
 
-// A command label and the key it sends to the dispatcher.
+// A command label, the key it sends to the dispatcher and the commands
+// (FuncKeySet names, blank-separated) whose keys it shows.
 struct CommandLabel {
     const char* text;
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
+    const char* commands;
 };
 
 } // namespace
@@ -104,6 +106,7 @@ TfrmQTSale::TfrmQTSale(TDMFM& dmfm, const Clock& c, QWidget* parent)
     buildLayout();
     keys_ = std::make_unique<SaleKeyDispatcher>(*this);
     entries_ = std::make_unique<SaleEntryFields>(*this);
+    showCommandKeys();
 
     // The grid's current line is the line buffer's current line.
     connect(dbgDetail->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -187,30 +190,30 @@ void TfrmQTSale::buildLayout()
     middle->addWidget(dbgDetail, 1);
 
     static const CommandLabel kGroups[4][6] = {
-        {{"Del Bill     [Ctrl+Del]", "lblDelBill", Qt::Key_Delete, Qt::ControlModifier},
-         {"To Tab       [Ctrl+B]", "lblToTab", Qt::Key_B, Qt::ControlModifier},
-         {"Del line       [Del]", "lblDelLine", Qt::Key_Delete, Qt::NoModifier},
-         {"Take cash [Ctrl+Q]", "lblTakeCash", Qt::Key_Q, Qt::ControlModifier},
-         {"Return[Ctrl+T]", "lblReturn", Qt::Key_T, Qt::ControlModifier},
-         {"Dual Scrn[Ctrl+D]", "lblDualScreen", Qt::Key_D, Qt::ControlModifier}},
-        {{"Member Card     [F4]", "lblMemberCard", Qt::Key_F4, Qt::NoModifier},
-         {"Shopping Guide  [F2]", "lblShoppingGuide", Qt::Key_F2, Qt::NoModifier},
-         {"Full bill discount [F3]", "lblBillDiscount", Qt::Key_F3, Qt::NoModifier},
-         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier},
-         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier},
-         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier}},
-        {{"Price       [Right Arrow/F7]", "lblPrice", Qt::Key_F7, Qt::NoModifier},
-         {"Goods      [F5]", "lblGoods", Qt::Key_F5, Qt::NoModifier},
-         {"Quantity [Up Arrow /F6]", "lblQuantity", Qt::Key_F6, Qt::NoModifier},
-         {"Discount [Down Arrow/F8] ", "lblDiscount", Qt::Key_F8, Qt::NoModifier},
-         {"Memo    [Ctr+N] ", "lblMemo", Qt::Key_N, Qt::ControlModifier},
-         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier}},
-        {{"Get Halt bill    [F11]", "lblGetHaltBill", Qt::Key_F11, Qt::NoModifier},
-         {"Present          [F9]", "lblPresent", Qt::Key_F9, Qt::NoModifier},
-         {"Halt bill          [F10]", "lblHaltBill", Qt::Key_F10, Qt::NoModifier},
-         {"Gathering        [F12]", "lblGathering", Qt::Key_F12, Qt::NoModifier},
-         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier},
-         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier}},
+        {{"Del Bill     [Ctrl+Del]", "lblDelBill", Qt::Key_Delete, Qt::ControlModifier, "DeleteBill"},
+         {"To Tab       [Ctrl+B]", "lblToTab", Qt::Key_B, Qt::ControlModifier, "EditQuantities"},
+         {"Del line       [Del]", "lblDelLine", Qt::Key_Delete, Qt::NoModifier, "DeleteLine"},
+         {"Take cash [Ctrl+Q]", "lblTakeCash", Qt::Key_Q, Qt::ControlModifier, "TakeCash"},
+         {"Return[Ctrl+T]", "lblReturn", Qt::Key_T, Qt::ControlModifier, "ReturnGoods"},
+         {"Dual Scrn[Ctrl+D]", "lblDualScreen", Qt::Key_D, Qt::ControlModifier, "DualScreen"}},
+        {{"Member Card     [F4]", "lblMemberCard", Qt::Key_F4, Qt::NoModifier, "MemberCard"},
+         {"Shopping Guide  [F2]", "lblShoppingGuide", Qt::Key_F2, Qt::NoModifier, "ShoppingGuide"},
+         {"Full bill discount [F3]", "lblBillDiscount", Qt::Key_F3, Qt::NoModifier, "BillDiscount"},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier, nullptr},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier, nullptr},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier, nullptr}},
+        {{"Price       [Right Arrow/F7]", "lblPrice", Qt::Key_F7, Qt::NoModifier, "EditPrice PriceEntry"},
+         {"Goods      [F5]", "lblGoods", Qt::Key_F5, Qt::NoModifier, "GoodsEntry"},
+         {"Quantity [Up Arrow /F6]", "lblQuantity", Qt::Key_F6, Qt::NoModifier, "EditQuantity QuantityEntry"},
+         {"Discount [Down Arrow/F8] ", "lblDiscount", Qt::Key_F8, Qt::NoModifier, "EditDiscount LineDiscount"},
+         {"Memo    [Ctr+N] ", "lblMemo", Qt::Key_N, Qt::ControlModifier, "EditMemo"},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier, nullptr}},
+        {{"Get Halt bill    [F11]", "lblGetHaltBill", Qt::Key_F11, Qt::NoModifier, "GetHaltBill"},
+         {"Present          [F9]", "lblPresent", Qt::Key_F9, Qt::NoModifier, "Present"},
+         {"Halt bill          [F10]", "lblHaltBill", Qt::Key_F10, Qt::NoModifier, "HaltBill"},
+         {"Gathering        [F12]", "lblGathering", Qt::Key_F12, Qt::NoModifier, "Gathering"},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier, nullptr},
+         {nullptr, nullptr, Qt::Key_unknown, Qt::NoModifier, nullptr}},
     };
     auto* commands = new QVBoxLayout;
     QList<QPair<SaleCommandLabel*, CommandLabel>> labels;
@@ -286,13 +289,13 @@ void TfrmQTSale::buildLayout()
 
     // Status row
     static const CommandLabel kStatus[] = {
-        {"Lock Machine [Ctrl+K ]", "lblLock", Qt::Key_K, Qt::ControlModifier},
-        {"Up-sending Data [Ctrl+S]", "lblUpload", Qt::Key_S, Qt::ControlModifier},
-        {"Download Data [Ctrl+X ]", "lblDownload", Qt::Key_X, Qt::ControlModifier},
-        {"Switch Work Mode [Ctril+Alt+Z ]", "lblSwitchMode", Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier},
-        {"Exit System [Esc ]", "lblExit", Qt::Key_Escape, Qt::NoModifier},
-        {"Help [F1 ]", "lblHelp", Qt::Key_F1, Qt::NoModifier},
-        {"定义按键 [Ctrl+J]", "lblFunKeys", Qt::Key_J, Qt::ControlModifier},
+        {"Lock Machine [Ctrl+K ]", "lblLock", Qt::Key_K, Qt::ControlModifier, "LockMachine"},
+        {"Up-sending Data [Ctrl+S]", "lblUpload", Qt::Key_S, Qt::ControlModifier, "UploadData"},
+        {"Download Data [Ctrl+X ]", "lblDownload", Qt::Key_X, Qt::ControlModifier, "DownloadData"},
+        {"Switch Work Mode [Ctril+Alt+Z ]", "lblSwitchMode", Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier, "SwitchWorkMode"},
+        {"Exit System [Esc ]", "lblExit", Qt::Key_Escape, Qt::NoModifier, "ExitSystem"},
+        {"Help [F1 ]", "lblHelp", Qt::Key_F1, Qt::NoModifier, "Help"},
+        {"定义按键 [Ctrl+J]", "lblFunKeys", Qt::Key_J, Qt::ControlModifier, "FunctionKeys"},
     };
     auto* status = new QHBoxLayout;
     for (const CommandLabel& c : kStatus) {
@@ -312,6 +315,8 @@ void TfrmQTSale::buildLayout()
 
     for (const auto& [label, command] : labels) {
         const CommandLabel c = command;
+        commandLabels_.append({label, QString::fromUtf8(c.text),
+                               QString::fromLatin1(c.commands).split(QLatin1Char(' '), Qt::SkipEmptyParts)});
         connect(label, &SaleCommandLabel::clicked, this, [this, c] {
             if (c.key == Qt::Key_Delete && c.modifiers == Qt::NoModifier)
                 keys_->deleteLine();
@@ -450,6 +455,11 @@ void TfrmQTSale::showTotals()
     const BillTotals t = entry.totals();
     lblTotalQty->setText(ShortestDecimal(t.quantity));
     lblAmount->setText(ShortestDecimal(t.amount));
+}
+
+void TfrmQTSale::showCommandKeys()
+{
+    for (const ShownKeys& l : commandLabels_) l.label->setText(keys_->keyMap().labelText(l.defaultText, l.commands));
 }
 
 void TfrmQTSale::showWorkMode(const QString& offlineText)

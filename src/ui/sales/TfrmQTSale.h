@@ -4,7 +4,9 @@
 #include "sales/BillBuffer.h"
 #include "sales/SaleEntry.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -105,6 +107,8 @@ public:
     void newBill();
     // The totals pass and the total labels.
     void showTotals();
+    // The command labels with the key each command has now.
+    void showCommandKeys();
     // "Linked-Net Sale" or `offlineText` in lblConnectSever for the mode.
     void showWorkMode(const QString& offlineText = QStringLiteral("Off-net sale"));
     // A bill brought back from the held bills: its number, its guide (or
@@ -133,6 +137,13 @@ private:
     void shareGridWidth();
     void FormShow();
 
+    // A command label, its text for the default keys and its commands.
+    struct ShownKeys {
+        QLabel* label;
+        QString defaultText;
+        QStringList commands;
+    };
+    QList<ShownKeys> commandLabels_;
     bool shown_ = false;
     LinkReturn* linkReturn_ = nullptr;
     std::unique_ptr<BillLinesModel> model_; // after `bill`: it watches the lines

@@ -2,7 +2,6 @@
 
 #include "app/ReportErrors.h"
 #include "data/TDMFM.h"
-#include "settings/KeyNames.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -84,11 +83,10 @@ TfrmFunKeySet::TfrmFunKeySet(TDMFM& dm, QWidget* parent)
     btnRestore->setObjectName(QStringLiteral("btnRestore"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    // Keys pressed are for recording: the focus stays in the grid.
-    for (QPushButton* b : {btnRestore, btnOK, btnCancel}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-    }
+    // Keys pressed in the grid are for recording; Tab leaves it for the
+    // buttons, where Enter presses the focused one.
+    dbgKeys->setTabKeyNavigation(false);
+    for (QPushButton* b : {btnRestore, btnOK, btnCancel}) b->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dbgKeys, 1);
@@ -119,11 +117,13 @@ TfrmFunKeySet::~TfrmFunKeySet() = default;
 
 bool TfrmFunKeySet::formKeyDown(QKeyEvent* event)
 {
+    if (focusWidget() != dbgKeys) return false;
     const int row = dbgKeys->currentIndex().row();
     if (row < 0) return false;
-    table_.record(row, KeyEventText(event->key(), event->modifiers()));
+    const FuncKeyTable::Press done = table_.press(row, event->key(), event->modifiers(), dm_.prompter);
     model_->refresh();
-    return false;
+    // A recorded or refused key is used up; the grid moves by the others.
+    return done != FuncKeyTable::Press::Moves;
 }
 
 } // namespace zarel
