@@ -391,3 +391,160 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RoadTest,
 
 } // namespace
 } // namespace zarel::test
+
+// ---------------------------------------------------------------------------
+// The counter's keys walked by a cashier: the key table (Ctrl+J), the
+// keyboard after a refused line discount, and Enter on a focused button.
+// ---------------------------------------------------------------------------
+namespace zarel::test {
+namespace {
+
+const QString kKeyTable = QString::fromUtf8("自定义按键");
+const QString kHintBox = QStringLiteral("Hint!");
+
+class CounterRoadTest : public RoadTest {
+protected:
+    // A desktop of 1024x768, the program started on it and its main menu
+    // reached (the demonstration cashier Tovali logged in).
+    void reachMenuOnDesktop()
+    {
+        desk_ = std::make_unique<Desktop>(QStringLiteral("1024x768"));
+        ASSERT_TRUE(desk_->ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+        start(*desk_);
+        reachMenu(*desk_);
+    }
+    // Then F2 (the cash in the box and the hint) and F6: the sale screen, active.
+    void openSales()
+    {
+        reachMenuOnDesktop();
+        if (HasFatalFailure()) return;
+        const Desktop& desk = *desk_;
+        desk.key(QStringLiteral("F2"));
+        ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+        ASSERT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(where());
+        desk.key(QStringLiteral("F6"));
+        ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(where());
+    }
+    // A window captioned `caption` came up; `keys` answer it and `back` is
+    // active again.
+    void answer(const QString& caption, const QString& keys, const QString& back)
+    {
+        ASSERT_TRUE(desk_->waitActive(caption)) << qPrintable(where());
+        desk_->key(keys);
+        ASSERT_TRUE(desk_->waitActive(back)) << qPrintable(where());
+    }
+    QString where() const { return desk_->activeWindow() + QStringLiteral(" after ") + desk_->trail(); }
+
+    // One value of the till's local file.
+    QVariant local(const QString& sql)
+    {
+        QVariant v;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("roadlocal"));
+            c.setDatabaseName(pd_.localDbPath());
+            if (c.open()) {
+                QSqlQuery q(c);
+                if (q.exec(sql) && q.next()) v = q.value(0);
+                else ADD_FAILURE() << qPrintable(q.lastError().text());
+            } else {
+                ADD_FAILURE() << qPrintable(c.lastError().text());
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("roadlocal"));
+        return v;
+    }
+};
+
+// Ctrl+J: Down nine times moves to the hold's row and records nothing; F4 is
+// refused (the card's key); Ctrl+H is taken; Tab Tab Enter presses OK. Back
+// on the sale screen F4 is still the card's, F10 no longer holds and Ctrl+H
+// does.
+TEST_F(CounterRoadTest, KeyTableByKeysMovesRefusesTakenKeysAndSavesANewOne)
+{
+    openSales();
+    if (HasFatalFailure()) return;
+    const Desktop& desk = *desk_;
+    const QString shots = QDir(pd_.path()).filePath(QStringLiteral("keys"));
+    desk.key(QStringLiteral("ctrl+j"));
+    ASSERT_TRUE(desk.waitActive(kKeyTable)) << qPrintable(where());
+    desk.key(QStringLiteral("Down Down Down Down Down Down Down Down Down F4"));
+    answer(kHintBox, QStringLiteral("Return"), kKeyTable); // F4 is the card's
+    desk.key(QStringLiteral("ctrl+h"));
+    desk.screenshot(shots + QStringLiteral("-table.png"));
+    desk.key(QStringLiteral("Tab Tab Return"));
+    answer(kHintBox, QStringLiteral("Return"), kKeyTable); // saved
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(where());
+    EXPECT_EQ(local(QStringLiteral("select count(*) from FuncKeySet where NewKeyString<>''")).toInt(), 1);
+    EXPECT_EQ(local(QStringLiteral("select NewKeyString from FuncKeySet where FunName='HaltBill'")).toString(),
+              QStringLiteral("Ctrl+H"));
+
+    desk.key(QStringLiteral("F4")); // the member card window, closed again
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindow() != kSales; }, 10000)) << qPrintable(where());
+    EXPECT_EQ(desk.activeWindow(), QStringLiteral("Member Card"));
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(where());
+    desk.screenshot(shots + QStringLiteral("-sale.png"));
+
+    // F10 asks nothing now: the next scan reaches the goods entry, and
+    // Ctrl+H holds the bill of two lines.
+    desk.type(kCodes[0]);
+    desk.key(QStringLiteral("Return F10"));
+    desk.type(kCodes[1]);
+    desk.key(QStringLiteral("Return ctrl+h"));
+    answer(QStringLiteral("Hint"), QStringLiteral("Return"), kSales); // Yes
+    EXPECT_EQ(local(QStringLiteral("select count(*) from QTHalSaleOrder")).toInt(), 1);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from QTHalSaleOrderDetail")).toInt(), 2);
+}
+
+// A line discount refused in the grid, then F3 and 9: the 9 is the bill's
+// discount, which a goods line scanned after it takes; the bill is paid and
+// stored so.
+TEST_F(CounterRoadTest, F3AfterARefusedLineDiscountTakesTheKeyboardToTheDiscountEntry)
+{
+    openSales();
+    if (HasFatalFailure()) return;
+    const Desktop& desk = *desk_;
+    desk.type(QStringLiteral("690000000004")); // the belt: no discount
+    desk.key(QStringLiteral("Return Down"));
+    desk.type(QStringLiteral("50"));
+    desk.key(QStringLiteral("Return"));
+    answer(kHintBox, QStringLiteral("Return"), kSales); // [Non-Discount]...
+    desk.key(QStringLiteral("F3"));
+    desk.type(QStringLiteral("9"));
+    desk.screenshot(QDir(pd_.path()).filePath(QStringLiteral("discount.png")));
+    desk.key(QStringLiteral("Return"));
+    answer(kHintBox, QStringLiteral("Return"), kSales); // the belt keeps 100
+    desk.type(QStringLiteral("690000000005")); // the tote bag: 45 at 9%
+    desk.key(QStringLiteral("Return F12"));
+    ASSERT_TRUE(desk.waitActive(kPayment)) << qPrintable(where());
+    desk.key(QStringLiteral("F12 F12"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(where());
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleOrderDetail where Discount=9 and Amount=4.05")), 1);
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTSaleOrderDetail where Discount=100 and Amount=129")), 1);
+}
+
+// Change password by keys: Enter moves from box to box and then presses the
+// focused OK, which changes the password and closes the window.
+TEST_F(CounterRoadTest, EnterOnTheFocusedOkChangesThePassword)
+{
+    reachMenuOnDesktop();
+    if (HasFatalFailure()) return;
+    const Desktop& desk = *desk_;
+    desk.key(QStringLiteral("F4"));
+    ASSERT_TRUE(desk.waitActive(QStringLiteral("Change password"))) << qPrintable(where());
+    desk.type(QStringLiteral("1234"));
+    desk.key(QStringLiteral("Return"));
+    desk.type(QStringLiteral("4321"));
+    desk.key(QStringLiteral("Return"));
+    desk.type(QStringLiteral("4321"));
+    desk.key(QStringLiteral("Return"));
+    desk.screenshot(QDir(pd_.path()).filePath(QStringLiteral("password.png")));
+    desk.key(QStringLiteral("Return")); // on OK
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() == menu_; }, 10000)) << qPrintable(where());
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTCashier where CashierNo='1111000001' and Password='4321'")), 1);
+}
+
+} // namespace
+} // namespace zarel::test
