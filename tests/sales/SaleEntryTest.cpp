@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace zarel::test {
@@ -72,6 +73,66 @@ TEST_F(SaleEntryTest, EntriesRefuseWhatTheScreenRefuses)
         EXPECT_EQ(said(), c.message);
     }
     EXPECT_EQ(session().BillDiscountMode, BillDiscountMode::None) << "a refused discount sets no mode";
+}
+
+// Cells typed in the grid: checked as the entry boxes check, with their
+// messages; what the line takes is totalled at once.
+TEST_F(SaleEntryTest, GridEditsAreCheckedAsTheEntriesAndTotalledAtOnce)
+{
+    using Field = SaleEntry::LineField;
+    const std::optional<double> none;
+    BillBuffer& lines = entry.bill.dtsDetail;
+    const int row = lines.append();
+    lines.setValue(row, "Price", 99.0);
+    lines.setValue(row, "Quantity", 1.0);
+    lines.setValue(row, "Discount", 100.0);
+    entry.totals();
+    static const struct {
+        const char* cashier;
+        Field field;
+        std::optional<double> value;
+        bool taken;
+        const char* message;
+        double quantity, price, discount; // the line afterwards
+    } cases[] = {
+        {"1111000001", Field::Quantity, 2.0, true, "", 2, 99, 100},
+        {"1111000001", Field::Quantity, none, false, "The quantity you input is not figure!", 2, 99, 100},
+        {"1111000001", Field::Quantity, 0.0, false, "The quantity can not be 0!", 2, 99, 100},
+        {"1111000001", Field::Quantity, 10000.0, false, "", 2, 99, 100}, // beyond the limit (its own text)
+        {"1111000002", Field::Quantity, -1.0, true, "You do not have the right of return! ", 1, 99, 100},
+        {"1111000001", Field::Quantity, -1.0, true, "", -1, 99, 100},
+        {"1111000001", Field::Quantity, 3.0, true, "", 3, 99, 100},
+        {"1111000001", Field::Price, 50.0, true, "", 3, 50, 100},
+        {"1111000001", Field::Price, none, false, "The unit price you input is not figure!", 3, 50, 100},
+        {"1111000001", Field::Discount, 80.0, true, "", 3, 50, 80},
+        {"1111000001", Field::Discount, none, false, "The discount you input is not integer!", 3, 50, 80},
+        {"1111000001", Field::Discount, 150.0, false, "Discount rate must between 1-100!", 3, 50, 80},
+        {"1111000001", Field::Discount, 0.5, false, "Discount rate must between 1-100!", 3, 50, 80},
+    };
+    for (const auto& c : cases) {
+        const std::string ctx = std::string(c.cashier) + " field " + std::to_string(int(c.field)) + " value "
+                                + (c.value ? std::to_string(*c.value) : "none");
+        session().CashierNo = QString::fromLatin1(c.cashier);
+        EXPECT_EQ(entry.editLine(row, c.field, c.value), c.taken) << ctx;
+        const std::string message = said();
+        if (c.value == 10000.0) EXPECT_FALSE(message.empty()) << ctx;
+        else EXPECT_EQ(message, c.message) << ctx;
+        EXPECT_DOUBLE_EQ(lines.value(row, "Quantity").toDouble(), c.quantity) << ctx;
+        EXPECT_DOUBLE_EQ(lines.value(row, "Price").toDouble(), c.price) << ctx;
+        EXPECT_DOUBLE_EQ(lines.value(row, "Discount").toDouble(), c.discount) << ctx;
+        // The totals follow the line at once.
+        const double amount = lines.value(row, "Amount").toDouble();
+        EXPECT_DOUBLE_EQ(amount, std::round(c.price * c.quantity * c.discount) / 100) << ctx;
+        EXPECT_DOUBLE_EQ(session().TotalAmount, amount) << ctx;
+        EXPECT_DOUBLE_EQ(session().TotalQuantity, c.quantity) << ctx;
+        EXPECT_DOUBLE_EQ(entry.bill.dtsMain.value(0, "RealAmount").toDouble(), amount) << ctx;
+    }
+
+    EXPECT_TRUE(entry.editLineMemo(row, QStringLiteral("gift")));
+    EXPECT_EQ(s(lines.value(row, "Memo").toString()), "gift");
+    EXPECT_FALSE(entry.editLineMemo(row, QString(500, QLatin1Char('m'))));
+    EXPECT_FALSE(said().empty()) << "a memo beyond the limit is refused with its text";
+    EXPECT_EQ(s(lines.value(row, "Memo").toString()), "gift");
 }
 
 TEST_F(SaleEntryTest, ADiscountGoesToTheWholeBillOrTheNextLineAsChosen)

@@ -95,7 +95,7 @@ TEST_F(SaleScreenTest, GridKeysDoNothingOnAnEmptyBill)
     expectBoxes(dir.prompter, {}, "empty bill");
 }
 
-TEST_F(SaleScreenTest, EditedQuantityIsTotalledWhenTabLeavesTheGrid)
+TEST_F(SaleScreenTest, EditedQuantityIsTotalledAtOnce)
 {
     open();
     scan(kTote);
@@ -105,7 +105,17 @@ TEST_F(SaleScreenTest, EditedQuantityIsTotalledWhenTabLeavesTheGrid)
     EXPECT_EQ(number(0, "Quantity"), 4);
     EXPECT_EQ(number(0, "Amount"), 180);
     EXPECT_EQ(focusName(), "dbgDetail");
-    EXPECT_EQ(label(screen->lblAmount), "45") << "totals follow when the grid is left";
+    EXPECT_EQ(label(screen->lblTotalQty), "4") << "the totals follow the grid at once";
+    EXPECT_EQ(label(screen->lblAmount), "180");
+    EXPECT_EQ(header("RealAmount").toDouble(), 180);
+    EXPECT_EQ(dm.session.TotalAmount, 180) << "what the second screen shows";
+    // A cell that is no number is refused with the quantity entry's message.
+    press(Qt::Key_Up);
+    enter("x");
+    expectBoxes(dir.prompter, {hintOf("The quantity you input is not figure!")}, "x");
+    dir.prompter.clear();
+    EXPECT_EQ(number(0, "Quantity"), 4);
+    EXPECT_EQ(focusName(), "dbgDetail");
     press(Qt::Key_Tab);
     EXPECT_EQ(focusName(), "suiEdtGoods");
     EXPECT_TRUE(screen->blnGoodsFocus);

@@ -86,17 +86,58 @@ bool SaleEntry::acceptPrice(bool typed, std::optional<double> price)
     return false;
 }
 
-SaleEntry::DiscountResult SaleEntry::acceptDiscount(std::optional<double> discount)
+bool SaleEntry::refusedDiscount(std::optional<double> discount)
 {
     QString refusal;
     if (!discount)
         refusal = QStringLiteral("The discount you input is not integer!");
     else if (*discount > 100 || *discount < 1)
         refusal = QStringLiteral("Discount rate must between 1-100!");
-    if (!refusal.isEmpty()) {
-        dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Question, refusal);
-        return DiscountResult::Refused;
+    if (refusal.isEmpty()) return false;
+    dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Question, refusal);
+    return true;
+}
+
+bool SaleEntry::editLine(int row, LineField field, std::optional<double> value)
+{
+    BillBuffer& lines = bill.dtsDetail;
+    if (row < 0 || row >= lines.size()) return false;
+    QString name;
+    switch (field) {
+    case LineField::Quantity:
+        // A negative quantity is the line amount rule's to refuse: without
+        // right 10 the line then holds 1.
+        if (!value) return refuse(QStringLiteral("The quantity you input is not figure!"));
+        if (*value == 0) return refuse(QStringLiteral("The quantity can not be 0!"));
+        if (const QString beyond = QuantityLimitRefusal(*value); !beyond.isEmpty()) return refuse(beyond);
+        name = QStringLiteral("Quantity");
+        break;
+    case LineField::Price:
+        if (!acceptPrice(true, value)) return false;
+        name = QStringLiteral("Price");
+        break;
+    case LineField::Discount:
+        if (refusedDiscount(value)) return false;
+        name = QStringLiteral("Discount");
+        break;
     }
+    lines.setValue(row, name, *value);
+    totals();
+    return true;
+}
+
+bool SaleEntry::editLineMemo(int row, const QString& memo)
+{
+    BillBuffer& lines = bill.dtsDetail;
+    if (row < 0 || row >= lines.size()) return false;
+    if (const QString beyond = MemoLimitRefusal(memo); !beyond.isEmpty()) return refuse(beyond);
+    lines.setValue(row, QStringLiteral("Memo"), memo);
+    return true;
+}
+
+SaleEntry::DiscountResult SaleEntry::acceptDiscount(std::optional<double> discount)
+{
+    if (refusedDiscount(discount)) return DiscountResult::Refused;
     PosSession& session = dm.session;
     if (*discount < 100 && session.BillDiscountMode == BillDiscountMode::None) {
         if (discountEntryMode == DiscountEntryMode::NextLine) {

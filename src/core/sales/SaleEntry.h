@@ -78,6 +78,21 @@ public:
     // shown again.
     DiscountResult acceptDiscount(std::optional<double> discount);
 
+    // The line fields the cashier edits in the grid.
+    enum class LineField { Quantity, Price, Discount };
+    // A number typed into a cell of line `row` in the grid (nullopt: not a
+    // number), checked as the entry boxes check it, with their messages: a
+    // quantity not a number or 0, a price not a number, a discount outside
+    // 1 to 100, or a value beyond the entry limits is refused and the line
+    // keeps its value. Otherwise the line takes it through the line amount
+    // rule (which may refuse it in turn, as for a negative quantity without
+    // right 10 or a "[Non-Discount]" line) and the bill is totalled at once
+    // (header, pole display, second screen). True when the line took it.
+    bool editLine(int row, LineField field, std::optional<double> value);
+    // A remark typed into the grid: refused beyond the memo limit; true when
+    // the line took it.
+    bool editLineMemo(int row, const QString& memo);
+
     // The goods entry's text looked up in the work mode's database, the goods
     // and colour/size asked through `chooser`, the row handed to line pricing
     // with `discount`, `price` (0: none typed) and `quantity`. True when a
@@ -139,6 +154,9 @@ public:
 
 private:
     bool refuse(const QString& text);
+    // The discount entry's refusal of `discount` (shown as the entry shows
+    // it); false when it is a discount from 1 to 100.
+    bool refusedDiscount(std::optional<double> discount);
 };
 
 } // namespace zarel

@@ -3,10 +3,11 @@
 #include "app/ReportErrors.h"
 #include "sales/BillBuffer.h"
 #include "sales/BillRules.h"
-#include "sales/EntryLimits.h"
 
 #include <QLocale>
 #include <QMetaType>
+
+#include <cmath>
 
 namespace zarel {
 
@@ -179,34 +180,18 @@ Qt::ItemFlags BillLinesModel::flags(const QModelIndex& index) const
 
 bool BillLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= lines_.size()) return false;
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= lines_.size() || !editor_) return false;
     if (!(flags(index) & Qt::ItemIsEditable)) return false;
     const QString field = fieldAt(index.column());
-    QVariant stored;
+    const QString text = value.toString();
+    std::optional<double> number;
     if (isNumericField(field)) {
         bool ok = false;
-        const double v = QLocale::c().toDouble(value.toString().trimmed(), &ok);
-        if (!ok) return false;
-        stored = v;
-    } else {
-        stored = value.toString();
-    }
-    QString refusal;
-    if (field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0)
-        refusal = QuantityLimitRefusal(stored.toDouble());
-    else if (field.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
-        refusal = PriceLimitRefusal(stored.toDouble());
-    else if (field.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0)
-        refusal = MemoLimitRefusal(stored.toString());
-    if (!refusal.isEmpty()) {
-        if (refusalShown_) refusalShown_(refusal);
-        return false;
+        const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+        if (ok && std::isfinite(v)) number = v;
     }
     bool done = false;
-    ReportErrors([&] {
-        lines_.setValue(index.row(), field, stored);
-        done = true;
-    });
+    ReportErrors([&] { done = editor_(index.row(), field, number, text); });
     return done;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace zarel {
 
@@ -14,9 +15,10 @@ class BillBuffer;
 // per bill line, the columns in the screen's fixed order with their captions
 // (a column without a caption shows its field name). The grid is read-only
 // until a command opens it and names the columns that may be edited; an
-// edited cell is written to the buffer with setValue, so the line amount rule
-// runs. The model watches the buffer (it takes the buffer's observer) and
-// must not outlive it.
+// edited cell goes to the line editor (the sale entry), which checks it, puts
+// it into the buffer through the line amount rule and totals the bill. The
+// model watches the buffer (it takes the buffer's observer) and must not
+// outlive it.
 class BillLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,13 +34,16 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Writes a typed value into the buffer. Numbers must read as numbers
-    // (else the edit is refused and false returned); an error of the line
-    // amount rule goes to the program's error display.
+    // Hands a typed value to the line editor: a number field's text read as
+    // a number (nullopt when it is none), the memo as typed. False when the
+    // editor refused it; an error goes to the program's error display.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    // Shows why an edit beyond the entry limits was refused (a quantity, a
-    // price or a memo too big); the line keeps its value.
-    void setRefusalShown(std::function<void(const QString&)> shown) { refusalShown_ = std::move(shown); }
+    // The line editor: line, field name, the number typed (number fields) or
+    // the text (Memo); true when the line took the value. Without one no
+    // cell can be written.
+    using LineEditor = std::function<bool(int row, const QString& field, std::optional<double> number,
+                                          const QString& text)>;
+    void setLineEditor(LineEditor editor) { editor_ = std::move(editor); }
 
     // The line field shown in `column`, and the column of a field (-1 when the
     // grid does not show it). Names compare without regard to case.
@@ -64,7 +69,7 @@ signals:
 private:
     BillBuffer& lines_;
     int rows_ = 0;
-    std::function<void(const QString&)> refusalShown_;
+    LineEditor editor_;
     bool readOnly_ = true;
     QSet<int> editable_; // model columns
 };

@@ -101,7 +101,20 @@ TfrmQTSale::TfrmQTSale(TDMFM& dmfm, const Clock& c, QWidget* parent)
     setCommonKeysEnabled(false);
 
     model_ = std::make_unique<BillLinesModel>(bill.dtsDetail);
-    model_->setRefusalShown([this](const QString& text) { ShowHint(dm, text); });
+    // The grid's edits are the sale entry's, as the entry boxes' are: the
+    // totals follow at once.
+    model_->setLineEditor([this](int row, const QString& field, std::optional<double> number, const QString& text) {
+        static const QHash<QString, SaleEntry::LineField> fields = {
+            {QStringLiteral("Quantity"), SaleEntry::LineField::Quantity},
+            {QStringLiteral("Price"), SaleEntry::LineField::Price},
+            {QStringLiteral("Discount"), SaleEntry::LineField::Discount},
+        };
+        if (field == QLatin1String("Memo")) return entry.editLineMemo(row, text);
+        const auto f = fields.constFind(field);
+        if (f == fields.constEnd() || !entry.editLine(row, *f, number)) return false;
+        showTotalLabels(); // the edit has totalled the bill
+        return true;
+    });
     hook_ = std::make_unique<SaleErrorHook>(dm, [this] { showWorkMode(QStringLiteral("off-net sale")); });
     buildLayout();
     keys_ = std::make_unique<SaleKeyDispatcher>(*this);
@@ -452,9 +465,14 @@ void TfrmQTSale::returnOnlineIfAnswering()
 
 void TfrmQTSale::showTotals()
 {
-    const BillTotals t = entry.totals();
-    lblTotalQty->setText(ShortestDecimal(t.quantity));
-    lblAmount->setText(ShortestDecimal(t.amount));
+    entry.totals();
+    showTotalLabels();
+}
+
+void TfrmQTSale::showTotalLabels()
+{
+    lblTotalQty->setText(ShortestDecimal(dm.session.TotalQuantity));
+    lblAmount->setText(ShortestDecimal(dm.session.TotalAmount));
 }
 
 void TfrmQTSale::showCommandKeys()

@@ -107,6 +107,8 @@ public:
     void newBill();
     // The totals pass and the total labels.
     void showTotals();
+    // The total labels of the last totals pass.
+    void showTotalLabels();
     // The command labels with the key each command has now.
     void showCommandKeys();
     // "Linked-Net Sale" or `offlineText` in lblConnectSever for the mode.
