@@ -361,6 +361,26 @@ TEST(WindowKeys, EnterPressesTheFocusedButton)
     EXPECT_EQ(okPressed.count(), 0);
 }
 
+// Without the common keys, Enter on a focused button (one that would not take
+// Enter itself) presses it.
+TEST(WindowKeys, WithoutCommonKeysEnterStillPressesTheFocusedButton)
+{
+    KeysWindow window;
+    window.setCommonKeysEnabled(false);
+    auto* button = new QPushButton(QStringLiteral("OK"), &window);
+    button->setAutoDefault(false);
+    window.layout()->addWidget(button);
+    QSignalSpy pressed(button, &QPushButton::clicked);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(pressed.count(), 1);
+    ASSERT_FALSE(window.seen.empty());
+    EXPECT_EQ(window.seen.back().key, Qt::Key_Return) << "the window's own keys come first";
+}
+
 TEST(WindowKeys, EscClosesTheWindow)
 {
     KeysWindow window;

@@ -78,6 +78,21 @@ bool keepsArrow(const Control& c, bool down, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
+// Enter on a focused push button presses it, as Space would; true when
+// `control` is one.
+bool pressButton(QWidget* control)
+{
+    auto* button = qobject_cast<QPushButton*>(control);
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+bool isEnter(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 } // namespace
 
 TfrmRoot::TfrmRoot(QWidget* parent)
@@ -198,6 +213,8 @@ bool TfrmRoot::previewKey(QWidget* receiver, QKeyEvent* event)
     QPointer<TfrmRoot> self(this);
     bool used = commonKeys_ && commonKeyDown(control, event);
     if (!used && self) used = formKeyDown(event);
+    // Also in a window without the common keys: an Enter its own keys left.
+    if (!used && self && isEnter(event)) used = pressButton(control);
     if (used) event->accept();
     return used;
 }
@@ -207,11 +224,7 @@ bool TfrmRoot::commonKeyDown(QWidget* control, QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A focused push button is pressed, as Space would press it.
-        if (auto* button = qobject_cast<QPushButton*>(control); button && button->isEnabled()) {
-            button->click();
-            return true;
-        }
+        if (pressButton(control)) return true;
         if (keepsEnter(classify(control))) return false;
         focusNextPrevChild(true);
         return true;

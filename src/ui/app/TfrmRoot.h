@@ -25,7 +25,8 @@ public:
 
     // Whether the common dialog keys apply (on by default). A window that
     // turns them off gets every key in formKeyDown alone; Esc then does not
-    // close it.
+    // close it. Enter on a focused push button presses it either way, unless
+    // formKeyDown took the key.
     void setCommonKeysEnabled(bool enabled) { commonKeys_ = enabled; }
     bool commonKeysEnabled() const { return commonKeys_; }
 
