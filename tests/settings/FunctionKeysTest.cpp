@@ -196,6 +196,38 @@ TEST_F(KeyTableTest, PressedKeysMoveAreRecordedOrAreRefusedAsAnotherCommandsKey)
     EXPECT_EQ(s(stored("Help")), "F4");
 }
 
+// The command labels: their given text while their commands keep the
+// default keys, the keys they have now in the brackets otherwise.
+TEST_F(KeyTableTest, LabelsShowTheKeysTheCommandsHaveNow)
+{
+    static const struct {
+        const char* text;
+        const char* commands;
+        const char* withDefaults;
+        const char* withChosen; // PriceEntry Ctrl+P, EditMemo Ctrl+M, HaltBill Ctrl+H
+    } cases[] = {
+        {"Halt bill          [F10]", "HaltBill", "Halt bill          [F10]", "Halt bill          [Ctrl+H]"},
+        {"Price       [Right Arrow/F7]", "EditPrice PriceEntry", "Price       [Right Arrow/F7]",
+         "Price       [Right Arrow/Ctrl+P]"},
+        {"[F7]", "PriceEntry", "[F7]", "[Ctrl+P]"},
+        {"Memo    [Ctr+N] ", "EditMemo", "Memo    [Ctr+N] ", "Memo    [Ctrl+M] "},
+        {"Switch Work Mode [Ctril+Alt+Z ]", "SwitchWorkMode", "Switch Work Mode [Ctril+Alt+Z ]",
+         "Switch Work Mode [Ctril+Alt+Z ]"},
+    };
+    SaleKeyMap keys;
+    keys.load(dm.conClient());
+    for (const auto& c : cases)
+        EXPECT_EQ(s(keys.labelText(QString::fromUtf8(c.text), QString::fromLatin1(c.commands).split(' '))),
+                  c.withDefaults);
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='Ctrl+P' Where FunName='PriceEntry'"));
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='Ctrl+M' Where FunName='EditMemo'"));
+    dm.conClient().exec(QStringLiteral("Update FuncKeySet Set NewKeyString='Ctrl+H' Where FunName='HaltBill'"));
+    keys.load(dm.conClient());
+    for (const auto& c : cases)
+        EXPECT_EQ(s(keys.labelText(QString::fromUtf8(c.text), QString::fromLatin1(c.commands).split(' '))),
+                  c.withChosen);
+}
+
 TEST_F(KeyTableTest, SaleKeyMapTakesChosenKeysOverDefaults)
 {
     SaleKeyMap keys;

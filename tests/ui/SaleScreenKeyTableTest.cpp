@@ -158,6 +158,7 @@ TEST_F(SaleScreenTest, KeyTableMovesByKeysRefusesTakenKeysAndTheLabelsShowTheNew
     EXPECT_EQ(s(screen->findChild<QLabel*>(QStringLiteral("lblHaltBill"))->text()), "Halt bill          [Ctrl+H]");
     EXPECT_EQ(s(screen->findChild<QLabel*>(QStringLiteral("lblMemberCard"))->text()), "Member Card     [F4]");
     EXPECT_EQ(s(screen->findChild<QLabel*>(QStringLiteral("lblPrice"))->text()), "Price       [Right Arrow/F7]");
+    EXPECT_EQ(s(screen->findChild<QLabel*>(QStringLiteral("suiEdtGoodsKey"))->text()), "[F5]");
     dir.prompter.clear();
     scan(kTote);
     press(Qt::Key_F10);

@@ -253,19 +253,24 @@ void TfrmQTSale::buildLayout()
         const char* name;
         const char* hint;
         int maxLength;
+        const char* command; // the command whose key the entry's key caption shows
     } rows[] = {
         {"Goods      :", "[F5]", &suiEdtGoods, "suiEdtGoods",
-         "输入商品代码或名称或条形码，按回车(可以在这里扫描输入)", limits::kGoodsTextLength},
+         "输入商品代码或名称或条形码，按回车(可以在这里扫描输入)", limits::kGoodsTextLength, "GoodsEntry"},
         {"Quantity      :", "[F6]", &suiEdtQuntity, "suiEdtQuntity", "先输数量、单价，再输入商品",
-         limits::kNumberLength},
-        {"Price      :", "[F7]", &suiEdtPrice, "suiEdtPrice", "在这里输入现售价", limits::kNumberLength},
+         limits::kNumberLength, "QuantityEntry"},
+        {"Price      :", "[F7]", &suiEdtPrice, "suiEdtPrice", "在这里输入现售价", limits::kNumberLength,
+         "PriceEntry"},
         {"Discount      :", "[F8]", &suiEdtDiscount, "suiEdtDiscount", "在这里输入现售价的折扣率",
-         limits::kNumberLength},
+         limits::kNumberLength, "LineDiscount"},
     };
     int r = 0;
     for (const EntryRow& e : rows) {
         bottom->addWidget(caption(QString::fromUtf8(e.caption), this), r, 0);
-        bottom->addWidget(caption(QString::fromUtf8(e.key), this), r, 1);
+        QLabel* key = caption(QString::fromUtf8(e.key), this);
+        key->setObjectName(QLatin1String(e.name) + QStringLiteral("Key"));
+        commandLabels_.append({key, key->text(), {QLatin1String(e.command)}});
+        bottom->addWidget(key, r, 1);
         *e.edit = entryField(e.name, QString::fromUtf8(e.hint), e.maxLength, this);
         bottom->addWidget(*e.edit, r, 2);
         ++r;
