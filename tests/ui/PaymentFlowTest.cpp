@@ -108,7 +108,7 @@ TEST_P(PaymentFlowTest, SavingCardBillIsPaidFromTheCardFirst)
             modals.on<TfrmSelectCards>([](TfrmSelectCards& w) {
                 QTest::keyClicks(w.suiEdtCardCode, QStringLiteral("8800000005"));
                 key(w, Qt::Key_Return);
-                key(w, Qt::Key_Escape);
+                key(w, Qt::Key_Return); // on "OK [F12]": takes the card
             });
             press(Qt::Key_F4);
             reactivate();

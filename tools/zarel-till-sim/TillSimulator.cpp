@@ -340,9 +340,13 @@ bool TillSimulator::attachCard(double& lineDiscount)
     for (int attempt = 0; attempt < kAttempts && !p.cards.isEmpty(); ++attempt) {
         // The simulated cashier knows each card's password.
         const auto passwordKnown = [](const QString&) { return true; };
-        if (!TakeMemberCard(dm_, clock_, p.cards.at(pick(int(p.cards.size()))), passwordKnown)) continue;
+        const QString code = p.cards.at(pick(int(p.cards.size())));
+        // The cashier takes the card found with OK.
+        const std::optional<SaleEntry::CardTaken> taken = entry_.chooseMemberCard(
+            [&] { return TakeMemberCard(dm_, clock_, code, passwordKnown).has_value(); });
+        if (!taken) continue;
         // The sale screen puts a discount card's discount into its discount entry.
-        if (const std::optional<double> discount = entry_.putCardOnBill()) lineDiscount = *discount;
+        if (taken->billDiscount) lineDiscount = *taken->billDiscount;
         return true;
     }
     return false;

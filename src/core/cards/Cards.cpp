@@ -135,6 +135,24 @@ void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
     s.BillDiscountMode = s.CardPriceType == kMemberPrice ? BillDiscountMode::NextLine : BillDiscountMode::WholeBill;
 }
 
+SessionCard SessionCardOf(const PosSession& s)
+{
+    return {s.CardCode,           s.CardHolderName, s.CardPriceType, s.CardKind, s.CardDiscount,
+            s.CardTotalSaleAmount, s.CardPointTotal, s.BillDiscountMode};
+}
+
+void RestoreSessionCard(PosSession& s, const SessionCard& card)
+{
+    s.CardCode = card.code;
+    s.CardHolderName = card.holderName;
+    s.CardPriceType = card.priceType;
+    s.CardKind = card.kind;
+    s.CardDiscount = card.discount;
+    s.CardTotalSaleAmount = card.totalSaleAmount;
+    s.CardPointTotal = card.pointTotal;
+    s.BillDiscountMode = card.billDiscountMode;
+}
+
 std::optional<QSqlRecord> TakeMemberCard(TDMFM& dm, const Clock& clock, const QString& typed,
                                          const std::function<bool(const QString& cardCode)>& passwordOk)
 {

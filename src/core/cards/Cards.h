@@ -14,6 +14,7 @@ namespace zarel {
 
 class Clock;
 class TDMFM;
+struct PosSession;
 
 // Member card lookup and the card's terms for the bill: finding a card by code
 // or telephone, whether it may be used, its password, and the card fields of
@@ -64,6 +65,17 @@ double CardDiscountFor(TDMFM& dm, const QSqlRecord& card);
 // The card's kind as the bill commit uses it: 2 for a CardType of exactly
 // "Saving card" (its balance pays), else 1 (a common card).
 CardKind CardKindOf(const QSqlRecord& card);
+
+// The card fields of the session as a lookup leaves them: what the member
+// card window puts back when it is left without taking the card.
+struct SessionCard {
+    QString code, holderName, priceType;
+    CardKind kind = CardKind::None;
+    double discount = 0, totalSaleAmount = 0, pointTotal = 0;
+    BillDiscountMode billDiscountMode = BillDiscountMode::None;
+};
+SessionCard SessionCardOf(const PosSession& session);
+void RestoreSessionCard(PosSession& session, const SessionCard& card);
 
 // Puts the card on the bill: session CardCode, CardHolderName,
 // CardTotalSaleAmount, CardPointTotal, CardKind (CardKindOf), CardPriceType,

@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "cards/Cards.h"
 #include "data/DataHelpers.h"
 #include "data/DbValue.h"
 #include "data/TDMFM.h"
@@ -11,6 +12,8 @@
 #include "sales/GoodsLookup.h"
 #include "sales/Guides.h"
 #include "sales/LinePricing.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -205,6 +208,19 @@ std::optional<double> SaleEntry::putCardOnBill()
         return std::nullopt;
     discountEntryMode = DiscountEntryMode::WholeBill;
     return session.CardDiscount;
+}
+
+std::optional<SaleEntry::CardTaken> SaleEntry::chooseMemberCard(const std::function<bool()>& chooseCard)
+{
+    if (!mayTakeCard()) return std::nullopt;
+    const SessionCard before = SessionCardOf(dm.session);
+    bool taken = false;
+    const auto putBack = qScopeGuard([&] {
+        if (!taken) RestoreSessionCard(dm.session, before);
+    });
+    taken = chooseCard() && !dm.session.CardCode.isEmpty();
+    if (!taken) return std::nullopt;
+    return CardTaken{putCardOnBill()};
 }
 
 bool SaleEntry::mayRecallHeldBill()

@@ -107,6 +107,19 @@ public:
     // for a whole-bill discount card the discount entry's new value (and
     // discountEntryMode WholeBill), else nullopt.
     std::optional<double> putCardOnBill();
+    // What F4 put on the bill: for a whole-bill discount card the discount
+    // entry's new value (putCardOnBill).
+    struct CardTaken {
+        std::optional<double> billDiscount;
+    };
+    // F4 with the member card window: refused (mayTakeCard) on a bill with
+    // lines; else `chooseCard` runs the window, whose lookups put the card
+    // found into the session's card fields, and answers true when the
+    // cashier took the card (OK). Taken with a card in the session: it goes
+    // on the bill (putCardOnBill). Left any other way (Esc, Cancel, an
+    // error): the session's card fields are put back as they were before the
+    // window opened and the bill stays as it was; nullopt.
+    std::optional<CardTaken> chooseMemberCard(const std::function<bool()>& chooseCard);
     // F11: a held bill only on an empty bill.
     bool mayRecallHeldBill();
     // Ctrl+T: right 10.

@@ -246,15 +246,16 @@ void SaleKeyDispatcher::billDiscount()
 
 void SaleKeyDispatcher::memberCard()
 {
-    if (!s_.entry.mayTakeCard()) return;
-    TfrmSelectCards dialog(s_.dm, s_.clock, &s_);
-    dialog.exec();
+    // Only OK takes the card; Esc or Cancel leave the bill as it was.
+    const std::optional<SaleEntry::CardTaken> taken = s_.entry.chooseMemberCard([this] {
+        TfrmSelectCards dialog(s_.dm, s_.clock, &s_);
+        return dialog.exec() == QDialog::Accepted;
+    });
+    if (!taken) return;
     const PosSession& session = s_.dm.session;
-    if (!dialog.blnSave || session.CardCode.isEmpty()) return;
-    const std::optional<double> discount = s_.entry.putCardOnBill();
     s_.lblCardCode->setText(session.CardCode);
     s_.lblPriceType->setText(session.CardPriceType);
-    if (discount) s_.suiEdtDiscount->setText(ShortestDecimal(*discount));
+    if (taken->billDiscount) s_.suiEdtDiscount->setText(ShortestDecimal(*taken->billDiscount));
 }
 
 void SaleKeyDispatcher::goodsEntry()
