@@ -1,6 +1,7 @@
 // Member card maintenance on the real head office: the member card window's
 // points offsetting, top-up and password change, and the issuing window, each
 // with its refusals; offline every one is refused before anything is asked.
+#include "cards/CardMaintenance.h"
 #include "cards/Cards.h"
 #include "cards/TfrmCardPSWInput.h"
 #include "cards/TfrmChangeCardPSW.h"
@@ -253,13 +254,33 @@ TEST_P(CardMaintenanceOnline, PasswordChangeTakesTheNewPasswordOnly)
                                                "edtNewPSW|5678", "card window open"}));
     expectBoxes(dir.prompter,
                 {hintOf("The old password you input is wrong!"),
-                 hintOf("The new password and the confirm password are different!")},
+                 hintOf("The new password and the confirm password are different!"),
+                 hintOf("The member card password has been changed!")},
                 "password change");
     for (const bool onServer : {true, false}) {
         dir.session.IsOnline = onServer;
         EXPECT_FALSE(CheckCardPassword(dm, QString::fromLatin1(kPassword), QStringLiteral("1234"))) << onServer;
         EXPECT_TRUE(CheckCardPassword(dm, QString::fromLatin1(kPassword), QStringLiteral("5678"))) << onServer;
     }
+}
+
+// The change is told only when both copies took it: a local copy that
+// cannot be written is told as the failure, with no word of success.
+TEST_P(CardMaintenanceOnline, PasswordChangeIsToldOnlyWhenBothCopiesTookIt)
+{
+    const QString code = QString::fromLatin1(kPassword);
+    ASSERT_EQ(ChangeCardPassword(dm, code, QStringLiteral("1234"), QStringLiteral("Neu 7"), QStringLiteral("Neu 7")),
+              CardPasswordResult::Done);
+    expectBoxes(dir.prompter, {hintOf("The member card password has been changed!")}, "both copies");
+
+    dir.prompter.clear();
+    dm.conClient().execDirect(QStringLiteral("drop table QTCards"));
+    ASSERT_EQ(ChangeCardPassword(dm, code, QStringLiteral("Neu 7"), QStringLiteral("8"), QStringLiteral("8")),
+              CardPasswordResult::Done);
+    ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
+    EXPECT_TRUE(dir.prompter.entries.at(0).text.startsWith(QStringLiteral("Changing password has failed ! Reason: ")))
+        << s(dir.prompter.entries.at(0).text);
+    EXPECT_TRUE(CheckCardPassword(dm, code, QStringLiteral("8"))) << "the head office keeps its change";
 }
 
 TEST_P(CardMaintenanceOnline, IssuingChecksEachFieldInOrderAndRefusesADuplicateCode)
