@@ -7,6 +7,7 @@
 #include "cards/TfrmChangeCardPSW.h"
 #include "cards/TfrmQTAddCards.h"
 #include "cards/TfrmSelectCards.h"
+#include "queries/Lookups.h"
 #include "sales/TfrmRootInput.h"
 #include "ui/PaymentFixture.h"
 
@@ -348,6 +349,31 @@ TEST_P(CardMaintenanceOnline, IssuingChecksEachFieldInOrderAndRefusesADuplicateC
     EXPECT_EQ(s(q.value(5).toString()), "Tovali");
     EXPECT_EQ(q.value(6).toDate(), today.addDays(1));
     EXPECT_TRUE(CheckCardPassword(dm, QStringLiteral("8899000001"), QStringLiteral("2468")));
+
+    // "Saving card" stores the head office's saving card type: the card list
+    // shows the new card under it, beside the demo's, and the card pays from
+    // its balance.
+    EXPECT_EQ(s(scalar(dm.conServer(), "select CardType from QTCards where CardsCode='8899000001'").toString()),
+              "储值卡");
+    const auto listed = [this](CardTypeChoice type, bool exact) {
+        const ListQuery q = CardListQuery(dm.conServer().dialect(), QString(), QString(), type, exact);
+        QSqlQuery rows = dm.conServer().exec(q.sql, q.params);
+        QStringList codes;
+        while (rows.next()) codes << rows.value(QStringLiteral("CardsCode")).toString();
+        return codes;
+    };
+    const QStringList saving = listed(CardTypeChoice::Saving, false);
+    EXPECT_TRUE(saving.contains("8899000001") && saving.contains("8800000004") && saving.contains("8800000012"))
+        << s(saving.mid(0, 5).join(','));
+    EXPECT_FALSE(saving.contains("8800000001"));
+    for (const bool exact : {true, false}) {
+        const QStringList common = listed(CardTypeChoice::Common, exact);
+        EXPECT_TRUE(common.contains("8800000001") && common.contains("8800000003")) << exact;
+        EXPECT_FALSE(common.contains("8899000001") || common.contains("8800000004")) << exact;
+    }
+    const std::optional<QSqlRecord> issued = FindCard(dm, QStringLiteral("8899000001"));
+    ASSERT_TRUE(issued.has_value());
+    EXPECT_EQ(CardKindOf(*issued), CardKind::Saving);
 
     // The same code again: refused, the window stays open on the card ID.
     dir.prompter.clear();

@@ -116,9 +116,19 @@ double CardDiscountFor(TDMFM& dm, const QSqlRecord& card)
     return discount == 0 ? 100 : discount;
 }
 
+QString CardTypeText(CardTypeChoice choice)
+{
+    return choice == CardTypeChoice::Common ? QStringLiteral("普通会员卡") : QStringLiteral("储值卡");
+}
+
+bool IsSavingCardType(const QString& cardType)
+{
+    return cardType == kSavingCard || cardType.contains(CardTypeText(CardTypeChoice::Saving));
+}
+
 CardKind CardKindOf(const QSqlRecord& card)
 {
-    return text(card, "CardType") == kSavingCard ? CardKind::Saving : CardKind::Common;
+    return IsSavingCardType(text(card, "CardType")) ? CardKind::Saving : CardKind::Common;
 }
 
 void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
