@@ -79,6 +79,22 @@ void PaymentSession::setPayment(std::optional<double> amount)
     dm_.session.ChangeAmount = *amount - amountDue_;
 }
 
+double PaymentSession::cashDue() const
+{
+    return PayAmount(amountDue_ - tenders_.cardPayAmount);
+}
+
+std::optional<double> PaymentSession::cashHanded() const
+{
+    if (!payment_) return std::nullopt;
+    return PayAmount(*payment_ - tenders_.cardPayAmount);
+}
+
+void PaymentSession::setCashHanded(std::optional<double> cash)
+{
+    setPayment(cash ? std::optional<double>(PayAmount(tenders_.cardPayAmount + *cash)) : std::nullopt);
+}
+
 double SavingCardBalance(TDMFM& dm)
 {
     // The balance as it is now, not as it was when the card was put on the

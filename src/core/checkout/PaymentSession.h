@@ -64,6 +64,16 @@ public:
     // session's ReceivedAmount and ChangeAmount.
     void setPayment(std::optional<double> amount);
 
+    // A bill on a saving card: the cash part of the amount due (amount due
+    // minus the card part), and the cash the client hands over for it (the
+    // payment minus the card part; empty while there is no payment). The
+    // cashier types the cash handed over: the payment becomes the card part
+    // plus that cash, so change() is the change on the cash. Empty: none yet
+    // (OK then proposes the exact amount).
+    double cashDue() const;
+    std::optional<double> cashHanded() const;
+    void setCashHanded(std::optional<double> cash);
+
     // F2 and the saving card window before the payment screen: the card's
     // balance as it is now on the work mode's database (0 without the card).
     double savingCardBalance();

@@ -141,9 +141,9 @@ void TfrmQTXSPay::FormShow()
 {
     payment_->open(openingCardPay_, openingCash_);
     lblPrintReceipt->setText(kPrintOn);
-    const bool savingCard = payment_->savingCard();
-    suiEdtReciveAmount->setReadOnly(savingCard);
-    lblCardPay->setVisible(savingCard);
+    // On a saving-card bill the box takes the cash handed over for the cash
+    // part, and the change is given on it.
+    lblCardPay->setVisible(payment_->savingCard());
     showFigures();
     suiEdtReciveAmount->setFocus();
 }
@@ -152,7 +152,7 @@ void TfrmQTXSPay::showFigures()
 {
     const QSignalBlocker quiet(suiEdtReciveAmount);
     suiEdtAmount->setText(PayAmountText(payment_->amountDue()));
-    const std::optional<double>& paid = payment_->payment();
+    const std::optional<double> paid = boxPayment();
     if (!paid) {
         suiEdtReciveAmount->clear();
         suiEdtBackAmount->clear();
@@ -171,7 +171,7 @@ void TfrmQTXSPay::paymentTyped()
 {
     const QString text = suiEdtReciveAmount->text();
     if (text.trimmed().isEmpty()) {
-        payment_->setPayment(std::nullopt);
+        setBoxPayment(std::nullopt);
         suiEdtBackAmount->clear();
         return;
     }
@@ -182,8 +182,21 @@ void TfrmQTXSPay::paymentTyped()
         suiEdtReciveAmount->setFocus();
         return;
     }
-    payment_->setPayment(*paid);
+    setBoxPayment(*paid);
     suiEdtBackAmount->setText(PayAmountText(payment_->change()));
+}
+
+std::optional<double> TfrmQTXSPay::boxPayment() const
+{
+    return payment_->savingCard() ? payment_->cashHanded() : payment_->payment();
+}
+
+void TfrmQTXSPay::setBoxPayment(std::optional<double> amount)
+{
+    if (payment_->savingCard())
+        payment_->setCashHanded(amount);
+    else
+        payment_->setPayment(amount);
 }
 
 bool TfrmQTXSPay::formKeyDown(QKeyEvent* event)
