@@ -7,6 +7,7 @@
 #include "app/PosSession.h"
 #include "cards/Cards.h"
 #include "sales/BillRules.h"
+#include "sales/Returns.h"
 #include "sales/SaleBillKit.h"
 #include "support/TestHelpers.h"
 
@@ -261,6 +262,43 @@ TEST_F(SaleEntryTest, TheMemberCardWindowDoesNotOpenOnABillWithLines)
     }));
     EXPECT_FALSE(opened);
     EXPECT_EQ(said(), "Input the member card code before billing!");
+}
+
+// Ctrl+T: the return limit is the sale entry's, on the sold bill's date as
+// stored, whoever picked the line (the return choice, the simulator): a bill
+// sold 7 days ago at a later time of day comes back, one sold 7 days and an
+// hour ago does not, with BackDays 7; with BackDays 0 nothing sold before now.
+TEST_F(SaleEntryTest, AReturnFromABillPastTheReturnLimitIsRefused)
+{
+    const QDateTime now = clock.now();
+    static const struct {
+        const char* orderNo;
+        qint64 secondsAgo;
+        int backDays;
+        bool taken;
+    } cases[] = {
+        {"S-7D-LATER", 7 * 86400 - 3600, 7, true},
+        {"S-7D-1H", 7 * 86400 + 3600, 7, false},
+        {"S-TODAY", 60, 0, false},
+        {"S-TODAY-7", 60, 7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderNo);
+        dm.conClient().exec(QStringLiteral("insert into QTSaleOrder(OrderNo,OrderDate,ShopNo,StoreNo,Amount,"
+                                           "RealAmount,BackAmount) values(:No,:Date,'01','01',50,50,0)"),
+                            {{"No", QString::fromLatin1(c.orderNo)}, {"Date", now.addSecs(-c.secondsAgo)}});
+        dm.conClient().exec(QStringLiteral("insert into QTSaleOrderDetail(OrderNo,SerialNo,GoodsNo,ColorNo,SizeNo,"
+                                           "Quantity,OrigPrice,Price,Discount,Amount,Memo) values(:No,1,'00000001',"
+                                           "'001','001',1,50,50,100,50,'')"),
+                            {{"No", QString::fromLatin1(c.orderNo)}});
+        session().BackDays = c.backDays;
+        const int before = entry.bill.dtsDetail.size();
+        EXPECT_EQ(entry.returnFromBill([&] { return ReturnChoice{QString::fromLatin1(c.orderNo), 1}; }), c.taken);
+        EXPECT_EQ(entry.bill.dtsDetail.size(), before + (c.taken ? 1 : 0));
+        EXPECT_EQ(said(), c.taken ? "" : "After " + std::to_string(c.backDays) + " day can not to back!");
+        EXPECT_EQ(entry.mayReturnSoldOn(now.addSecs(-c.secondsAgo)), c.taken);
+        said();
+    }
 }
 
 } // namespace

@@ -511,8 +511,8 @@ void TillSimulator::returnFromBill()
     const auto choose = [this]() -> std::optional<ReturnChoice> {
         const QList<QSqlRecord> rows = SearchSoldLines(dm_, DefaultReturnSearch(dm_, clock_));
         if (rows.isEmpty()) return std::nullopt;
+        // The return limit is the sale entry's to apply.
         const QSqlRecord& row = rows.at(this->pick(int(rows.size())));
-        if (!ReturnWithinDays(dm_, clock_, DbDateTime(row.value(QStringLiteral("OrderDate"))))) return std::nullopt;
         return ReturnChoice{row.value(QStringLiteral("OrderNo")).toString(), row.value(QStringLiteral("SerialNo"))};
     };
     entry_.returnFromBill(choose);

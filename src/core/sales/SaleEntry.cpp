@@ -273,6 +273,8 @@ bool SaleEntry::returnFromBill(const ReturnPick& pick)
     if (!choice || choice->orderNo.isEmpty() || DbText(choice->serialNo).isEmpty()) return false;
     const QList<QSqlRecord> rows = LoadReturnLine(dm, choice->orderNo, choice->serialNo);
     if (rows.isEmpty()) return false;
+    // The limit holds for the sold bill as stored, whatever list it was picked from.
+    if (!mayReturnSoldOn(SoldBillDate(dm, choice->orderNo))) return false;
     for (const QSqlRecord& r : rows) {
         const ReturnedSoFar sofar =
             QuantityReturned(dm, bill.dtsDetail, choice->orderNo, r.value(QStringLiteral("GoodsNo")),
@@ -288,6 +290,11 @@ bool SaleEntry::returnFromBill(const ReturnPick& pick)
     if (const std::optional<Guide> guide = SoldBillGuide(dm, choice->orderNo)) setGuide(*guide);
     totals();
     return true;
+}
+
+bool SaleEntry::mayReturnSoldOn(const QDateTime& orderDate)
+{
+    return ReturnWithinDays(dm, clock, orderDate);
 }
 
 bool SaleEntry::mayPay()

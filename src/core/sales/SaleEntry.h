@@ -140,9 +140,16 @@ public:
     bool recallHeldBill(const HeldBillPick& pick);
     // Ctrl+T (right 10): the sold line `pick` gives becomes a return line of
     // this bill, which takes the sold bill's guide, and the bill is totalled.
-    // A line whose goods would then be returned against that bill more often
-    // than they were sold is refused with its hint. True when added.
+    // A sold bill past the return limit (mayReturnSoldOn, on its OrderDate as
+    // stored) is refused with its hint, as is a line whose goods would then
+    // be returned against that bill more often than they were sold. True
+    // when added.
     bool returnFromBill(const ReturnPick& pick);
+    // The return limit: true when goods sold at `orderDate` may still come
+    // back (within BackDays of ServerNow, in days with their fraction); else
+    // the hint "After <BackDays> day can not to back!" and false. The return
+    // choice asks it before it closes on a line.
+    bool mayReturnSoldOn(const QDateTime& orderDate);
     // F12: the bill must have lines.
     bool mayPay();
     // F2: the guide on the header and in the session.

@@ -354,7 +354,7 @@ void SaleKeyDispatcher::takeCash()
 void SaleKeyDispatcher::returnGoods()
 {
     const auto pick = [this]() -> std::optional<ReturnChoice> {
-        TfrmQTback dialog(s_.dm, s_.clock, &s_);
+        TfrmQTback dialog(s_.entry, &s_);
         dialog.exec();
         if (dialog.strROrderNo.isEmpty()) return std::nullopt;
         return ReturnChoice{dialog.strROrderNo, dialog.strRSerilNo};
