@@ -84,7 +84,11 @@ protected:
     void openPay(double cardPay = 0, double cash = 0, SerialDisplay* line = nullptr)
     {
         pay = std::make_unique<TfrmQTXSPay>(dm, clock, bill.dtsMain, bill.dtsDetail);
-        pay->setSavingCardPart(cardPay, cash);
+        // A saving card's split, as the saving card window agrees it first.
+        PaymentSession& payment = pay->openPayment();
+        if (cardPay != 0 || cash != 0) {
+            ASSERT_TRUE(payment.takeSavingCard(cardPay, cash));
+        }
         if (line) pay->poleLine = line;
         pay->show();
         ASSERT_TRUE(test::activated(pay.get()));

@@ -352,13 +352,13 @@ bool TillSimulator::attachCard(double& lineDiscount)
     return false;
 }
 
-std::optional<std::pair<QString, double>> TillSimulator::pickVoucher()
+std::optional<std::pair<QString, double>> TillSimulator::pickVoucher(PaymentSession& payment)
 {
     Pool& p = pool();
-    const QDate today = BillNow(dm_, clock_).date();
     for (int attempt = 0; attempt < kAttempts && !p.vouchers.isEmpty(); ++attempt) {
         const int i = pick(int(p.vouchers.size()));
-        if (const std::optional<FoundVoucher> v = FindVoucher(dm_, p.vouchers.at(i), today))
+        // "Code[F6]" as the cashier types the code.
+        if (const std::optional<FoundVoucher> v = payment.findVoucher(p.vouchers.at(i)))
             return std::make_pair(v->code, v->amount);
         p.vouchers.removeAt(i); // used or out of date: no use trying it again
     }
@@ -447,7 +447,7 @@ PaymentSession::OkResult TillSimulator::pay(PaymentSession& payment)
     if (!payment.savingCard()) {
         const double due = payment.amountDue();
         std::optional<std::pair<QString, double>> voucher;
-        if (dm_.session.Voucher && due > 0 && chance(kVoucherChance)) voucher = pickVoucher();
+        if (dm_.session.Voucher && due > 0 && chance(kVoucherChance)) voucher = pickVoucher(payment);
         const double rest = due - (voucher ? voucher->second : 0.0);
         double bank = 0;
         if (rest > 0 && chance(kBankCardChance)) bank = std::min(rest, PayAmount(rest * (10 + pick(91)) / 100.0));

@@ -118,10 +118,11 @@ TfrmQTXSPay::TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, Bill
 
 TfrmQTXSPay::~TfrmQTXSPay() = default;
 
-void TfrmQTXSPay::setSavingCardPart(double cardPayAmount, double cashAmount)
+PaymentSession& TfrmQTXSPay::openPayment()
 {
-    openingCardPay_ = cardPayAmount;
-    openingCash_ = cashAmount;
+    if (!opened_) payment_->open();
+    opened_ = true;
+    return *payment_;
 }
 
 bool TfrmQTXSPay::blnFinish() const
@@ -139,7 +140,7 @@ void TfrmQTXSPay::showEvent(QShowEvent* event)
 
 void TfrmQTXSPay::FormShow()
 {
-    payment_->open(openingCardPay_, openingCash_);
+    openPayment();
     lblPrintReceipt->setText(kPrintOn);
     // On a saving-card bill the box takes the cash handed over for the cash
     // part, and the change is given on it.
@@ -252,24 +253,17 @@ bool TfrmQTXSPay::formKeyDown(QKeyEvent* event)
 
 void TfrmQTXSPay::savingCardPayment()
 {
-    TfrmCardPay w(dm_, this);
-    w.fltRealAmount = payment_->billAmount();
+    TfrmCardPay w(dm_, *payment_, this);
     w.exec();
-    if (!w.blnOK) return;
-    payment_->setSavingCard(w.fltCardAmount, w.fltCashAmount);
-    showFigures();
+    if (w.blnOK) showFigures();
 }
 
 void TfrmQTXSPay::bankCardPayment()
 {
     if (!payment_->mayTakeBankCardOrVoucher()) return;
-    TfrmBankCardPay w(dm_, clock_, this);
-    w.fltRealAmount = payment_->amountDue();
+    TfrmBankCardPay w(dm_, *payment_, this);
     w.exec();
-    if (!w.blnOK) return;
-    payment_->setBankCardAndVoucher(w.strBankNo, w.fltBankCardAmount, w.VoucherNo, w.fltCardCashAmount,
-                                    w.fltCashAmount);
-    showFigures();
+    if (w.blnOK) showFigures();
 }
 
 void TfrmQTXSPay::decimalDeduction()

@@ -39,9 +39,10 @@ public:
     TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, BillBuffer& lines, QWidget* parent = nullptr);
     ~TfrmQTXSPay() override;
 
-    // With a saving card on the bill: the card part and make-up cash agreed
-    // in the saving card window before the screen opens.
-    void setSavingCardPart(double cardPayAmount, double cashAmount);
+    // Opens the payment of the bill (once: showing the screen later keeps
+    // what was agreed), so that the saving card window can take the card
+    // part and make-up cash before the screen opens.
+    PaymentSession& openPayment();
 
     // The payment's steps and figures.
     PaymentSession& payment() { return *payment_; }
@@ -87,8 +88,7 @@ private:
     TDMFM& dm_;
     const Clock& clock_;
     std::unique_ptr<PaymentSession> payment_;
-    double openingCardPay_ = 0;
-    double openingCash_ = 0;
+    bool opened_ = false;
     bool shown_ = false;
 };
 

@@ -323,21 +323,15 @@ void SaleKeyDispatcher::payment()
     s_.suiEdtGoods->setFocus();
     s_.showTotals();
 
-    PosSession& session = s_.dm.session;
     BillBuffer& header = s_.bill.dtsMain;
-    double cardPay = 0;
-    double cash = 0;
-    if (PaidFromSavingCard(session)) {
-        TfrmCardPay card(s_.dm, &s_);
-        card.fltRealAmount = header.value(0, QStringLiteral("Amount")).toDouble();
+    TfrmQTXSPay pay(s_.dm, s_.clock, header, s_.bill.dtsDetail, &s_);
+    PaymentSession& payment = pay.openPayment();
+    if (payment.savingCard()) {
+        // The card part and make-up cash are agreed before the payment screen.
+        TfrmCardPay card(s_.dm, payment, &s_);
         card.exec();
         if (!card.blnOK) return;
-        cardPay = card.fltCardAmount;
-        cash = card.fltCashAmount;
     }
-
-    TfrmQTXSPay pay(s_.dm, s_.clock, header, s_.bill.dtsDetail, &s_);
-    pay.setSavingCardPart(cardPay, cash);
     pay.exec();
     if (!pay.blnFinish()) return;
     s_.newBill();
