@@ -276,18 +276,18 @@ BEGIN
            'ID' || lpad((c.no * 7919)::text, 9, '0'), 'Tovali', c.amount,
            c.points * 10, c.no * 3, c.points, c.stop
       FROM (VALUES
-        ( 1, 'Nora Lind',  'Discount card', 'User-define discount',        90, '',     'Fmale', interval '400 days', today + interval '3 years', '13900000001', 0.0,     620, 0),
-        ( 2, 'Erik Strand','Integral card', 'Total consumption discount',   0, '',     'Male',  interval '700 days', today + interval '3 years', '13900000002', 0.0,    1500, 0),
-        ( 3, 'Ida Moen',   'VIP card',      'Consume at member price',    100, '',     'Fmale', interval '300 days', today + interval '3 years', '13900000003', 0.0,     240, 0),
-        ( 4, 'Lars Vik',   'Saving card',   'User-define discount',       100, '8888', 'Male',  interval '200 days', today + interval '3 years', '13900000004', 500.0,   310, 0),
-        ( 5, 'Maja Roos',  'Saving card',   'Consume at member price',    100, '',     'Fmale', interval '150 days', today + interval '3 years', '13900000005', 1200.5, 5200, 0),
-        ( 6, 'Tor Falk',   'Discount card', 'User-define discount',        95, '',     'Male',  interval '900 days', today + interval '1 year',  '13900000006', 0.0,      80, 1),
-        ( 7, 'Siv Ek',     'Discount card', 'User-define discount',        90, '',     'Fmale', interval '3 years',  today - interval '1 year',  '13900000007', 0.0,     150, 0),
-        ( 8, 'Ulf Berg',   'Discount card', 'User-define discount',        90, '',     'Male',  interval '30 days',  today - interval '60 days', '13900000008', 0.0,      10, 0),
-        ( 9, 'Alma Ny',    'Discount card', 'User-define discount',        85, '1234', 'Fmale', interval '500 days', today + interval '2 years', '13900000009', 0.0,    2600, 0),
-        (10, 'Olle Ny',    'VIP card',      'Consume at member price',    100, '',     'Male',  interval '500 days', today + interval '2 years', '13900000009', 0.0,     900, 0),
-        (11, 'Karin Sol',  'Discount card', 'User-define discount',         0, '',     'Fmale', interval '100 days', today + interval '2 years', '13900000011', 0.0,      30, 0),
-        (12, 'Nils Alm',   'Saving card',   'Total consumption discount',   0, '',     'Male',  interval '60 days',  NULL,                       '13900000012', 0.0,   12000, NULL)
+        ( 1, 'Nora Lind',  '普通会员卡',    'User-define discount',        90, '',     'Fmale', interval '400 days', today + interval '3 years', '13900000001', 0.0,     620, 0),
+        ( 2, 'Erik Strand','普通会员卡',    'Total consumption discount',   0, '',     'Male',  interval '700 days', today + interval '3 years', '13900000002', 0.0,    1500, 0),
+        ( 3, 'Ida Moen',   '普通会员卡',    'Consume at member price',    100, '',     'Fmale', interval '300 days', today + interval '3 years', '13900000003', 0.0,     240, 0),
+        ( 4, 'Lars Vik',   '储值卡',      'User-define discount',       100, '8888', 'Male',  interval '200 days', today + interval '3 years', '13900000004', 500.0,   310, 0),
+        ( 5, 'Maja Roos',  '储值卡',      'Consume at member price',    100, '',     'Fmale', interval '150 days', today + interval '3 years', '13900000005', 1200.5, 5200, 0),
+        ( 6, 'Tor Falk',   '普通会员卡',    'User-define discount',        95, '',     'Male',  interval '900 days', today + interval '1 year',  '13900000006', 0.0,      80, 1),
+        ( 7, 'Siv Ek',     '普通会员卡',    'User-define discount',        90, '',     'Fmale', interval '3 years',  today - interval '1 year',  '13900000007', 0.0,     150, 0),
+        ( 8, 'Ulf Berg',   '普通会员卡',    'User-define discount',        90, '',     'Male',  interval '30 days',  today - interval '60 days', '13900000008', 0.0,      10, 0),
+        ( 9, 'Alma Ny',    '普通会员卡',    'User-define discount',        85, '1234', 'Fmale', interval '500 days', today + interval '2 years', '13900000009', 0.0,    2600, 0),
+        (10, 'Olle Ny',    '普通会员卡',    'Consume at member price',    100, '',     'Male',  interval '500 days', today + interval '2 years', '13900000009', 0.0,     900, 0),
+        (11, 'Karin Sol',  '普通会员卡',    'User-define discount',         0, '',     'Fmale', interval '100 days', today + interval '2 years', '13900000011', 0.0,      30, 0),
+        (12, 'Nils Alm',   '储值卡',      'Total consumption discount',   0, '',     'Male',  interval '60 days',  NULL,                       '13900000012', 0.0,   12000, NULL)
       ) AS c(no, holder, ctype, stype, disc, pw, sex, issued, valid, tel, amount, points, stop);
 
     INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Discount, Password,
@@ -296,8 +296,7 @@ BEGIN
     SELECT lpad(c.i::text, 6, '0'), '88' || lpad(c.i::text, 8, '0'),
            first_names[1 + floor(c.r1 * array_length(first_names, 1))::int] || ' ' ||
                last_names[1 + floor(c.r2 * array_length(last_names, 1))::int],
-           CASE WHEN c.k <= 3 THEN 'Discount card' WHEN c.k <= 5 THEN 'Integral card'
-                WHEN c.k <= 7 THEN 'VIP card' ELSE 'Saving card' END,
+           CASE WHEN c.k <= 7 THEN '普通会员卡' ELSE '储值卡' END,
            CASE WHEN c.k <= 3 THEN 'User-define discount' WHEN c.k <= 5 THEN 'Total consumption discount'
                 WHEN c.k <= 7 THEN 'Consume at member price'
                 ELSE (ARRAY['User-define discount','Total consumption discount','Consume at member price'])[1 + c.i % 3] END,

@@ -39,18 +39,18 @@ struct CardRow {
 
 // The fixed demo cards (the local copies made offline).
 inline const CardRow kDemoCards[] = {
-    {"000001", "8800000001", "Nora Lind", "Discount card", "User-define discount", 90, "", 400, 1095, "13900000001", 0, 620, 0, "Tovali"},
-    {"000002", "8800000002", "Erik Strand", "Integral card", "Total consumption discount", 0, "", 700, 1095, "13900000002", 0, 1500, 0, "Tovali"},
-    {"000003", "8800000003", "Ida Moen", "VIP card", "Consume at member price", 100, "", 300, 1095, "13900000003", 0, 240, 0, "Tovali"},
-    {"000004", "8800000004", "Lars Vik", "Saving card", "User-define discount", 100, "8888", 200, 1095, "13900000004", 500, 310, 0, "Tovali"},
-    {"000005", "8800000005", "Maja Roos", "Saving card", "Consume at member price", 100, "", 150, 1095, "13900000005", 1200.5, 5200, 0, "Tovali"},
-    {"000006", "8800000006", "Tor Falk", "Discount card", "User-define discount", 95, "", 900, 365, "13900000006", 0, 80, 1, "Tovali"},
-    {"000007", "8800000007", "Siv Ek", "Discount card", "User-define discount", 90, "", 1095, -365, "13900000007", 0, 150, 0, "Tovali"},
-    {"000008", "8800000008", "Ulf Berg", "Discount card", "User-define discount", 90, "", 30, -60, "13900000008", 0, 10, 0, "Tovali"},
-    {"000009", "8800000009", "Alma Ny", "Discount card", "User-define discount", 85, "1234", 500, 730, "13900000009", 0, 2600, 0, "Tovali"},
-    {"000010", "8800000010", "Olle Ny", "VIP card", "Consume at member price", 100, "", 500, 730, "13900000009", 0, 900, 0, "Tovali"},
-    {"000011", "8800000011", "Karin Sol", "Discount card", "User-define discount", 0, "", 100, 730, "13900000011", 0, 30, 0, "Tovali"},
-    {"000012", "8800000012", "Nils Alm", "Saving card", "Total consumption discount", 0, "", 60, std::nullopt, "13900000012", 0, 12000, std::nullopt, "Tovali"},
+    {"000001", "8800000001", "Nora Lind", "普通会员卡", "User-define discount", 90, "", 400, 1095, "13900000001", 0, 620, 0, "Tovali"},
+    {"000002", "8800000002", "Erik Strand", "普通会员卡", "Total consumption discount", 0, "", 700, 1095, "13900000002", 0, 1500, 0, "Tovali"},
+    {"000003", "8800000003", "Ida Moen", "普通会员卡", "Consume at member price", 100, "", 300, 1095, "13900000003", 0, 240, 0, "Tovali"},
+    {"000004", "8800000004", "Lars Vik", "储值卡", "User-define discount", 100, "8888", 200, 1095, "13900000004", 500, 310, 0, "Tovali"},
+    {"000005", "8800000005", "Maja Roos", "储值卡", "Consume at member price", 100, "", 150, 1095, "13900000005", 1200.5, 5200, 0, "Tovali"},
+    {"000006", "8800000006", "Tor Falk", "普通会员卡", "User-define discount", 95, "", 900, 365, "13900000006", 0, 80, 1, "Tovali"},
+    {"000007", "8800000007", "Siv Ek", "普通会员卡", "User-define discount", 90, "", 1095, -365, "13900000007", 0, 150, 0, "Tovali"},
+    {"000008", "8800000008", "Ulf Berg", "普通会员卡", "User-define discount", 90, "", 30, -60, "13900000008", 0, 10, 0, "Tovali"},
+    {"000009", "8800000009", "Alma Ny", "普通会员卡", "User-define discount", 85, "1234", 500, 730, "13900000009", 0, 2600, 0, "Tovali"},
+    {"000010", "8800000010", "Olle Ny", "普通会员卡", "Consume at member price", 100, "", 500, 730, "13900000009", 0, 900, 0, "Tovali"},
+    {"000011", "8800000011", "Karin Sol", "普通会员卡", "User-define discount", 0, "", 100, 730, "13900000011", 0, 30, 0, "Tovali"},
+    {"000012", "8800000012", "Nils Alm", "储值卡", "Total consumption discount", 0, "", 60, std::nullopt, "13900000012", 0, 12000, std::nullopt, "Tovali"},
 };
 
 // Cards of the tests themselves, on both work modes. The two cards sharing

@@ -11,6 +11,9 @@
 
 #include <QSqlQuery>
 
+#include <QSqlField>
+#include <QSqlRecord>
+
 #include <gtest/gtest.h>
 
 using namespace zarel;
@@ -154,12 +157,12 @@ TEST_P(CardsTest, ApplyCardSetsTheTermsByTypeAndConcession)
         {"8800000001", 1, 90, 1},   // User-define discount 90
         {"8800000002", 1, 95, 1},   // Total consumption, 1500 points
         {"8800000003", 1, 100, 2},  // Consume at member price
-        {"8800000004", 2, 100, 1},  // Saving card, User-define 100
-        {"8800000005", 2, 100, 2},  // Saving card at member price
+        {"8800000004", 2, 100, 1},  // 储值卡, User-define 100
+        {"8800000005", 2, 100, 2},  // 储值卡 at member price
         {"8800000011", 1, 100, 1},  // User-define with Discount 0
         {"8800000009", 1, 85, 1},   // User-define 85
-        {"8800000012", 2, 85, 1},   // Saving card, Total consumption, 12000 points
-        {"8890000012", 2, 100, 1},  // Total consumption between two tiers
+        {"8800000012", 2, 85, 1},   // 储值卡, Total consumption, 12000 points
+        {"8890000012", 2, 100, 1},  // "Saving card", Total consumption between two tiers
         {"8890000009", 1, 85, 1},   // unknown card type and concession text
         {"8890000010", 1, 100, 1},  // "saving card" is not "Saving card"; Discount null
     };
@@ -197,6 +200,31 @@ TEST_P(CardsTest, DatabaseErrorsReachTheCaller)
     dir.session.CardCode = "kept";
     EXPECT_THROW(ApplyCardToSession(dm, *card), DbError);
     EXPECT_EQ(s(dir.session.CardCode), "kept") << "a failed card leaves the session as it was";
+}
+
+// One rule for a saving card's type text, for the lookup, the payment and
+// the upload alike: the head office's 储值卡 (also within a longer text), or
+// "Saving card" exactly as cards were issued before.
+TEST(CardTypeTest, ASavingCardIsKnownByItsTypeText)
+{
+    static const struct {
+        const char* type;
+        bool saving;
+    } cases[] = {
+        {"储值卡", true},       {"VIP储值卡", true},    {"Saving card", true},
+        {"普通会员卡", false},   {"Common card", false}, {"saving card", false},
+        {"Saving card ", false}, {"", false},           {"Discount card", false},
+    };
+    for (const auto& c : cases) {
+        const QString type = QString::fromUtf8(c.type);
+        EXPECT_EQ(IsSavingCardType(type), c.saving) << c.type;
+        QSqlRecord card;
+        card.append(QSqlField(QStringLiteral("CardType"), QMetaType(QMetaType::QString)));
+        card.setValue(0, type);
+        EXPECT_EQ(CardKindOf(card), c.saving ? CardKind::Saving : CardKind::Common) << c.type;
+    }
+    EXPECT_EQ(CardTypeText(CardTypeChoice::Common), QString::fromUtf8("普通会员卡"));
+    EXPECT_EQ(CardTypeText(CardTypeChoice::Saving), QString::fromUtf8("储值卡"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkModes, CardsTest, ::testing::Values(false, true), zarel::test::modeName);

@@ -789,6 +789,50 @@ TEST_P(BillCommitTest, PaymentSessionTakesNoMoreFromASavingCardThanItHolds)
     EXPECT_NE(voucher("VC000001").value(0).toInt(), 1) << "the voucher stays unused";
 }
 
+// A saving-card bill with make-up cash: the client hands over cash for the
+// cash part, and the change is what that cash leaves over the cash part due
+// (the card part is not handed over). Short cash is refused.
+TEST_P(BillCommitTest, PaymentSessionGivesTheChangeOnASavingCardBillsCashPart)
+{
+    putCard("8800000004", 2); // balance 500
+    addLine("1111000001", 101.5, 1);
+    SumBill(dm, bill);
+    PaymentSession pay(dm, clock, bill.dtsMain, bill.dtsDetail);
+    pay.open();
+    ASSERT_TRUE(pay.takeSavingCard(60, 41.5));
+    EXPECT_DOUBLE_EQ(pay.cashDue(), 41.5);
+    EXPECT_DOUBLE_EQ(pay.cashHanded().value_or(-1), 41.5) << "the make-up cash agreed";
+    EXPECT_DOUBLE_EQ(pay.change(), 0);
+
+    static const struct {
+        double handed;
+        double change;
+    } cases[] = {{50, 8.5}, {41.5, 0}, {100, 58.5}, {40, -1.5}};
+    for (const auto& c : cases) {
+        pay.setCashHanded(c.handed);
+        EXPECT_DOUBLE_EQ(pay.cashHanded().value_or(-1), c.handed);
+        EXPECT_DOUBLE_EQ(pay.change(), c.change) << c.handed;
+        EXPECT_DOUBLE_EQ(dir.session.ChangeAmount, c.change) << c.handed;
+    }
+    dir.prompter.clear();
+    EXPECT_EQ(pay.ok(), PaymentSession::OkResult::Refused) << "40 in cash for 41.50";
+    EXPECT_EQ(s(dir.prompter.texts().join('|')),
+              "The amount of client payment input can not be less than the account receivable!");
+
+    pay.setCashHanded(50);
+    ASSERT_EQ(pay.ok(), PaymentSession::OkResult::Committed);
+    EXPECT_DOUBLE_EQ(dir.session.ChangeAmount, 8.5);
+    EXPECT_DOUBLE_EQ(dir.session.ReceivedAmount, 110) << "card 60 and cash 50";
+    QSqlQuery q = billDb().exec("select CardAmount,CashAmount,BackAmount from QTSaleOrder where OrderNo=:No",
+                                {{"No", orderNo()}});
+    ASSERT_TRUE(q.next());
+    EXPECT_NEAR(q.value(0).toDouble(), 60, 1e-9);
+    EXPECT_NEAR(q.value(1).toDouble(), 41.5, 1e-9) << "the cash kept, net of change";
+    EXPECT_NEAR(q.value(2).toDouble(), 0, 1e-9);
+    EXPECT_NEAR(card("8800000004").amount.toDouble(), 440, 1e-9);
+    EXPECT_NEAR(shift().cash, 41.5, 1e-9);
+}
+
 // A bill that could never be told apart (no number) or whose points would be
 // no number (a nan rate) is refused before anything is written.
 TEST_P(BillCommitTest, UnusableBillsAreRefusedBeforeAnyWrite)

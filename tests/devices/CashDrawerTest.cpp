@@ -1,5 +1,6 @@
 // The cash drawer: command bytes, the three wirings against a port file, a
 // socat pseudo-terminal pair and a small drawer program, and the raw print job.
+#include "app/PosError.h"
 #include "data/TDMFM.h"
 #include "devices/CashDrawer.h"
 #include "devices/DrawerPortFixture.h"
@@ -8,6 +9,7 @@
 #include "devices/RawPrinter.h"
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
+#include "settings/SystemSetForm.h"
 #include "support/PtyPair.h"
 #include "support/TestEnv.h"
 
@@ -179,6 +181,40 @@ TEST_F(CashDrawerTest, APrinterPortThatCannotBeOpenedIsAnErrorToTheCaller)
     } catch (const PortError& e) {
         EXPECT_TRUE(e.text().startsWith("Cannot open the printer port LPT1 (" + dir.path() + "/no-such-dir/lp): "))
             << e.text().toStdString();
+    }
+}
+
+// A code page iconv does not know stops the drawer with an error of the
+// till's own; the settings screen's drawer test tells it, then "Testing has
+// failed!", as it does a port that cannot be opened.
+TEST_F(CashDrawerTest, TheDrawerTestTellsWhyItFailed)
+{
+    static const struct {
+        const char* name;
+        const char* codePage;
+        bool portMissing;
+        const char* reasonStart;
+    } cases[] = {
+        {"unknown code page", "NO-SUCH-PAGE",  false,
+         "The setting HardWareSet.CodePage has the value \"NO-SUCH-PAGE\", which is not a known code page."},
+        {"port missing", "GBK", true, "Cannot open the printer port LPT1 ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.prompter.clear();
+        set("CodePage", c.codePage);
+        set("CashBoxCommand", "27+112+0+50+250");
+        WriteSetting(dir.settingsPath(), "PortMap", "LPT1", c.portMissing ? dir.path() + "/no-such-dir/lp" : port);
+        EXPECT_THROW(open(), PosError);
+        const SystemSetForm form = SystemSetForm::Load(dir.settingsPath());
+        EXPECT_FALSE(TestCashDrawer(dir.session, form, dir.prompter));
+        ASSERT_EQ(dir.prompter.entries.size(), 2) << dir.prompter.texts().join(" | ").toStdString();
+        EXPECT_EQ(dir.prompter.entries.at(0).caption.toStdString(), "Error!");
+        EXPECT_TRUE(dir.prompter.entries.at(0).text.startsWith(QString::fromUtf8(c.reasonStart)))
+            << dir.prompter.entries.at(0).text.toStdString();
+        EXPECT_EQ(dir.prompter.entries.at(1).caption.toStdString(), "Error!");
+        EXPECT_EQ(dir.prompter.entries.at(1).text.toStdString(), "Testing has failed!");
+        EXPECT_EQ(written(), "<not written>");
     }
 }
 

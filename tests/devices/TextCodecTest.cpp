@@ -1,5 +1,8 @@
 // Text to the bytes of the printer's code page.
 #include "devices/TextCodec.h"
+
+#include "app/PosError.h"
+#include "app/SettingsValueError.h"
 #include "settings/Settings.h"
 #include "support/TestEnv.h"
 
@@ -38,6 +41,26 @@ TEST(TextCodecTest, CodePageComesFromTheSettings)
     EXPECT_EQ(TextCodec::fromSettings(dir.settingsPath()).encode(text), QByteArray::fromHex("EFBC9A"));
     WriteSetting(dir.settingsPath(), "HardWareSet", "CodePage", "CP1252");
     EXPECT_EQ(TextCodec::fromSettings(dir.settingsPath()).encode(text), QByteArray("?"));
-    WriteSetting(dir.settingsPath(), "HardWareSet", "CodePage", "NO-SUCH-PAGE");
-    EXPECT_THROW(TextCodec::fromSettings(dir.settingsPath()), std::runtime_error);
+}
+
+// A code page iconv does not know is an error of the till's own, naming the
+// setting and its value, so that a device step and the settings screen's
+// tests catch it as any other.
+TEST(TextCodecTest, AnUnknownCodePageIsASettingsError)
+{
+    zarel::test::ProgramDir dir;
+    WriteSetting(dir.settingsPath(), "HardWareSet", "CodePage", " NO-SUCH-PAGE ");
+    try {
+        TextCodec::fromSettings(dir.settingsPath());
+        ADD_FAILURE() << "no error";
+    } catch (const SettingsValueError& e) {
+        EXPECT_EQ(e.text().toStdString(),
+                  "The setting HardWareSet.CodePage has the value \"NO-SUCH-PAGE\", which is not a known code page.");
+    }
+    try {
+        TextCodec codec("NO-SUCH-PAGE");
+        ADD_FAILURE() << "no error";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.text().toStdString(), "The code page \"NO-SUCH-PAGE\" is not known");
+    }
 }

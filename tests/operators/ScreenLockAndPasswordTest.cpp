@@ -107,7 +107,10 @@ TEST_F(PasswordChangeTest, NewPasswordLogsInInBothModesAndTheOldOneNoLonger)
 {
     ASSERT_EQ(ChangeCashierPassword(dm, QStringLiteral("1234"), QStringLiteral("O'k 9"), QStringLiteral("O'k 9")),
               PasswordChange::Changed);
-    EXPECT_TRUE(dir.prompter.entries.isEmpty()) << "success has no message";
+    EXPECT_EQ(dir.prompter.texts(), QStringList{QStringLiteral("The password has been changed!")})
+        << "success is told";
+    ASSERT_EQ(dir.prompter.entries.size(), 1);
+    EXPECT_EQ(s(dir.prompter.entries.at(0).caption), "Hint!");
     EXPECT_EQ(logins("001", "1234"), std::make_pair(false, false));
     EXPECT_EQ(logins("001", "O'k 9"), std::make_pair(true, true));
     EXPECT_EQ(logins("002", "2222"), std::make_pair(true, true)) << "only the logged-in cashier changes";

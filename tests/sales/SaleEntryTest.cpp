@@ -3,7 +3,11 @@
 // leaves on the bill.
 #include "sales/SaleEntry.h"
 
+#include "app/PosError.h"
 #include "app/PosSession.h"
+#include "cards/Cards.h"
+#include "sales/BillRules.h"
+#include "sales/Returns.h"
 #include "sales/SaleBillKit.h"
 #include "support/TestHelpers.h"
 
@@ -221,6 +225,140 @@ TEST_F(SaleEntryTest, ADiscountCardPutsItsDiscountIntoTheDiscountEntry)
         EXPECT_EQ(entry.discountEntryMode,
                   c.discount ? DiscountEntryMode::WholeBill : DiscountEntryMode::None)
             << c.priceType;
+    }
+}
+
+
+// F4: the card window's lookup puts the card into the session at once; only
+// OK takes it onto the bill. Left any other way, the session's card fields
+// are those of before the window opened (no card, or the card taken at an
+// earlier F4 of this bill), and neither the header nor the discount entry
+// has changed.
+TEST_F(SaleEntryTest, TheMemberCardWindowPutsTheCardOnTheBillOnlyWhenTaken)
+{
+    static const struct {
+        const char* name;
+        bool earlierCard; // a card taken at an earlier F4 of this bill
+        bool lookedUp;    // the window found 8800000001 (User-define 90)
+        bool ok;          // left with OK
+        bool throws;      // an error leaves the window
+        const char* code;
+        std::optional<double> discount;
+    } cases[] = {
+        {"found, OK", false, true, true, false, "8800000001", 90.0},
+        {"found, Esc", false, true, false, false, "", std::nullopt},
+        {"nothing found, OK", false, false, true, false, "", std::nullopt},
+        {"found, error", false, true, false, true, "", std::nullopt},
+        {"earlier card, found, Esc", true, true, false, false, "8800000003", std::nullopt},
+        {"earlier card, found, OK", true, true, true, false, "8800000001", 90.0},
+        {"earlier card, OK again", true, false, true, false, "8800000003", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBillSession(session());
+        entry.bill.dtsMain.setValue(0, QStringLiteral("CardCode"), QVariant());
+        entry.discountEntryMode = DiscountEntryMode::None;
+        if (c.earlierCard) {
+            session().CardCode = QStringLiteral("8800000003");
+            session().CardHolderName = QStringLiteral("Ida Moen");
+            session().CardKind = CardKind::Common;
+            session().CardPriceType = QStringLiteral("Consume at member price");
+            session().CardDiscount = 100;
+            session().CardPointTotal = 240;
+            session().BillDiscountMode = BillDiscountMode::NextLine;
+            ASSERT_TRUE(entry.putCardOnBill() == std::nullopt);
+        }
+        const SessionCard before = SessionCardOf(session());
+        const auto window = [&] {
+            if (c.lookedUp) {
+                session().CardCode = QStringLiteral("8800000001");
+                session().CardHolderName = QStringLiteral("Nora Lind");
+                session().CardKind = CardKind::Common;
+                session().CardPriceType = QStringLiteral("User-define discount");
+                session().CardDiscount = 90;
+                session().CardPointTotal = 620;
+                session().CardTotalSaleAmount = 6200;
+                session().BillDiscountMode = BillDiscountMode::WholeBill;
+            }
+            if (c.throws) throw PosError(QStringLiteral("the window failed"));
+            return c.ok;
+        };
+        std::optional<SaleEntry::CardTaken> taken;
+        if (c.throws) {
+            EXPECT_THROW(entry.chooseMemberCard(window), PosError);
+        } else {
+            taken = entry.chooseMemberCard(window);
+        }
+        EXPECT_EQ(taken.has_value(), c.ok && (c.lookedUp || c.earlierCard));
+        if (taken) {
+            EXPECT_EQ(taken->billDiscount, c.discount);
+        }
+        EXPECT_EQ(s(session().CardCode), c.code);
+        EXPECT_EQ(s(entry.bill.dtsMain.value(0, "CardCode").toString()), c.code);
+        EXPECT_EQ(entry.discountEntryMode, c.discount ? DiscountEntryMode::WholeBill : DiscountEntryMode::None);
+        if (!c.ok) {
+            const SessionCard after = SessionCardOf(session());
+            EXPECT_EQ(after.holderName, before.holderName);
+            EXPECT_EQ(after.priceType, before.priceType);
+            EXPECT_EQ(after.kind, before.kind);
+            EXPECT_EQ(after.discount, before.discount);
+            EXPECT_EQ(after.pointTotal, before.pointTotal);
+            EXPECT_EQ(after.totalSaleAmount, before.totalSaleAmount);
+            EXPECT_EQ(after.billDiscountMode, before.billDiscountMode);
+        }
+        EXPECT_EQ(said(), "");
+    }
+}
+
+// No card on a bill that has lines: the window does not open.
+TEST_F(SaleEntryTest, TheMemberCardWindowDoesNotOpenOnABillWithLines)
+{
+    const int row = entry.bill.dtsDetail.append();
+    entry.bill.dtsDetail.setValue(row, "Price", 50);
+    entry.bill.dtsDetail.setValue(row, "Quantity", 1);
+    bool opened = false;
+    EXPECT_FALSE(entry.chooseMemberCard([&] {
+        opened = true;
+        return true;
+    }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(said(), "Input the member card code before billing!");
+}
+
+// Ctrl+T: the return limit is the sale entry's, on the sold bill's date as
+// stored, whoever picked the line (the return choice, the simulator): a bill
+// sold 7 days ago at a later time of day comes back, one sold 7 days and an
+// hour ago does not, with BackDays 7; with BackDays 0 nothing sold before now.
+TEST_F(SaleEntryTest, AReturnFromABillPastTheReturnLimitIsRefused)
+{
+    const QDateTime now = clock.now();
+    static const struct {
+        const char* orderNo;
+        qint64 secondsAgo;
+        int backDays;
+        bool taken;
+    } cases[] = {
+        {"S-7D-LATER", 7 * 86400 - 3600, 7, true},
+        {"S-7D-1H", 7 * 86400 + 3600, 7, false},
+        {"S-TODAY", 60, 0, false},
+        {"S-TODAY-7", 60, 7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderNo);
+        dm.conClient().exec(QStringLiteral("insert into QTSaleOrder(OrderNo,OrderDate,ShopNo,StoreNo,Amount,"
+                                           "RealAmount,BackAmount) values(:No,:Date,'01','01',50,50,0)"),
+                            {{"No", QString::fromLatin1(c.orderNo)}, {"Date", now.addSecs(-c.secondsAgo)}});
+        dm.conClient().exec(QStringLiteral("insert into QTSaleOrderDetail(OrderNo,SerialNo,GoodsNo,ColorNo,SizeNo,"
+                                           "Quantity,OrigPrice,Price,Discount,Amount,Memo) values(:No,1,'00000001',"
+                                           "'001','001',1,50,50,100,50,'')"),
+                            {{"No", QString::fromLatin1(c.orderNo)}});
+        session().BackDays = c.backDays;
+        const int before = entry.bill.dtsDetail.size();
+        EXPECT_EQ(entry.returnFromBill([&] { return ReturnChoice{QString::fromLatin1(c.orderNo), 1}; }), c.taken);
+        EXPECT_EQ(entry.bill.dtsDetail.size(), before + (c.taken ? 1 : 0));
+        EXPECT_EQ(said(), c.taken ? "" : "After " + std::to_string(c.backDays) + " day can not to back!");
+        EXPECT_EQ(entry.mayReturnSoldOn(now.addSecs(-c.secondsAgo)), c.taken);
+        said();
     }
 }
 

@@ -4,6 +4,7 @@
 // nothing is left locally. Then every bill is on the head office exactly once
 // with its lines, card and voucher effects. The head office is a cluster of
 // the test's own, so no other test sees it stop.
+#include "cards/Cards.h"
 #include "app/PosSession.h"
 #include "support/RecordingPrompter.h"
 #include "data/Connection.h"
@@ -222,7 +223,7 @@ TEST_F(UploadFaultTest, EveryBillReachesTheHeadOfficeOnceWhateverBreaks)
                 e.totalSaleAmount += q.value(1).toDouble();
                 e.totalSaleCount += 1;
                 e.pointTotal += (q.value(1).toDouble() - noPointOf[no]) / perPoint;
-                if (type.value(0).toString() == QLatin1String("Saving card")) e.amount -= q.value(3).toDouble();
+                if (IsSavingCardType(type.value(0).toString())) e.amount -= q.value(3).toDouble();
             }
             const QString voucher = q.value(4).toString().trimmed();
             if (!voucher.isEmpty()) vouchers.insert(voucher);

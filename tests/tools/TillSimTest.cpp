@@ -352,6 +352,35 @@ TEST_F(TillSimTest, HeldAndReturningBillsAreStoredAsSummarised)
     EXPECT_EQ(overReturned(dm.conServer()), 0);
 }
 
+// The return limit holds for the simulated cashier as for the return choice:
+// the bills of a run before, moved to the first moment of the return list's
+// first day (listed, yet more than BackDays 7 old), are refused by the sale
+// entry with the cashier's hint; only this run's own bills come back.
+TEST_F(TillSimTest, ReturnsPastTheShopsReturnLimitAreRefused)
+{
+    const QStringList till{"--online", "--cashier", "001", "--password", "1234", "--bills", "20"};
+    const SimRun first = runSim(dir.path(), till + QStringList{"--seed", "3"});
+    ASSERT_EQ(first.exitCode, 0) << s(first.err);
+    // The head office's to change: the tills may not.
+    pg.book().exec(QStringLiteral("Update QTSaleOrder Set OrderDate=date_trunc('day', LOCALTIMESTAMP) - interval '7 days'"));
+    const int old = scalar(dm.conServer(), QStringLiteral("Select Count(*) From QTSaleOrder")).toInt();
+    ASSERT_GT(old, 0);
+
+    const SimRun run = runSim(dir.path(), till + QStringList{"--seed", "4", "--returns"});
+    ASSERT_EQ(run.exitCode, 0) << s(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Hint!: After 7 day can not to back!"))) << s(run.err);
+    EXPECT_EQ(scalar(dm.conServer(),
+                     QStringLiteral("Select Count(*) From QTSaleOrderDetail r Join QTSaleOrder b"
+                                    " On r.Memo='Return:'||b.OrderNo Where b.OrderDate<date_trunc('day', LOCALTIMESTAMP)"))
+                  .toInt(),
+              0)
+        << "no return from a bill past the limit";
+    EXPECT_EQ(scalar(dm.conServer(),
+                     QStringLiteral("Select Count(*) From QTSaleOrderDetail Where Memo Like 'Return:%'"))
+                  .toInt(),
+              run.summary.value("returns").toInt());
+}
+
 // Four tills of one shop with the same seed, released together, reach for
 // the same sold lines to return, three rounds over: no goods come back more
 // often than their bill sold them, and a return refused at the commit ends

@@ -1,11 +1,13 @@
 // Member card maintenance on the real head office: the member card window's
 // points offsetting, top-up and password change, and the issuing window, each
 // with its refusals; offline every one is refused before anything is asked.
+#include "cards/CardMaintenance.h"
 #include "cards/Cards.h"
 #include "cards/TfrmCardPSWInput.h"
 #include "cards/TfrmChangeCardPSW.h"
 #include "cards/TfrmQTAddCards.h"
 #include "cards/TfrmSelectCards.h"
+#include "queries/Lookups.h"
 #include "sales/TfrmRootInput.h"
 #include "ui/PaymentFixture.h"
 
@@ -253,13 +255,33 @@ TEST_P(CardMaintenanceOnline, PasswordChangeTakesTheNewPasswordOnly)
                                                "edtNewPSW|5678", "card window open"}));
     expectBoxes(dir.prompter,
                 {hintOf("The old password you input is wrong!"),
-                 hintOf("The new password and the confirm password are different!")},
+                 hintOf("The new password and the confirm password are different!"),
+                 hintOf("The member card password has been changed!")},
                 "password change");
     for (const bool onServer : {true, false}) {
         dir.session.IsOnline = onServer;
         EXPECT_FALSE(CheckCardPassword(dm, QString::fromLatin1(kPassword), QStringLiteral("1234"))) << onServer;
         EXPECT_TRUE(CheckCardPassword(dm, QString::fromLatin1(kPassword), QStringLiteral("5678"))) << onServer;
     }
+}
+
+// The change is told only when both copies took it: a local copy that
+// cannot be written is told as the failure, with no word of success.
+TEST_P(CardMaintenanceOnline, PasswordChangeIsToldOnlyWhenBothCopiesTookIt)
+{
+    const QString code = QString::fromLatin1(kPassword);
+    ASSERT_EQ(ChangeCardPassword(dm, code, QStringLiteral("1234"), QStringLiteral("Neu 7"), QStringLiteral("Neu 7")),
+              CardPasswordResult::Done);
+    expectBoxes(dir.prompter, {hintOf("The member card password has been changed!")}, "both copies");
+
+    dir.prompter.clear();
+    dm.conClient().execDirect(QStringLiteral("drop table QTCards"));
+    ASSERT_EQ(ChangeCardPassword(dm, code, QStringLiteral("Neu 7"), QStringLiteral("8"), QStringLiteral("8")),
+              CardPasswordResult::Done);
+    ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
+    EXPECT_TRUE(dir.prompter.entries.at(0).text.startsWith(QStringLiteral("Changing password has failed ! Reason: ")))
+        << s(dir.prompter.entries.at(0).text);
+    EXPECT_TRUE(CheckCardPassword(dm, code, QStringLiteral("8"))) << "the head office keeps its change";
 }
 
 TEST_P(CardMaintenanceOnline, IssuingChecksEachFieldInOrderAndRefusesADuplicateCode)
@@ -327,6 +349,31 @@ TEST_P(CardMaintenanceOnline, IssuingChecksEachFieldInOrderAndRefusesADuplicateC
     EXPECT_EQ(s(q.value(5).toString()), "Tovali");
     EXPECT_EQ(q.value(6).toDate(), today.addDays(1));
     EXPECT_TRUE(CheckCardPassword(dm, QStringLiteral("8899000001"), QStringLiteral("2468")));
+
+    // "Saving card" stores the head office's saving card type: the card list
+    // shows the new card under it, beside the demo's, and the card pays from
+    // its balance.
+    EXPECT_EQ(s(scalar(dm.conServer(), "select CardType from QTCards where CardsCode='8899000001'").toString()),
+              "储值卡");
+    const auto listed = [this](CardTypeChoice type, bool exact) {
+        const ListQuery q = CardListQuery(dm.conServer().dialect(), QString(), QString(), type, exact);
+        QSqlQuery rows = dm.conServer().exec(q.sql, q.params);
+        QStringList codes;
+        while (rows.next()) codes << rows.value(QStringLiteral("CardsCode")).toString();
+        return codes;
+    };
+    const QStringList saving = listed(CardTypeChoice::Saving, false);
+    EXPECT_TRUE(saving.contains("8899000001") && saving.contains("8800000004") && saving.contains("8800000012"))
+        << s(saving.mid(0, 5).join(','));
+    EXPECT_FALSE(saving.contains("8800000001"));
+    for (const bool exact : {true, false}) {
+        const QStringList common = listed(CardTypeChoice::Common, exact);
+        EXPECT_TRUE(common.contains("8800000001") && common.contains("8800000003")) << exact;
+        EXPECT_FALSE(common.contains("8899000001") || common.contains("8800000004")) << exact;
+    }
+    const std::optional<QSqlRecord> issued = FindCard(dm, QStringLiteral("8899000001"));
+    ASSERT_TRUE(issued.has_value());
+    EXPECT_EQ(CardKindOf(*issued), CardKind::Saving);
 
     // The same code again: refused, the window stays open on the card ID.
     dir.prompter.clear();

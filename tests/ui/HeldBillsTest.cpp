@@ -234,7 +234,7 @@ TEST_P(HeldBillsTest, HeldBillLosesItsMemberCardOnRecall)
         QTest::keyClicks(w.suiEdtCardCode, QStringLiteral("8800000003"));
         QTest::keyClick(w.suiEdtCardCode, Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&w] { return w.blnSave; }, 20000));
-        QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Escape);
+        QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Return); // on OK: takes the card
     });
     press(Qt::Key_F4);
     reactivate();

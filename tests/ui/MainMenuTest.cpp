@@ -493,7 +493,8 @@ TEST_F(OnlineMainMenuTest, PasswordWindowChangesTheServerThenTheLocalCopy)
     EXPECT_EQ(modals.failSafes, 0);
     expectBoxes(dir.prompter,
                 {hint("The old password you input is wrong!"),
-                 hint("The new password and the confirm password are different!")},
+                 hint("The new password and the confirm password are different!"),
+                 hint("The password has been changed!")},
                 "password change");
     EXPECT_EQ(passwords(), std::make_pair(std::string("Neu 7"), std::string("Neu 7")));
 

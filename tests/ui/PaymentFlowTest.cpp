@@ -93,10 +93,11 @@ TEST_P(PaymentFlowTest, SavingCardBillIsPaidFromTheCardFirst)
         const char* proposed;
         const char* upBill;
         double cardAmount, cashAmount;
+        const char* paymentBox; // the cash part
     } cases[] = {
-        {300, true, "250.00|0.00", "250.00|250.00|0.00", 250, 0},
-        {100, true, "100.00|150.00", "250.00|250.00|0.00", 100, 150},
-        {300, false, "250.00|0.00", "00.0|00.0|00.0", 0, 0},
+        {300, true, "250.00|0.00", "250.00|0.00|0.00", 250, 0, "0.00   "},
+        {100, true, "100.00|150.00", "250.00|150.00|0.00", 100, 150, "150.00 "},
+        {300, false, "250.00|0.00", "00.0|00.0|00.0", 0, 0, ""},
     };
     for (const auto& c : cases) {
         const std::string ctx = std::to_string(c.balance) + (c.cardOk ? " paid" : " cancelled") + mode();
@@ -108,7 +109,7 @@ TEST_P(PaymentFlowTest, SavingCardBillIsPaidFromTheCardFirst)
             modals.on<TfrmSelectCards>([](TfrmSelectCards& w) {
                 QTest::keyClicks(w.suiEdtCardCode, QStringLiteral("8800000005"));
                 key(w, Qt::Key_Return);
-                key(w, Qt::Key_Escape);
+                key(w, Qt::Key_Return); // on "OK [F12]": takes the card
             });
             press(Qt::Key_F4);
             reactivate();
@@ -137,7 +138,7 @@ TEST_P(PaymentFlowTest, SavingCardBillIsPaidFromTheCardFirst)
         EXPECT_EQ(modals.failSafes, 0);
         EXPECT_EQ(modals.driven, c.cardOk ? 2 : 1);
         EXPECT_EQ(proposed, c.proposed);
-        EXPECT_EQ(payment, c.cardOk ? "250.00  read-only" : "");
+        EXPECT_EQ(payment, c.paymentBox);
         expectBoxes(dir.prompter, {}, ctx);
         EXPECT_EQ(upBill(), c.upBill);
         EXPECT_EQ(lineCount(), c.cardOk ? 0 : 1);

@@ -84,7 +84,11 @@ protected:
     void openPay(double cardPay = 0, double cash = 0, SerialDisplay* line = nullptr)
     {
         pay = std::make_unique<TfrmQTXSPay>(dm, clock, bill.dtsMain, bill.dtsDetail);
-        pay->setSavingCardPart(cardPay, cash);
+        // A saving card's split, as the saving card window agrees it first.
+        PaymentSession& payment = pay->openPayment();
+        if (cardPay != 0 || cash != 0) {
+            ASSERT_TRUE(payment.takeSavingCard(cardPay, cash));
+        }
         if (line) pay->poleLine = line;
         pay->show();
         ASSERT_TRUE(test::activated(pay.get()));
@@ -288,9 +292,9 @@ TEST_P(PaymentScreenTest, DecimalDeductionNeedsItsRight)
     EXPECT_EQ(boxText(pay->suiEdtAmount), "100.30 ");
 }
 
-// A saving-card bill: the payment is the card part and the make-up cash,
-// read-only; F2 splits it anew. A deduction touches neither the adjustment
-// nor the change column.
+// A saving-card bill: the payment is the card part and the make-up cash;
+// the box shows the cash part; F2 splits it anew. A deduction touches
+// neither the adjustment nor the change column.
 TEST_P(PaymentScreenTest, SavingCardPaymentIsSplitOverCardAndCash)
 {
     setBalance("8800000005", 400);
@@ -299,8 +303,8 @@ TEST_P(PaymentScreenTest, SavingCardPaymentIsSplitOverCardAndCash)
     openPay(100, 100);
     EXPECT_FALSE(pay->lblCardPay->isHidden());
     EXPECT_EQ(s(pay->lblCardPay->text()), "Saving Card Payment   [F2]");
-    EXPECT_TRUE(pay->suiEdtReciveAmount->isReadOnly());
-    EXPECT_EQ(boxText(pay->suiEdtReciveAmount), "200.00 ");
+    EXPECT_FALSE(pay->suiEdtReciveAmount->isReadOnly());
+    EXPECT_EQ(boxText(pay->suiEdtReciveAmount), "100.00 ") << "the make-up cash";
     EXPECT_EQ(boxText(pay->suiEdtBackAmount), "-50.00 ");
     press(Qt::Key_F12);
     expectBoxes(dir.prompter,
@@ -321,7 +325,7 @@ TEST_P(PaymentScreenTest, SavingCardPaymentIsSplitOverCardAndCash)
     EXPECT_EQ(modals.driven, 1);
     EXPECT_EQ(modals.failSafes, 0);
     EXPECT_EQ(offered, 250);
-    EXPECT_EQ(boxText(pay->suiEdtReciveAmount), "250.00 ");
+    EXPECT_EQ(boxText(pay->suiEdtReciveAmount), "150.00 ");
     EXPECT_EQ(boxText(pay->suiEdtBackAmount), "0.00   ");
 
     modals.on<TfrmRootInput>([](TfrmRootInput& w) {
@@ -350,6 +354,40 @@ TEST_P(PaymentScreenTest, SavingCardPaymentIsSplitOverCardAndCash)
     const ShiftFigures sh = shift();
     EXPECT_DOUBLE_EQ(sh.card, 100);
     EXPECT_DOUBLE_EQ(sh.cash, 149.7);
+}
+
+// Card 60 and make-up cash 41.50 on a bill of 101.50: the client hands over
+// 50 in cash, and the screen shows the change on the cash, 8.50.
+TEST_P(PaymentScreenTest, SavingCardBillGivesTheChangeOnTheCashHandedOver)
+{
+    setBalance("8800000005", 60);
+    addLine("00000005", 101.5, 1);
+    putCard("8800000005", 2);
+    openPay(60, 41.5);
+    EXPECT_EQ(boxText(pay->suiEdtReciveAmount), "41.50  ");
+    EXPECT_EQ(boxText(pay->suiEdtBackAmount), "0.00   ");
+    pay->suiEdtReciveAmount->selectAll();
+    type(QStringLiteral("50"));
+    EXPECT_EQ(boxText(pay->suiEdtBackAmount), "8.50   ");
+    EXPECT_EQ(dir.session.ChangeAmount, 8.5);
+    pay->suiEdtReciveAmount->selectAll();
+    type(QStringLiteral("40"));
+    EXPECT_EQ(boxText(pay->suiEdtBackAmount), "-1.50  ");
+    press(Qt::Key_F12);
+    expectBoxes(dir.prompter,
+                {hintOf("The amount of client payment input can not be less than the account receivable!")},
+                "40 for 41.50" + mode());
+    EXPECT_EQ(storedBills(billDb()), 0);
+    dir.prompter.clear();
+    pay->suiEdtReciveAmount->selectAll();
+    type(QStringLiteral("50"));
+    press(Qt::Key_F12);
+    expectBoxes(dir.prompter, {}, "50 for 41.50" + mode());
+    ASSERT_TRUE(pay->blnFinish());
+    EXPECT_EQ(boxText(pay->suiEdtBackAmount), "8.50   ");
+    const QSqlRecord stored = storedBill(billDb(), orderNo());
+    EXPECT_DOUBLE_EQ(stored.value("CardAmount").toDouble(), 60);
+    EXPECT_DOUBLE_EQ(stored.value("CashAmount").toDouble(), 41.5);
 }
 
 // Bank card, voucher and cash on one bill; the voucher is used up by it and

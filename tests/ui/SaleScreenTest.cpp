@@ -250,21 +250,41 @@ TEST_F(SaleScreenTest, WholeBillDiscountTakesEveryLineButNonDiscountGoods)
     EXPECT_EQ(focusName(), "suiEdtGoods");
 }
 
+// F4, a card found, Esc: the bill is as it was, without card or discount.
+// F4 again, the card found, Enter on "OK [F12]": the card is on the bill.
 TEST_F(SaleScreenTest, DiscountCardChosenOnAnEmptyBillDiscountsEveryLine)
 {
     open();
     Modals modals;
-    modals.on<TfrmSelectCards>([](TfrmSelectCards& w) {
-        QTest::keyClicks(w.suiEdtCardCode, QStringLiteral("8800000001"));
-        QTest::keyClick(w.suiEdtCardCode, Qt::Key_Return);
-        // Esc where the window's own focus is once the card was taken, not
-        // wherever the desktop's focus happens to be on a loaded machine.
-        EXPECT_TRUE(QTest::qWaitFor([&w] { return w.blnSave; }, 20000));
-        QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Escape);
-    });
-    press(Qt::Key_F4);
-    reactivate();
-    EXPECT_EQ(modals.driven, 1);
+    for (const Qt::Key leave : {Qt::Key_Escape, Qt::Key_Return}) {
+        modals.on<TfrmSelectCards>([leave](TfrmSelectCards& w) {
+            QTest::keyClicks(w.suiEdtCardCode, QStringLiteral("8800000001"));
+            QTest::keyClick(w.suiEdtCardCode, Qt::Key_Return);
+            // The key where the window's own focus is once the card was
+            // found (on OK), not wherever the desktop's focus happens to be
+            // on a loaded machine.
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return w.blnSave; }, 20000));
+            QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, leave);
+        });
+        press(Qt::Key_F4);
+        reactivate();
+        if (leave != Qt::Key_Escape) break;
+        EXPECT_EQ(label(screen->lblCardCode), "") << "Esc";
+        EXPECT_EQ(label(screen->lblPriceType), "") << "Esc";
+        EXPECT_EQ(s(header("CardCode")), "") << "Esc";
+        EXPECT_EQ(shown(screen->suiEdtDiscount), "100") << "Esc";
+        EXPECT_EQ(screen->entry.discountEntryMode, DiscountEntryMode::None) << "Esc";
+        EXPECT_EQ(s(dir.session.CardCode), "") << "Esc";
+        EXPECT_EQ(dir.session.CardDiscount, 100) << "Esc";
+        EXPECT_EQ(dir.session.CardKind, CardKind::None) << "Esc";
+        EXPECT_EQ(dir.session.BillDiscountMode, BillDiscountMode::None) << "Esc";
+        scan(kTote);
+        EXPECT_EQ(number(0, "Discount"), 100) << "Esc: no card discount";
+        dir.prompter.answers = {true};
+        press(Qt::Key_Delete, Qt::ControlModifier); // a fresh bill
+        dir.prompter.clear();
+    }
+    EXPECT_EQ(modals.driven, 2);
     EXPECT_EQ(modals.failSafes, 0);
     EXPECT_EQ(label(screen->lblCardCode), "8800000001");
     EXPECT_EQ(label(screen->lblPriceType), "User-define discount");
@@ -290,7 +310,7 @@ TEST_F(SaleScreenTest, DiscountCardChosenOnAnEmptyBillDiscountsEveryLine)
                  hintOf("It is abating all goods of the bill, single goods can not be abated !"),
                  hintOf("Input the member card code before billing!")},
                 "after the card");
-    EXPECT_EQ(modals.driven, 1) << "no second card window";
+    EXPECT_EQ(modals.driven, 2) << "no third card window";
 }
 
 TEST_F(SaleScreenTest, MemberCardIsRefusedOnceTheBillHasLines)

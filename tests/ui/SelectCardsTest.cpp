@@ -285,9 +285,9 @@ TEST_P(SelectCardsTest, APasswordIsAskedAndCheckedAgainstTheFoundCard)
             lookUp(w, c.typed);
             v = shown(w);
             okFocused = focusOn(w, w.suiBtOK);
-            press(w, Qt::Key_Escape); // any way of closing hands the card over
+            press(w, Qt::Key_Return); // on "OK [F12]": takes the card
         });
-        EXPECT_EQ(window.exec(), QDialog::Rejected) << ctx;
+        EXPECT_EQ(window.exec(), QDialog::Accepted) << ctx;
         EXPECT_EQ(modals.driven, 2) << ctx;
         EXPECT_EQ(modals.failSafes, 0) << ctx;
         EXPECT_EQ(s(caption), "Input member card password") << ctx;

@@ -180,7 +180,12 @@ TEST_F(SystemSetWindowTest, DisplayTestSendsTheModelsBytesAndOkOpensTheDisplayAg
 
         w.cbScreenPort->setCurrentText("Com3");
         w.btnTestScreen->click();
-        expectBoxes(dir.prompter, {{"Error!", PromptIcon::Information, "Testing has failed!"}}, "no device");
+        // Why first, then that the test failed.
+        expectBoxes(dir.prompter,
+                    {{"Error!", PromptIcon::Information,
+                      "Cannot open the display port Com3 (" + dir.path() + "/no/such/device): No such file or directory"},
+                     {"Error!", PromptIcon::Information, "Testing has failed!"}},
+                    "no device");
         w.cbScreenPort->setCurrentText("Com2");
         line.com_rest();
         w.btnOK->click();

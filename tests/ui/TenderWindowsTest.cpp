@@ -5,9 +5,11 @@
 #include "app/PosApplication.h"
 #include "app/PosSession.h"
 #include "app/Startup.h"
+#include "checkout/PaymentSession.h"
 #include "checkout/TfrmBankCardPay.h"
 #include "checkout/TfrmCardPay.h"
 #include "checkout/TfrmVoucherCode.h"
+#include "sales/BillBuffer.h"
 #include "ui/DialogTestKit.h"
 #include "ui/ModalDriver.h"
 #include "support/TestHelpers.h"
@@ -134,7 +136,24 @@ protected:
         addVoucher("VC-ENDED", 70, -10, midnight, -1, late, 0);
     }
 
+    // A bill of `amount` (its Amount and RealAmount) and its payment, opened:
+    // what the tender windows split and hand their parts to.
+    PaymentSession& billOf(double amount)
+    {
+        payment.reset();
+        header = BillBuffer::fromQuery(dm.conClient(), QStringLiteral("Select * From QTSaleOrder Where 1=2"));
+        lines = BillBuffer::fromQuery(dm.conClient(), QStringLiteral("Select * From QTSaleOrderDetail Where 1=2"));
+        header.append();
+        header.setValue(0, QStringLiteral("Amount"), amount);
+        header.setValue(0, QStringLiteral("RealAmount"), amount);
+        payment.emplace(dm, clock, header, lines);
+        payment->open();
+        return *payment;
+    }
+
     QDate day;
+    BillBuffer header, lines;
+    std::optional<PaymentSession> payment;
 };
 
 // ---- saving card ---------------------------------------------------------
@@ -162,8 +181,7 @@ TEST_P(TenderWindowsTest, CardPayOpensWithTheCardPartTheFreshBalanceAllows)
         setBalance(kSavingCard, c.balance);
         dir.session.CardCode = QString::fromLatin1(c.code);
         dir.prompter.clear();
-        TfrmCardPay window(dm);
-        window.fltRealAmount = c.amount;
+        TfrmCardPay window(dm, billOf(c.amount));
         window.blnOK = true; // left over from an earlier use: the window resets it
         QString real, code, discount, balance, card, cash, total;
         bool openAfterEsc = false;
@@ -232,8 +250,7 @@ TEST_P(TenderWindowsTest, CardPayEnterAndOkCheckBalanceAndTolerance)
         const std::string ctx = std::string("card \"") + c.card + "\" cash \"" + c.cash + "\" action "
             + std::to_string(c.action) + mode();
         dir.prompter.clear();
-        TfrmCardPay window(dm);
-        window.fltRealAmount = 250;
+        TfrmCardPay window(dm, billOf(250));
         bool open = false;
         Focus focus = Closed;
         QString cardAfter, cashAfter, selected;
@@ -272,13 +289,34 @@ TEST_P(TenderWindowsTest, CardPayEnterAndOkCheckBalanceAndTolerance)
     }
 }
 
+// OK hands the split to the payment, which reads the balance afresh: a card
+// another till spent from while the window was open is not overdrawn.
+TEST_P(TenderWindowsTest, CardPayOkChecksTheBalanceAsItIsNow)
+{
+    setBalance(kSavingCard, 300);
+    TfrmCardPay window(dm, billOf(250));
+    bool open = false;
+    const int result = runModal<TfrmCardPay>(window, [&](TfrmCardPay& w) {
+        EXPECT_EQ(s(w.suiEdtCardAmount->text()), "250.00 ");
+        setBalance(kSavingCard, 100);
+        w.suiBtOk->click();
+        open = w.isVisible();
+        expectSelected(w, w.suiEdtCardAmount, mode());
+        w.suiBtCancel->click();
+    }, mode());
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(window.blnOK);
+    expectBoxes(dir.prompter, {hint(kNotEnough)}, mode());
+    EXPECT_EQ(payment->tenders().cardPayAmount, 0);
+}
+
 TEST_P(TenderWindowsTest, CardPayByKeysAlone)
 {
     // Balance 100 on 250: the cashier takes 80 from the card, the rest in
     // cash, and confirms with Enter on OK. Letters and blanks are dropped.
     setBalance(kSavingCard, 100);
-    TfrmCardPay window(dm);
-    window.fltRealAmount = 250;
+    TfrmCardPay window(dm, billOf(250));
     QString cash, totalWhileTyping;
     const int result = runModal<TfrmCardPay>(window, [&](TfrmCardPay& w) {
         QTest::keyClicks(w.suiEdtCardAmount, QStringLiteral("a8 x0"));
@@ -302,8 +340,7 @@ TEST_P(TenderWindowsTest, CardPayByKeysAlone)
 TEST_P(TenderWindowsTest, CardPayRefusesPastedTextThatIsNoAmount)
 {
     setBalance(kSavingCard, 100);
-    TfrmCardPay window(dm);
-    window.fltRealAmount = 250;
+    TfrmCardPay window(dm, billOf(250));
     QString refused, taken;
     runModal<TfrmCardPay>(window, [&](TfrmCardPay& w) {
         w.suiEdtCardAmount->setFocus();
@@ -323,8 +360,7 @@ TEST_P(TenderWindowsTest, CardPayRefusesPastedTextThatIsNoAmount)
 TEST_P(TenderWindowsTest, CardPayTotalCountsEmptyAndHalfTypedBoxesAsNothing)
 {
     setBalance(kSavingCard, 300);
-    TfrmCardPay window(dm);
-    window.fltRealAmount = 250;
+    TfrmCardPay window(dm, billOf(250));
     QStringList totals;
     runModal<TfrmCardPay>(window, [&](TfrmCardPay& w) {
         w.suiEdtCashAmount->setText(QStringLiteral("12.5"));
@@ -345,8 +381,7 @@ TEST_P(TenderWindowsTest, CardPayReportsATextThatIsNoNumber)
     setBalance(kSavingCard, 300);
     QStringList errors;
     const auto previous = PosApplication::setErrorHook([&](const QString& text) { errors << text; });
-    TfrmCardPay window(dm);
-    window.fltRealAmount = 250;
+    TfrmCardPay window(dm, billOf(250));
     bool open = false;
     runModal<TfrmCardPay>(window, [&](TfrmCardPay& w) {
         QTest::keyClicks(w.suiEdtCardAmount, QStringLiteral("1.2.3"));
@@ -397,8 +432,7 @@ TEST_P(TenderWindowsTest, BankCardPayEnterSplitsAndChecks)
             + c.cash + "\" Enter in " + std::to_string(c.enterIn) + mode();
         dir.session.Voucher = false;
         dir.prompter.clear();
-        TfrmBankCardPay window(dm, clock);
-        window.fltRealAmount = 100;
+        TfrmBankCardPay window(dm, billOf(100));
         bool open = false, okFocused = false;
         QString cashAfter;
         runModal<TfrmBankCardPay>(window, [&](TfrmBankCardPay& w) {
@@ -430,8 +464,7 @@ TEST_P(TenderWindowsTest, BankCardPayEnterSplitsAndChecks)
 TEST_P(TenderWindowsTest, BankCardPayWithoutVoucherOptionTakesATypedVoucherAmount)
 {
     dir.session.Voucher = false;
-    TfrmBankCardPay window(dm, clock);
-    window.fltRealAmount = 100;
+    TfrmBankCardPay window(dm, billOf(100));
     window.VoucherNo = QStringLiteral("OLD"); // left over: the window empties it
     Modals modals;
     bool codeShown = true, voucherUsable = false;
@@ -470,29 +503,67 @@ TEST_P(TenderWindowsTest, BankCardPayWithoutVoucherOptionTakesATypedVoucherAmoun
     expectBoxes(dir.prompter, {}, mode());
 }
 
-TEST_P(TenderWindowsTest, BankCardPayOkTakesTheBoxesUnchecked)
+TEST_P(TenderWindowsTest, BankCardPayOkHandsTheBoxesToThePaymentsCheckedEntry)
 {
-    // OK[F5] and its button return whatever the boxes hold; empty counts as 0.
+    // OK[F5] and its button hand the boxes (empty counts as 0) to the
+    // payment, which refuses what Enter in the boxes refuses: the window
+    // stays open on the box to correct, and the payment keeps none of it.
+    static const struct {
+        const char* bank;
+        const char* voucher;
+        const char* cash;
+        const char* hint; // nullptr: taken
+        const char* box;  // the box focused after a refusal
+    } cases[] = {
+        {" 500 ", "", "-1.5", kBankAbove, "suiEdtBankCard"},
+        {"0", "100.01", "0", kVoucherAbove, "suiEdtVoucher"},
+        {"0", "0", "0", kPayShort, "suiEdtCash"},
+        {"50", "", "150", kPayOver, "suiEdtCash"},
+        {" 60 ", "", "40", nullptr, nullptr},
+    };
     for (const bool byButton : {false, true}) {
-        const std::string ctx = std::string(byButton ? "button" : "F5") + mode();
-        dir.session.Voucher = false;
-        TfrmBankCardPay window(dm, clock);
-        window.fltRealAmount = 100;
-        const int result = runModal<TfrmBankCardPay>(window, [&](TfrmBankCardPay& w) {
-            w.suiEdtBankCard->setText(QStringLiteral(" 500 "));
-            w.suiEdtVoucher->clear();
-            w.suiEdtCash->setText(QStringLiteral("-1.5"));
-            if (byButton)
-                w.suiBtOk->click();
-            else
-                test::press(w, Qt::Key_F5);
-        }, ctx);
-        EXPECT_EQ(result, QDialog::Accepted) << ctx;
-        EXPECT_TRUE(window.blnOK) << ctx;
-        EXPECT_DOUBLE_EQ(window.fltBankCardAmount, 500) << ctx;
-        EXPECT_DOUBLE_EQ(window.fltCardCashAmount, 0) << ctx;
-        EXPECT_DOUBLE_EQ(window.fltCashAmount, -1.5) << ctx;
-        expectBoxes(dir.prompter, {}, ctx);
+        for (const auto& c : cases) {
+            const std::string ctx = std::string(byButton ? "button " : "F5 ") + c.bank + "/" + c.voucher + "/" + c.cash + mode();
+            dir.session.Voucher = false;
+            dir.prompter.clear();
+            TfrmBankCardPay window(dm, billOf(100));
+            bool open = false;
+            QString focused, selected;
+            const int result = runModal<TfrmBankCardPay>(window, [&](TfrmBankCardPay& w) {
+                w.suiEdtBankCard->setText(QString::fromLatin1(c.bank));
+                w.suiEdtVoucher->setText(QString::fromLatin1(c.voucher));
+                w.suiEdtCash->setText(QString::fromLatin1(c.cash));
+                if (byButton)
+                    w.suiBtOk->click();
+                else
+                    test::press(w, Qt::Key_F5);
+                open = w.isVisible();
+                if (!open) return;
+                focused = w.focusWidget() ? w.focusWidget()->objectName() : QString();
+                selected = w.focusWidget() == w.suiEdtBankCard ? w.suiEdtBankCard->selectedText() : QString();
+                w.suiBtCancel->click();
+            }, ctx);
+            EXPECT_EQ(open, c.hint != nullptr) << ctx;
+            if (c.hint) {
+                EXPECT_EQ(result, QDialog::Rejected) << ctx;
+                EXPECT_FALSE(window.blnOK) << ctx;
+                expectBoxes(dir.prompter, {hint(c.hint)}, ctx);
+                EXPECT_EQ(s(focused), c.box) << ctx;
+                if (QByteArray(c.box) == "suiEdtBankCard") {
+                    EXPECT_EQ(s(selected), c.bank) << ctx;
+                }
+                EXPECT_FALSE(payment->payment().has_value()) << ctx;
+            } else {
+                EXPECT_EQ(result, QDialog::Accepted) << ctx;
+                EXPECT_TRUE(window.blnOK) << ctx;
+                expectBoxes(dir.prompter, {}, ctx);
+                EXPECT_DOUBLE_EQ(window.fltBankCardAmount, 60) << ctx;
+                EXPECT_DOUBLE_EQ(window.fltCardCashAmount, 0) << ctx;
+                EXPECT_DOUBLE_EQ(window.fltCashAmount, 40) << ctx;
+                EXPECT_DOUBLE_EQ(payment->tenders().bankCardAmount, 60) << ctx;
+                EXPECT_DOUBLE_EQ(payment->payment().value_or(-1), 100) << ctx;
+            }
+        }
     }
 }
 
@@ -500,8 +571,7 @@ TEST_P(TenderWindowsTest, BankCardPayTakesAVoucherOnlyByItsCode)
 {
     addVouchers();
     dir.session.Voucher = true;
-    TfrmBankCardPay window(dm, clock);
-    window.fltRealAmount = 100;
+    TfrmBankCardPay window(dm, billOf(100));
     Modals modals;
     bool codeShown = false, voucherEnabled = true, voucherReadOnly = false;
     QString voucherAfterCancel, voucherAfterCode, cashAfterCode, cashAfterEnter;
@@ -554,8 +624,7 @@ TEST_P(TenderWindowsTest, BankCardPayCancelForgetsTheVoucherFound)
     dir.session.Voucher = true;
     for (const bool byEsc : {false, true}) {
         const std::string ctx = std::string(byEsc ? "Esc" : "Cancel[Esc]") + mode();
-        TfrmBankCardPay window(dm, clock);
-        window.fltRealAmount = 100;
+        TfrmBankCardPay window(dm, billOf(100));
         Modals modals;
         QString found;
         const int result = runModal<TfrmBankCardPay>(window, [&](TfrmBankCardPay& w) {
@@ -599,7 +668,7 @@ TEST_P(TenderWindowsTest, VoucherCodeFindsOnlyUnusedVouchersValidToday)
     for (const auto& c : cases) {
         const std::string ctx = std::string("\"") + c.typed + "\"" + mode();
         dir.prompter.clear();
-        TfrmVoucherCode window(dm, clock);
+        TfrmVoucherCode window(dm, billOf(100));
         bool open = false;
         QString selected;
         const int result = runModal<TfrmVoucherCode>(window, [&](TfrmVoucherCode& w) {
@@ -633,7 +702,7 @@ TEST_P(TenderWindowsTest, VoucherCodeRefusesAnEmptyCodeAndCancelReturnsNone)
     for (const char* typed : {"", "   "}) {
         const std::string ctx = std::string("\"") + typed + "\"" + mode();
         dir.prompter.clear();
-        TfrmVoucherCode window(dm, clock);
+        TfrmVoucherCode window(dm, billOf(100));
         bool open = false;
         const int result = runModal<TfrmVoucherCode>(window, [&](TfrmVoucherCode& w) {
             QTest::keyClicks(w.suiEdtInput, QString::fromLatin1(typed));

@@ -340,21 +340,25 @@ bool TillSimulator::attachCard(double& lineDiscount)
     for (int attempt = 0; attempt < kAttempts && !p.cards.isEmpty(); ++attempt) {
         // The simulated cashier knows each card's password.
         const auto passwordKnown = [](const QString&) { return true; };
-        if (!TakeMemberCard(dm_, clock_, p.cards.at(pick(int(p.cards.size()))), passwordKnown)) continue;
+        const QString code = p.cards.at(pick(int(p.cards.size())));
+        // The cashier takes the card found with OK.
+        const std::optional<SaleEntry::CardTaken> taken = entry_.chooseMemberCard(
+            [&] { return TakeMemberCard(dm_, clock_, code, passwordKnown).has_value(); });
+        if (!taken) continue;
         // The sale screen puts a discount card's discount into its discount entry.
-        if (const std::optional<double> discount = entry_.putCardOnBill()) lineDiscount = *discount;
+        if (taken->billDiscount) lineDiscount = *taken->billDiscount;
         return true;
     }
     return false;
 }
 
-std::optional<std::pair<QString, double>> TillSimulator::pickVoucher()
+std::optional<std::pair<QString, double>> TillSimulator::pickVoucher(PaymentSession& payment)
 {
     Pool& p = pool();
-    const QDate today = BillNow(dm_, clock_).date();
     for (int attempt = 0; attempt < kAttempts && !p.vouchers.isEmpty(); ++attempt) {
         const int i = pick(int(p.vouchers.size()));
-        if (const std::optional<FoundVoucher> v = FindVoucher(dm_, p.vouchers.at(i), today))
+        // "Code[F6]" as the cashier types the code.
+        if (const std::optional<FoundVoucher> v = payment.findVoucher(p.vouchers.at(i)))
             return std::make_pair(v->code, v->amount);
         p.vouchers.removeAt(i); // used or out of date: no use trying it again
     }
@@ -443,7 +447,7 @@ PaymentSession::OkResult TillSimulator::pay(PaymentSession& payment)
     if (!payment.savingCard()) {
         const double due = payment.amountDue();
         std::optional<std::pair<QString, double>> voucher;
-        if (dm_.session.Voucher && due > 0 && chance(kVoucherChance)) voucher = pickVoucher();
+        if (dm_.session.Voucher && due > 0 && chance(kVoucherChance)) voucher = pickVoucher(payment);
         const double rest = due - (voucher ? voucher->second : 0.0);
         double bank = 0;
         if (rest > 0 && chance(kBankCardChance)) bank = std::min(rest, PayAmount(rest * (10 + pick(91)) / 100.0));
@@ -507,8 +511,8 @@ void TillSimulator::returnFromBill()
     const auto choose = [this]() -> std::optional<ReturnChoice> {
         const QList<QSqlRecord> rows = SearchSoldLines(dm_, DefaultReturnSearch(dm_, clock_));
         if (rows.isEmpty()) return std::nullopt;
+        // The return limit is the sale entry's to apply.
         const QSqlRecord& row = rows.at(this->pick(int(rows.size())));
-        if (!ReturnWithinDays(dm_, clock_, DbDateTime(row.value(QStringLiteral("OrderDate"))))) return std::nullopt;
         return ReturnChoice{row.value(QStringLiteral("OrderNo")).toString(), row.value(QStringLiteral("SerialNo"))};
     };
     entry_.returnFromBill(choose);

@@ -141,7 +141,7 @@ private:
     // A usable member card put on the bill; false when none was found.
     bool attachCard(double& lineDiscount);
     // A voucher the voucher window finds; nullopt when none was found.
-    std::optional<std::pair<QString, double>> pickVoucher();
+    std::optional<std::pair<QString, double>> pickVoucher(PaymentSession& payment);
     bool ringUp();
     // The payment screen, after the saving card window for a saving card:
     // tenders, OK, and the cash taken instead of a voucher or card balance

@@ -296,7 +296,9 @@ CardPasswordResult ChangeCardPassword(TDMFM& dm, const QString& cardCode, const 
                    params);
     } catch (const DbError& e) {
         showFailure(dm, QStringLiteral("Changing password has failed ! Reason: "), e.text());
+        return CardPasswordResult::Done;
     }
+    ShowHint(dm, QStringLiteral("The member card password has been changed!"));
     return CardPasswordResult::Done;
 }
 

@@ -80,8 +80,9 @@ enum class CardPasswordResult { OldPasswordWrong, ConfirmationDiffers, Done };
 
 // Checks the old password ("The old password you input is wrong!") and the
 // confirmation ("The new password and the confirm password are different!"),
-// then sets the new password on the head office and in the local file. A
-// database error shows "Changing password has failed ! Reason: " + error
+// then sets the new password on the head office and in the local file and
+// says so: "The member card password has been changed!". A database error
+// shows "Changing password has failed ! Reason: " + error
 // text (empty caption, error icon); a local failure keeps the head office's
 // change.
 CardPasswordResult ChangeCardPassword(TDMFM& dm, const QString& cardCode, const QString& oldPassword,

@@ -116,9 +116,19 @@ double CardDiscountFor(TDMFM& dm, const QSqlRecord& card)
     return discount == 0 ? 100 : discount;
 }
 
+QString CardTypeText(CardTypeChoice choice)
+{
+    return choice == CardTypeChoice::Common ? QStringLiteral("普通会员卡") : QStringLiteral("储值卡");
+}
+
+bool IsSavingCardType(const QString& cardType)
+{
+    return cardType == kSavingCard || cardType.contains(CardTypeText(CardTypeChoice::Saving));
+}
+
 CardKind CardKindOf(const QSqlRecord& card)
 {
-    return text(card, "CardType") == kSavingCard ? CardKind::Saving : CardKind::Common;
+    return IsSavingCardType(text(card, "CardType")) ? CardKind::Saving : CardKind::Common;
 }
 
 void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
@@ -133,6 +143,24 @@ void ApplyCardToSession(TDMFM& dm, const QSqlRecord& card)
     s.CardPriceType = text(card, "SalesType");
     s.CardDiscount = discount;
     s.BillDiscountMode = s.CardPriceType == kMemberPrice ? BillDiscountMode::NextLine : BillDiscountMode::WholeBill;
+}
+
+SessionCard SessionCardOf(const PosSession& s)
+{
+    return {s.CardCode,           s.CardHolderName, s.CardPriceType, s.CardKind, s.CardDiscount,
+            s.CardTotalSaleAmount, s.CardPointTotal, s.BillDiscountMode};
+}
+
+void RestoreSessionCard(PosSession& s, const SessionCard& card)
+{
+    s.CardCode = card.code;
+    s.CardHolderName = card.holderName;
+    s.CardPriceType = card.priceType;
+    s.CardKind = card.kind;
+    s.CardDiscount = card.discount;
+    s.CardTotalSaleAmount = card.totalSaleAmount;
+    s.CardPointTotal = card.pointTotal;
+    s.BillDiscountMode = card.billDiscountMode;
 }
 
 std::optional<QSqlRecord> TakeMemberCard(TDMFM& dm, const Clock& clock, const QString& typed,

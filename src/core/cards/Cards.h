@@ -14,6 +14,7 @@ namespace zarel {
 
 class Clock;
 class TDMFM;
+struct PosSession;
 
 // Member card lookup and the card's terms for the bill: finding a card by code
 // or telephone, whether it may be used, its password, and the card fields of
@@ -61,9 +62,32 @@ CardRefusal CheckCardUsable(TDMFM& dm, const QSqlRecord& card, const Clock& cloc
 // Queries the tiers only for "Total consumption discount".
 double CardDiscountFor(TDMFM& dm, const QSqlRecord& card);
 
-// The card's kind as the bill commit uses it: 2 for a CardType of exactly
-// "Saving card" (its balance pays), else 1 (a common card).
+// The head office's card type texts: 普通会员卡 (a common member card) and
+// 储值卡 (a saving card). The card list chooses between them and the issuing
+// window stores them.
+enum class CardTypeChoice { Common, Saving };
+QString CardTypeText(CardTypeChoice choice);
+
+// True for the type text of a saving card, whose balance pays: one that
+// contains 储值卡 (as the card list's "Saving card" finds it), or is exactly
+// "Saving card" (as cards were issued before). Any other text, "saving card"
+// among them, is a common card's.
+bool IsSavingCardType(const QString& cardType);
+
+// The card's kind as the bill commit uses it: 2 for a saving card's CardType
+// (IsSavingCardType), else 1 (a common card).
 CardKind CardKindOf(const QSqlRecord& card);
+
+// The card fields of the session as a lookup leaves them: what the member
+// card window puts back when it is left without taking the card.
+struct SessionCard {
+    QString code, holderName, priceType;
+    CardKind kind = CardKind::None;
+    double discount = 0, totalSaleAmount = 0, pointTotal = 0;
+    BillDiscountMode billDiscountMode = BillDiscountMode::None;
+};
+SessionCard SessionCardOf(const PosSession& session);
+void RestoreSessionCard(PosSession& session, const SessionCard& card);
 
 // Puts the card on the bill: session CardCode, CardHolderName,
 // CardTotalSaleAmount, CardPointTotal, CardKind (CardKindOf), CardPriceType,

@@ -3,6 +3,7 @@
 #include "app/PosError.h"
 #include "data/NetworkFault.h"
 #include "app/PosSession.h"
+#include "app/Prompter.h"
 #include "app/Startup.h"
 #include "cards/Cards.h"
 #include "checkout/BillCommit.h"
@@ -79,6 +80,22 @@ void PaymentSession::setPayment(std::optional<double> amount)
     dm_.session.ChangeAmount = *amount - amountDue_;
 }
 
+double PaymentSession::cashDue() const
+{
+    return PayAmount(amountDue_ - tenders_.cardPayAmount);
+}
+
+std::optional<double> PaymentSession::cashHanded() const
+{
+    if (!payment_) return std::nullopt;
+    return PayAmount(*payment_ - tenders_.cardPayAmount);
+}
+
+void PaymentSession::setCashHanded(std::optional<double> cash)
+{
+    setPayment(cash ? std::optional<double>(PayAmount(tenders_.cardPayAmount + *cash)) : std::nullopt);
+}
+
 double SavingCardBalance(TDMFM& dm)
 {
     // The balance as it is now, not as it was when the card was put on the
@@ -92,10 +109,22 @@ double PaymentSession::savingCardBalance()
     return SavingCardBalance(dm_);
 }
 
-bool PaymentSession::takeSavingCard(double card, double cash)
+namespace {
+
+// A refused tender: the box to correct, when asked for.
+bool refuseIn(PaymentSession::TenderBox box, PaymentSession::TenderBox* refused)
 {
-    if (!SavingCardPartAcceptable(dm_.prompter, card, savingCardBalance())) return false;
-    if (!SavingCardTotalAcceptable(dm_.prompter, billAmount(), card, cash)) return false;
+    if (refused) *refused = box;
+    return false;
+}
+
+} // namespace
+
+bool PaymentSession::takeSavingCard(double card, double cash, TenderBox* refused)
+{
+    if (refused) *refused = TenderBox::None;
+    if (!SavingCardPartAcceptable(dm_.prompter, card, savingCardBalance())) return refuseIn(TenderBox::Card, refused);
+    if (!SavingCardTotalAcceptable(dm_.prompter, billAmount(), card, cash)) return refuseIn(TenderBox::Cash, refused);
     setSavingCard(card, cash);
     return true;
 }
@@ -115,14 +144,31 @@ bool PaymentSession::mayTakeBankCardOrVoucher()
     return false;
 }
 
-bool PaymentSession::takeBankCardAndVoucher(double bankCard, const QString& voucherCode, double voucher, double cash)
+bool PaymentSession::takeBankCardAndVoucher(double bankCard, const QString& voucherCode, double voucher, double cash,
+                                            TenderBox* refused)
 {
+    if (refused) *refused = TenderBox::None;
     if (!mayTakeBankCardOrVoucher()) return false;
-    if (!VoucherPartAcceptable(dm_.prompter, voucher, amountDue_)) return false;
-    if (!BankCardPartAcceptable(dm_.prompter, bankCard, amountDue_)) return false;
-    if (!BankCardTotalAcceptable(dm_.prompter, amountDue_, bankCard + voucher + cash)) return false;
+    if (!VoucherPartAcceptable(dm_.prompter, voucher, amountDue_)) return refuseIn(TenderBox::Voucher, refused);
+    if (!BankCardPartAcceptable(dm_.prompter, bankCard, amountDue_)) return refuseIn(TenderBox::BankCard, refused);
+    if (!BankCardTotalAcceptable(dm_.prompter, amountDue_, bankCard + voucher + cash))
+        return refuseIn(TenderBox::Cash, refused);
     setBankCardAndVoucher(QString(), bankCard, voucherCode, voucher, cash);
     return true;
+}
+
+std::optional<FoundVoucher> PaymentSession::findVoucher(const QString& typed)
+{
+    const QString code = typed.trimmed();
+    if (code.isEmpty()) {
+        dm_.prompter.message(QStringLiteral("hint"), PromptIcon::Information, QStringLiteral("The code can not be empty!"));
+        return std::nullopt;
+    }
+    // Validity is by calendar day: the head office's day online, the till's
+    // own offline.
+    const std::optional<FoundVoucher> voucher = FindVoucher(dm_, code, BillNow(dm_, clock_).date());
+    if (!voucher) ShowHint(dm_, QStringLiteral("The voucher can not  be found !"));
+    return voucher;
 }
 
 void PaymentSession::setBankCardAndVoucher(const QString& bankCardNo, double bankCard, const QString& voucherCode,

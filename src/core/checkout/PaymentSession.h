@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/PaymentFields.h"
+#include "checkout/Vouchers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -64,28 +65,51 @@ public:
     // session's ReceivedAmount and ChangeAmount.
     void setPayment(std::optional<double> amount);
 
+    // A bill on a saving card: the cash part of the amount due (amount due
+    // minus the card part), and the cash the client hands over for it (the
+    // payment minus the card part; empty while there is no payment). The
+    // cashier types the cash handed over: the payment becomes the card part
+    // plus that cash, so change() is the change on the cash. Empty: none yet
+    // (OK then proposes the exact amount).
+    double cashDue() const;
+    std::optional<double> cashHanded() const;
+    void setCashHanded(std::optional<double> cash);
+
+    // The box of a tender window a refused split is to be corrected in.
+    enum class TenderBox { None, Card, Cash, Voucher, BankCard };
+
     // F2 and the saving card window before the payment screen: the card's
     // balance as it is now on the work mode's database (0 without the card).
     double savingCardBalance();
-    // Takes a card part and make-up cash after the window's checks (balance,
-    // not negative, total within 100 of the bill's Amount); false after the
-    // refusal's hint. The payment becomes their sum.
-    bool takeSavingCard(double card, double cash);
-    // The same without the checks: the saving card window made them.
+    // The saving card window's OK (and the simulator's): takes a card part
+    // and make-up cash after the checks (balance read afresh, not negative,
+    // total within 100 of the bill's Amount); false after the refusal's
+    // hint, with the box to correct in `refused` when given. The payment
+    // becomes their sum.
+    bool takeSavingCard(double card, double cash, TenderBox* refused = nullptr);
+    // The same without the checks, for a payment taken back to cash after
+    // the commit refused the card part.
     void setSavingCard(double card, double cash);
 
     // F4 is refused while the bill carries a saving card: its payment is the
     // card part and make-up cash only (hint shown).
     bool mayTakeBankCardOrVoucher();
-    // F4: bank card, voucher (its code, empty for none) and cash, after the
-    // window's checks (voucher and bank card parts not above the amount due,
-    // total within 100 of it); false after the refusal's hint. The payment
-    // becomes their sum.
-    bool takeBankCardAndVoucher(double bankCard, const QString& voucherCode, double voucher, double cash);
-    // The same without the checks: the window checked each part as it was
-    // entered.
+    // F4, the bank card window's OK (and the simulator's): bank card,
+    // voucher (its code, empty for none) and cash, after the checks (voucher
+    // and bank card parts not above the amount due, total within 100 of it);
+    // false after the refusal's hint, with the box to correct in `refused`
+    // when given. The payment becomes their sum.
+    bool takeBankCardAndVoucher(double bankCard, const QString& voucherCode, double voucher, double cash,
+                                TenderBox* refused = nullptr);
+    // The same without the checks, for a payment taken back to bank card
+    // and cash after the commit refused the voucher.
     void setBankCardAndVoucher(const QString& bankCardNo, double bankCard, const QString& voucherCode,
                                double voucher, double cash);
+    // "Code[F6]": the voucher whose code is `typed` (blanks around it
+    // ignored), unused and valid on the bill's day (FindVoucher). An empty
+    // code says "The code can not be empty!" (caption "hint"), a voucher
+    // not found "The voucher can not  be found !"; nullopt then.
+    std::optional<FoundVoucher> findVoucher(const QString& typed);
 
     // F5: false after "Sorry, You are not authorized to decimal deduction!"
     // without right 15.

@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "devices/PortPath.h"
+#include "app/SettingsValueError.h"
 #include "devices/TextCodec.h"
 #include "settings/Settings.h"
 
@@ -67,7 +68,7 @@ TextCodec poleCodec(const QString& settingsPath, Prompter* prompter)
 {
     try {
         return TextCodec::fromSettings(settingsPath);
-    } catch (const std::runtime_error&) {
+    } catch (const SettingsValueError&) {
         const QString page = ReadSetting(settingsPath, kHardWare, QStringLiteral("CodePage")).trimmed();
         static QSet<QString> reported;
         static QMutex guard;

@@ -1,11 +1,12 @@
 #include "devices/TextCodec.h"
 
+#include "app/PosError.h"
+#include "app/SettingsValueError.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
-#include <stdexcept>
 
 namespace zarel {
 
@@ -40,24 +41,31 @@ size_t utf8Length(unsigned char lead)
     return 1;
 }
 
+[[noreturn]] void throwUnknown(const QString& codePage)
+{
+    throw PosError(QStringLiteral("The code page \"%1\" is not known").arg(codePage));
+}
+
 } // namespace
 
 TextCodec::TextCodec(const QString& codePage) : codePage_(codePage)
 {
-    if (!Converter(codePage_).ok())
-        throw std::runtime_error(("The code page \"" + codePage_ + "\" is not known").toStdString());
+    if (!Converter(codePage_).ok()) throwUnknown(codePage_);
 }
 
 TextCodec TextCodec::fromSettings(const QString& settingsPath)
 {
-    const QString page = ReadSetting(settingsPath, QStringLiteral("HardWareSet"), QStringLiteral("CodePage")).trimmed();
-    return TextCodec(page.isEmpty() ? QStringLiteral("GBK") : page);
+    const QString section = QStringLiteral("HardWareSet"), key = QStringLiteral("CodePage");
+    const QString page = ReadSetting(settingsPath, section, key).trimmed();
+    if (page.isEmpty()) return TextCodec(QStringLiteral("GBK"));
+    if (!Converter(page).ok()) throw SettingsValueError(section, key, page, QStringLiteral("a known code page"));
+    return TextCodec(page);
 }
 
 QByteArray TextCodec::encode(const QString& text) const
 {
     Converter conv(codePage_);
-    if (!conv.ok()) throw std::runtime_error(("The code page \"" + codePage_ + "\" is not known").toStdString());
+    if (!conv.ok()) throwUnknown(codePage_);
 
     QByteArray in = text.toUtf8();
     char* inPtr = in.data();

@@ -106,6 +106,7 @@ PasswordChange ChangeCashierPassword(TDMFM& dm, const QString& oldPassword, cons
                    .arg(c->dialect().quoteIdentifier(QStringLiteral("Password"))),
                params);
     }
+    dm.prompter.hint(QStringLiteral("The password has been changed!"));
     return PasswordChange::Changed;
 }
 

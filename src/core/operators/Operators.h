@@ -65,8 +65,9 @@ enum class PasswordChange {
 // Changes the logged-in cashier's (session CashierNo) login password:
 // `oldPassword` must equal the stored QTCashier.Password on the head office,
 // `newPassword` must equal `confirmation` (exact comparisons); then the new
-// password is written on the head office and then in the local file. The
-// refusals are shown as hints. Database errors throw DbError (a failure of
+// password is written on the head office and then in the local file, and
+// the hint "The password has been changed!" says so. The refusals are shown
+// as hints. Database errors throw DbError (a failure of
 // the local write leaves the head office's new password in place).
 PasswordChange ChangeCashierPassword(TDMFM& dm, const QString& oldPassword, const QString& newPassword,
                                      const QString& confirmation);

@@ -99,11 +99,6 @@ void ShowPromotionColumns(QList<ListColumn>& columns, PromotionType type)
     }
 }
 
-QString CardTypeText(CardTypeChoice choice)
-{
-    return choice == CardTypeChoice::Common ? QStringLiteral("普通会员卡") : QStringLiteral("储值卡");
-}
-
 ListQuery CardListQuery(const Dialect& d, const QString& cardsCode, const QString& holderName, CardTypeChoice type,
                         bool exactType)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/Cards.h"
 #include "queries/ListQuery.h"
 
 #include <QString>
@@ -30,10 +31,6 @@ ListQuery PromotionGoodsQuery(const Dialect& dialect, const GoodsFilter& filter,
 // Shows the date columns for the types by time, the quantity columns for the
 // types by quantity, and hides the others.
 void ShowPromotionColumns(QList<ListColumn>& columns, PromotionType type);
-
-// The head office's card type texts the card list chooses between.
-enum class CardTypeChoice { Common, Saving };
-QString CardTypeText(CardTypeChoice choice);
 
 // "member cards data": cards whose code and holder name contain the typed
 // texts and whose CardType contains the chosen type text; `exactType` (the

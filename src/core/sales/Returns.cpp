@@ -274,4 +274,11 @@ std::optional<Guide> SoldBillGuide(TDMFM& dm, const QString& soldOrderNo)
     return QueryGuide(dm, GuideColumn::EmployeeNo, employeeNo);
 }
 
+QDateTime SoldBillDate(TDMFM& dm, const QString& soldOrderNo)
+{
+    QSqlQuery q = dm.current().exec(QStringLiteral("Select OrderDate From QTSaleOrder Where OrderNo=:OrderNo"),
+                                    {{QStringLiteral("OrderNo"), soldOrderNo}});
+    return q.next() ? DbDateTime(q.value(0)) : QDateTime();
+}
+
 } // namespace zarel

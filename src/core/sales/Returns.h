@@ -98,4 +98,8 @@ void AppendReturnLines(TDMFM& dm, SaleBill& bill, const QList<QSqlRecord>& rows,
 // The sold bill's guide, when it had one that can still be found.
 std::optional<Guide> SoldBillGuide(TDMFM& dm, const QString& soldOrderNo);
 
+// The OrderDate of sold bill `soldOrderNo` on the work mode's database; an
+// invalid QDateTime when the bill is not there.
+QDateTime SoldBillDate(TDMFM& dm, const QString& soldOrderNo);
+
 } // namespace zarel

@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/Prompter.h"
+#include "cards/Cards.h"
 #include "data/DataHelpers.h"
 #include "data/DbValue.h"
 #include "data/TDMFM.h"
@@ -11,6 +12,8 @@
 #include "sales/GoodsLookup.h"
 #include "sales/Guides.h"
 #include "sales/LinePricing.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -248,6 +251,19 @@ std::optional<double> SaleEntry::putCardOnBill()
     return session.CardDiscount;
 }
 
+std::optional<SaleEntry::CardTaken> SaleEntry::chooseMemberCard(const std::function<bool()>& chooseCard)
+{
+    if (!mayTakeCard()) return std::nullopt;
+    const SessionCard before = SessionCardOf(dm.session);
+    bool taken = false;
+    const auto putBack = qScopeGuard([&] {
+        if (!taken) RestoreSessionCard(dm.session, before);
+    });
+    taken = chooseCard() && !dm.session.CardCode.isEmpty();
+    if (!taken) return std::nullopt;
+    return CardTaken{putCardOnBill()};
+}
+
 bool SaleEntry::mayRecallHeldBill()
 {
     if (!hasLines()) return true;
@@ -298,6 +314,8 @@ bool SaleEntry::returnFromBill(const ReturnPick& pick)
     if (!choice || choice->orderNo.isEmpty() || DbText(choice->serialNo).isEmpty()) return false;
     const QList<QSqlRecord> rows = LoadReturnLine(dm, choice->orderNo, choice->serialNo);
     if (rows.isEmpty()) return false;
+    // The limit holds for the sold bill as stored, whatever list it was picked from.
+    if (!mayReturnSoldOn(SoldBillDate(dm, choice->orderNo))) return false;
     for (const QSqlRecord& r : rows) {
         const ReturnedSoFar sofar =
             QuantityReturned(dm, bill.dtsDetail, choice->orderNo, r.value(QStringLiteral("GoodsNo")),
@@ -313,6 +331,11 @@ bool SaleEntry::returnFromBill(const ReturnPick& pick)
     if (const std::optional<Guide> guide = SoldBillGuide(dm, choice->orderNo)) setGuide(*guide);
     totals();
     return true;
+}
+
+bool SaleEntry::mayReturnSoldOn(const QDateTime& orderDate)
+{
+    return ReturnWithinDays(dm, clock, orderDate);
 }
 
 bool SaleEntry::mayPay()

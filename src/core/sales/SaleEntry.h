@@ -122,6 +122,19 @@ public:
     // for a whole-bill discount card the discount entry's new value (and
     // discountEntryMode WholeBill), else nullopt.
     std::optional<double> putCardOnBill();
+    // What F4 put on the bill: for a whole-bill discount card the discount
+    // entry's new value (putCardOnBill).
+    struct CardTaken {
+        std::optional<double> billDiscount;
+    };
+    // F4 with the member card window: refused (mayTakeCard) on a bill with
+    // lines; else `chooseCard` runs the window, whose lookups put the card
+    // found into the session's card fields, and answers true when the
+    // cashier took the card (OK). Taken with a card in the session: it goes
+    // on the bill (putCardOnBill). Left any other way (Esc, Cancel, an
+    // error): the session's card fields are put back as they were before the
+    // window opened and the bill stays as it was; nullopt.
+    std::optional<CardTaken> chooseMemberCard(const std::function<bool()>& chooseCard);
     // F11: a held bill only on an empty bill.
     bool mayRecallHeldBill();
     // Ctrl+T: right 10.
@@ -142,9 +155,16 @@ public:
     bool recallHeldBill(const HeldBillPick& pick);
     // Ctrl+T (right 10): the sold line `pick` gives becomes a return line of
     // this bill, which takes the sold bill's guide, and the bill is totalled.
-    // A line whose goods would then be returned against that bill more often
-    // than they were sold is refused with its hint. True when added.
+    // A sold bill past the return limit (mayReturnSoldOn, on its OrderDate as
+    // stored) is refused with its hint, as is a line whose goods would then
+    // be returned against that bill more often than they were sold. True
+    // when added.
     bool returnFromBill(const ReturnPick& pick);
+    // The return limit: true when goods sold at `orderDate` may still come
+    // back (within BackDays of ServerNow, in days with their fraction); else
+    // the hint "After <BackDays> day can not to back!" and false. The return
+    // choice asks it before it closes on a line.
+    bool mayReturnSoldOn(const QDateTime& orderDate);
     // F12: the bill must have lines.
     bool mayPay();
     // F2: the guide on the header and in the session.

@@ -168,24 +168,33 @@ void SystemSetForm::Save(const QString& path) const
     options("PrintPOSEmployee", flag(PrintPOSEmployee, "1", "0"));
 }
 
+namespace {
+
+// A failed device test: why (when it is known), then "Testing has failed!".
+bool testFailed(Prompter& prompter, const QString& reason)
+{
+    if (!reason.isEmpty()) prompter.error(reason);
+    prompter.error(kTestFailed);
+    return false;
+}
+
+} // namespace
+
 bool TestPoleDisplay(const QString& path, const SystemSetForm& form, Prompter& prompter, SerialDisplay& line)
 {
-    bool ok = true;
     try {
         form.Save(path);
         OpenPoleDisplay(path, line);
-        if (form.HaveScreen) {
-            const QString type = ReadSetting(path, kHardWare, QStringLiteral("ScreenType"));
-            // A model the line is opened for must have it open now.
-            if (PoleDisplayBaud(type) > 0 && line.openPath().isEmpty()) ok = false;
-            for (const QByteArray& group : PoleDisplayBytes(path, type, PoleBillTotal, 8888.88))
-                if (ok && !line.com_send(group)) ok = false;
-        }
-    } catch (const PosError&) {
-        ok = false;
+        if (!form.HaveScreen) return true;
+        const QString type = ReadSetting(path, kHardWare, QStringLiteral("ScreenType"));
+        // A model the line is opened for must have it open now.
+        if (PoleDisplayBaud(type) > 0 && line.openPath().isEmpty()) return testFailed(prompter, line.lastError());
+        for (const QByteArray& group : PoleDisplayBytes(path, type, PoleBillTotal, 8888.88))
+            if (!line.com_send(group)) return testFailed(prompter, line.lastError());
+        return true;
+    } catch (const PosError& e) {
+        return testFailed(prompter, e.text());
     }
-    if (!ok) prompter.error(kTestFailed);
-    return ok;
 }
 
 bool TestCashDrawer(const PosSession& session, const SystemSetForm& form, Prompter& prompter)
@@ -199,16 +208,11 @@ bool TestCashDrawer(const PosSession& session, const SystemSetForm& form, Prompt
                             : wiring == QLatin1String("2") ? QStringLiteral("ScreenPort")
                                                            : QString();
         const QString refusal = key.isEmpty() ? QString() : PortRefusal(path, key, ReadSetting(path, kHardWare, key));
-        if (!refusal.isEmpty()) {
-            prompter.error(refusal);
-            prompter.error(kTestFailed);
-            return false;
-        }
+        if (!refusal.isEmpty()) return testFailed(prompter, refusal);
         OpenCashDrawer(session, prompter);
         return true;
-    } catch (const PosError&) {
-        prompter.error(kTestFailed);
-        return false;
+    } catch (const PosError& e) {
+        return testFailed(prompter, e.text());
     }
 }
 

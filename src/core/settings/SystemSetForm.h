@@ -54,14 +54,16 @@ struct SystemSetForm {
 };
 
 // The display test: saves `form`, opens the display line and shows 8888.88 as
-// a bill total. A line that cannot be opened or a failed write shows the
-// error "Testing has failed!"; the settings stay saved. False on failure.
+// a bill total. A line that cannot be opened, a failed write or a settings
+// error shows its reason as an error, then the error "Testing has failed!";
+// the settings stay saved. False on failure.
 bool TestPoleDisplay(const QString& settingsPath, const SystemSetForm& form, Prompter& prompter,
                      SerialDisplay& line);
 // The drawer test: saves `form`, then opens the drawer as configured; an
-// error of the port or the settings file shows "Testing has failed!", after
-// the refusal of a port setting that is no port (PortRefusal, shown at every
-// test). False on failure.
+// error of the port or the settings file (an unknown HardWareSet.CodePage
+// among them), or a port setting that is no port (PortRefusal, told at every
+// test), shows its reason as an error, then "Testing has failed!". False on
+// failure.
 bool TestCashDrawer(const PosSession& session, const SystemSetForm& form, Prompter& prompter);
 
 } // namespace zarel

@@ -4,6 +4,7 @@
 #include "app/PasswordEdit.h"
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
+#include "cards/Cards.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 
@@ -92,6 +93,10 @@ TfrmQTAddCards::TfrmQTAddCards(TDMFM& dm, const Clock& clock, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmQTAddCards"));
     setWindowTitle(QStringLiteral("Add member cards"));
+    // The list shows the kinds; the card gets the head office's type text,
+    // under which the card list finds it.
+    cbxCardType->setItemData(0, CardTypeText(CardTypeChoice::Common));
+    cbxCardType->setItemData(1, CardTypeText(CardTypeChoice::Saving));
     MakePasswordEdit(suiEdtPassword);
     suiEdtSendOperator->setReadOnly(true);
     suiEdtIDCardNo->setReadOnly(true);
@@ -180,7 +185,7 @@ NewCard TfrmQTAddCards::card() const
     NewCard c;
     c.cardsCode = suiEdtCardsCode->text().trimmed();
     c.holderName = suiEdtHolderName->text();
-    c.cardType = cbxCardType->currentText();
+    c.cardType = cbxCardType->currentData().toString();
     c.salesType = cbxSalesType->currentText();
     c.password = suiEdtPassword->text();
     c.sex = cbxSex->currentText();

@@ -33,7 +33,7 @@ public:
 
     QLineEdit* suiEdtCardsCode;    // "Member card ID"
     QLineEdit* suiEdtHolderName;   // "Cardholder name"
-    QComboBox* cbxCardType;        // "Card type"
+    QComboBox* cbxCardType;        // "Card type": "Common card" stores 普通会员卡, "Saving card" 储值卡
     QComboBox* cbxSalesType;       // "Concession method"
     QLineEdit* suiEdtPassword;     // "Card password"
     QComboBox* cbxSex;             // "Sex"

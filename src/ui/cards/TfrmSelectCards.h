@@ -16,8 +16,11 @@ class TDMFM;
 // The member card window ("Member Card"): the cashier types or scans a card
 // code or the holder's telephone and presses Enter; the card is checked
 // (stopped, expired, password), put on the bill through the session's card
-// fields and shown. blnSave tells the opener, after exec(), that a card was
-// found; once found, any way of closing hands it over. The card maintenance
+// fields and shown. The window is left with OK ("OK [F12]", F12, Enter on
+// OK) to take the card: exec() answers Accepted only with a card in the
+// session. Esc and "Cancel [Esc]" answer Rejected, and the opener puts the
+// session's card fields back as they were (SaleEntry::chooseMemberCard).
+// blnSave tells that a lookup of this opening found a card. The card maintenance
 // buttons F4 (points offsetting), F5 (top-up) and F9 (password change) act on
 // the session's CardCode, online only, and leave the window open.
 class TfrmSelectCards : public TfrmRootDialog {

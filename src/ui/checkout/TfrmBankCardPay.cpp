@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
+#include "checkout/PaymentSession.h"
 #include "checkout/TenderBoxes.h"
 #include "checkout/TenderRules.h"
 #include "checkout/TfrmVoucherCode.h"
@@ -18,7 +19,7 @@
 
 namespace zarel {
 
-TfrmBankCardPay::TfrmBankCardPay(TDMFM& dm, const Clock& clock, QWidget* parent)
+TfrmBankCardPay::TfrmBankCardPay(TDMFM& dm, PaymentSession& payment, QWidget* parent)
     : TfrmRootDialog(parent)
     , lblRealAmount(new QLabel(this))
     , lblTotalReceived(new QLabel(this))
@@ -29,7 +30,7 @@ TfrmBankCardPay::TfrmBankCardPay(TDMFM& dm, const Clock& clock, QWidget* parent)
     , suiBtOk(new QPushButton(QStringLiteral("OK[F5]"), this))
     , suiBtCancel(new QPushButton(QStringLiteral("Cancel[Esc]"), this))
     , dm_(dm)
-    , clock_(clock)
+    , payment_(payment)
 {
     setObjectName(QStringLiteral("frmBankCardPay"));
     for (QLineEdit* box : {suiEdtBankCard, suiEdtVoucher, suiEdtCash}) KeepAmountCharacters(box);
@@ -71,6 +72,7 @@ void TfrmBankCardPay::initPayment()
     blnOK = false;
     VoucherNo.clear();
     strBankNo.clear();
+    fltRealAmount = payment_.amountDue();
     lblRealAmount->setText(PayAmountText(fltRealAmount));
     lblTotalReceived->setText(PayAmountText(fltRealAmount));
     for (QLineEdit* box : {suiEdtBankCard, suiEdtVoucher, suiEdtCash}) box->setText(QStringLiteral("0"));
@@ -147,7 +149,7 @@ void TfrmBankCardPay::cashEntered()
 void TfrmBankCardPay::findVoucher()
 {
     if (!dm_.session.Voucher) return;
-    TfrmVoucherCode code(dm_, clock_, this);
+    TfrmVoucherCode code(dm_, payment_, this);
     code.exec();
     if (code.strVoucherCode.isEmpty()) return;
     VoucherNo = code.strVoucherCode;
@@ -162,6 +164,15 @@ void TfrmBankCardPay::confirm()
     fltBankCardAmount = bank;
     fltCashAmount = cash;
     fltCardCashAmount = voucher;
+    PaymentSession::TenderBox refused = PaymentSession::TenderBox::None;
+    if (!payment_.takeBankCardAndVoucher(bank, VoucherNo, voucher, cash, &refused)) {
+        switch (refused) {
+        case PaymentSession::TenderBox::Voucher: SelectBox(suiEdtVoucher->isEnabled() ? suiEdtVoucher : suiEdtBankCard); break;
+        case PaymentSession::TenderBox::BankCard: SelectBox(suiEdtBankCard); break;
+        default: SelectBox(suiEdtCash); break;
+        }
+        return;
+    }
     blnOK = true;
     accept();
 }

@@ -11,21 +11,24 @@ class QShowEvent;
 
 namespace zarel {
 
-class Clock;
+class PaymentSession;
 class TDMFM;
 
-// The bank card and voucher tender ("Bank Card Payment/Voucher"): splits
-// fltRealAmount between bank card, voucher and cash. With the shop's Voucher
+// The bank card and voucher tender ("Bank Card Payment/Voucher"): splits the
+// amount due between bank card, voucher and cash. With the shop's Voucher
 // option a voucher enters only through its code ("Code[F6]", F6); without it
-// the voucher box takes any amount. "OK[F5]"/F5 returns the three boxes and
-// sets blnOK without further checks; "Cancel[Esc]", Esc or closing leaves
-// blnOK false and VoucherNo empty. Writes nothing to the database.
+// the voucher box takes any amount. Enter in a box checks it as the cashier
+// goes; "OK[F5]"/F5 hands the three boxes to the payment's checked entry
+// (PaymentSession::takeBankCardAndVoucher) and sets blnOK only when it takes
+// them; "Cancel[Esc]", Esc or closing leaves blnOK false and VoucherNo empty.
+// Writes nothing to the database.
 class TfrmBankCardPay : public TfrmRootDialog {
     Q_OBJECT
 public:
-    TfrmBankCardPay(TDMFM& dm, const Clock& clock, QWidget* parent = nullptr);
+    // `payment` (opened on the bill) must outlive the window.
+    TfrmBankCardPay(TDMFM& dm, PaymentSession& payment, QWidget* parent = nullptr);
 
-    // The amount to pay; set by the caller before exec().
+    // The amount to pay: the payment's amount due, set when the window shows.
     double fltRealAmount = 0;
     // True when the window was left with "OK[F5]".
     bool blnOK = false;
@@ -68,7 +71,7 @@ private:
     void confirm();
 
     TDMFM& dm_;
-    const Clock& clock_;
+    PaymentSession& payment_;
 };
 
 } // namespace zarel

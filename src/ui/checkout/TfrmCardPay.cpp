@@ -30,7 +30,7 @@ QLabel* valueLabel(QWidget* parent, const char* name)
 
 } // namespace
 
-TfrmCardPay::TfrmCardPay(TDMFM& dm, QWidget* parent)
+TfrmCardPay::TfrmCardPay(TDMFM& dm, PaymentSession& payment, QWidget* parent)
     : TfrmRootDialog(parent)
     , lblRealAmount(valueLabel(this, "lblRealAmount"))
     , lblCardCode(valueLabel(this, "lblCardCode"))
@@ -42,6 +42,7 @@ TfrmCardPay::TfrmCardPay(TDMFM& dm, QWidget* parent)
     , suiBtOk(new QPushButton(QStringLiteral("OK"), this))
     , suiBtCancel(new QPushButton(QStringLiteral("Cancel"), this))
     , dm_(dm)
+    , payment_(payment)
 {
     setObjectName(QStringLiteral("frmCardPay"));
     for (QLineEdit* box : {suiEdtCardAmount, suiEdtCashAmount}) KeepAmountCharacters(box);
@@ -84,6 +85,7 @@ void TfrmCardPay::initPayment()
     blnOK = false;
     fltCardAmount = 0;
     fltCashAmount = 0;
+    fltRealAmount = payment_.billAmount();
     const PosSession& s = dm_.session;
     lblRealAmount->setText(PayAmountText(fltRealAmount));
     lblCardCode->setText(s.CardCode);
@@ -92,7 +94,7 @@ void TfrmCardPay::initPayment()
     lblBalance->setText(ShortestDecimal(balance_));
     suiEdtCardAmount->clear();
     suiEdtCashAmount->clear();
-    balance_ = SavingCardBalance(dm_);
+    balance_ = payment_.savingCardBalance();
     lblBalance->setText(ShortestDecimal(balance_));
     const SavingCardSplit split = ProposeSavingCardSplit(fltRealAmount, balance_);
     suiEdtCardAmount->setText(PayAmountText(split.card));
@@ -148,10 +150,13 @@ void TfrmCardPay::confirm()
 {
     fltCardAmount = BoxAmount(suiEdtCardAmount->text());
     fltCashAmount = BoxAmount(suiEdtCashAmount->text());
-    // The card part is checked here as well as on Enter: a part typed and
-    // confirmed without Enter must not overdraw the card or credit it.
-    if (!cardPartAcceptable(fltCardAmount)) return;
-    if (!totalAcceptable(fltCardAmount, fltCashAmount)) return;
+    // The payment checks both parts again, with the balance as it is now: a
+    // part typed and confirmed without Enter must not overdraw the card.
+    PaymentSession::TenderBox refused = PaymentSession::TenderBox::None;
+    if (!payment_.takeSavingCard(fltCardAmount, fltCashAmount, &refused)) {
+        SelectBox(refused == PaymentSession::TenderBox::Card ? suiEdtCardAmount : suiEdtCashAmount);
+        return;
+    }
     blnOK = true;
     accept();
 }

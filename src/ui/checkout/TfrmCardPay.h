@@ -9,20 +9,23 @@ class QShowEvent;
 
 namespace zarel {
 
+class PaymentSession;
 class TDMFM;
 
-// The saving-card tender ("Saving Card Payment"): splits fltRealAmount between
-// the stored-value card of the bill (CardCode of the session, its balance read
-// afresh on the work mode's database) and make-up cash. Only "OK" with a card
-// part the balance covers and a total within 100 of the amount sets blnOK;
-// "Cancel" leaves it false and Esc does not close the window. Writes nothing
-// to the database.
+// The saving-card tender ("Saving Card Payment"): splits the bill's Amount
+// between the stored-value card of the bill (CardCode of the session, its
+// balance read afresh on the work mode's database) and make-up cash. Enter in
+// a box checks it as the cashier goes; "OK" hands both parts to the payment's
+// checked entry (PaymentSession::takeSavingCard) and sets blnOK only when it
+// takes them. "Cancel" leaves it false and Esc does not close the window.
+// Writes nothing to the database.
 class TfrmCardPay : public TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmCardPay(TDMFM& dm, QWidget* parent = nullptr);
+    // `payment` (opened on the bill) must outlive the window.
+    TfrmCardPay(TDMFM& dm, PaymentSession& payment, QWidget* parent = nullptr);
 
-    // The amount to pay; set by the caller before exec().
+    // The amount to pay: the bill's Amount, set when the window shows.
     double fltRealAmount = 0;
     // True when the window was left with an accepted "OK".
     bool blnOK = false;
@@ -59,6 +62,7 @@ private:
     bool totalAcceptable(double card, double cash);
 
     TDMFM& dm_;
+    PaymentSession& payment_;
     double balance_ = 0;
 };
 

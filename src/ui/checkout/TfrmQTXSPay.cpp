@@ -118,10 +118,11 @@ TfrmQTXSPay::TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, Bill
 
 TfrmQTXSPay::~TfrmQTXSPay() = default;
 
-void TfrmQTXSPay::setSavingCardPart(double cardPayAmount, double cashAmount)
+PaymentSession& TfrmQTXSPay::openPayment()
 {
-    openingCardPay_ = cardPayAmount;
-    openingCash_ = cashAmount;
+    if (!opened_) payment_->open();
+    opened_ = true;
+    return *payment_;
 }
 
 bool TfrmQTXSPay::blnFinish() const
@@ -139,11 +140,11 @@ void TfrmQTXSPay::showEvent(QShowEvent* event)
 
 void TfrmQTXSPay::FormShow()
 {
-    payment_->open(openingCardPay_, openingCash_);
+    openPayment();
     lblPrintReceipt->setText(kPrintOn);
-    const bool savingCard = payment_->savingCard();
-    suiEdtReciveAmount->setReadOnly(savingCard);
-    lblCardPay->setVisible(savingCard);
+    // On a saving-card bill the box takes the cash handed over for the cash
+    // part, and the change is given on it.
+    lblCardPay->setVisible(payment_->savingCard());
     showFigures();
     suiEdtReciveAmount->setFocus();
 }
@@ -152,7 +153,7 @@ void TfrmQTXSPay::showFigures()
 {
     const QSignalBlocker quiet(suiEdtReciveAmount);
     suiEdtAmount->setText(PayAmountText(payment_->amountDue()));
-    const std::optional<double>& paid = payment_->payment();
+    const std::optional<double> paid = boxPayment();
     if (!paid) {
         suiEdtReciveAmount->clear();
         suiEdtBackAmount->clear();
@@ -171,7 +172,7 @@ void TfrmQTXSPay::paymentTyped()
 {
     const QString text = suiEdtReciveAmount->text();
     if (text.trimmed().isEmpty()) {
-        payment_->setPayment(std::nullopt);
+        setBoxPayment(std::nullopt);
         suiEdtBackAmount->clear();
         return;
     }
@@ -182,8 +183,21 @@ void TfrmQTXSPay::paymentTyped()
         suiEdtReciveAmount->setFocus();
         return;
     }
-    payment_->setPayment(*paid);
+    setBoxPayment(*paid);
     suiEdtBackAmount->setText(PayAmountText(payment_->change()));
+}
+
+std::optional<double> TfrmQTXSPay::boxPayment() const
+{
+    return payment_->savingCard() ? payment_->cashHanded() : payment_->payment();
+}
+
+void TfrmQTXSPay::setBoxPayment(std::optional<double> amount)
+{
+    if (payment_->savingCard())
+        payment_->setCashHanded(amount);
+    else
+        payment_->setPayment(amount);
 }
 
 bool TfrmQTXSPay::formKeyDown(QKeyEvent* event)
@@ -239,24 +253,17 @@ bool TfrmQTXSPay::formKeyDown(QKeyEvent* event)
 
 void TfrmQTXSPay::savingCardPayment()
 {
-    TfrmCardPay w(dm_, this);
-    w.fltRealAmount = payment_->billAmount();
+    TfrmCardPay w(dm_, *payment_, this);
     w.exec();
-    if (!w.blnOK) return;
-    payment_->setSavingCard(w.fltCardAmount, w.fltCashAmount);
-    showFigures();
+    if (w.blnOK) showFigures();
 }
 
 void TfrmQTXSPay::bankCardPayment()
 {
     if (!payment_->mayTakeBankCardOrVoucher()) return;
-    TfrmBankCardPay w(dm_, clock_, this);
-    w.fltRealAmount = payment_->amountDue();
+    TfrmBankCardPay w(dm_, *payment_, this);
     w.exec();
-    if (!w.blnOK) return;
-    payment_->setBankCardAndVoucher(w.strBankNo, w.fltBankCardAmount, w.VoucherNo, w.fltCardCashAmount,
-                                    w.fltCashAmount);
-    showFigures();
+    if (w.blnOK) showFigures();
 }
 
 void TfrmQTXSPay::decimalDeduction()

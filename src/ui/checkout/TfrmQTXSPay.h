@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +23,9 @@ class TDMFM;
 
 // The payment screen "Gathering": settles the bill being rung up. It shows the
 // receivable, takes what the client hands over and shows the change; F2 splits
-// the payment over the bill's saving card, F4 over bank card and voucher, F5
+// the payment over the bill's saving card (the box then takes the cash handed
+// over for the cash part, and the change is given on it), F4 over bank card
+// and voucher, F5
 // deducts an odd amount (right 15), F9 turns the receipt off. OK writes the
 // payment columns into the header, commits the bill with the shift totals and
 // drives pole display, cash drawer and receipt printer. The screen handles its
@@ -36,9 +39,10 @@ public:
     TfrmQTXSPay(TDMFM& dm, const Clock& clock, BillBuffer& header, BillBuffer& lines, QWidget* parent = nullptr);
     ~TfrmQTXSPay() override;
 
-    // With a saving card on the bill: the card part and make-up cash agreed
-    // in the saving card window before the screen opens.
-    void setSavingCardPart(double cardPayAmount, double cashAmount);
+    // Opens the payment of the bill (once: showing the screen later keeps
+    // what was agreed), so that the saving card window can take the card
+    // part and make-up cash before the screen opens.
+    PaymentSession& openPayment();
 
     // The payment's steps and figures.
     PaymentSession& payment() { return *payment_; }
@@ -70,6 +74,10 @@ protected:
 private:
     void FormShow();
     void paymentTyped();
+    // What the payment box holds: the client's payment, or on a saving-card
+    // bill the cash handed over for the cash part (PaymentSession::cashHanded).
+    std::optional<double> boxPayment() const;
+    void setBoxPayment(std::optional<double> amount);
     void showFigures();
     void savingCardPayment();   // F2
     void bankCardPayment();     // F4
@@ -80,8 +88,7 @@ private:
     TDMFM& dm_;
     const Clock& clock_;
     std::unique_ptr<PaymentSession> payment_;
-    double openingCardPay_ = 0;
-    double openingCash_ = 0;
+    bool opened_ = false;
     bool shown_ = false;
 };
 

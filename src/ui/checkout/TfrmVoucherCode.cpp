@@ -1,22 +1,17 @@
 #include "checkout/TfrmVoucherCode.h"
 
-#include "app/Prompter.h"
 #include "app/ReportErrors.h"
-#include "app/Startup.h"
-#include "checkout/Vouchers.h"
-#include "data/DataHelpers.h"
+#include "checkout/PaymentSession.h"
 #include "data/TDMFM.h"
-#include "sales/BillRules.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 namespace zarel {
 
-TfrmVoucherCode::TfrmVoucherCode(TDMFM& dm, const Clock& clock, QWidget* parent)
+TfrmVoucherCode::TfrmVoucherCode(TDMFM& dm, PaymentSession& payment, QWidget* parent)
     : TfrmRootInput(dm.prompter, parent)
-    , dm_(dm)
-    , clock_(clock)
+    , payment_(payment)
 {
     setObjectName(QStringLiteral("frmVoucherCode"));
     setWindowTitle(QStringLiteral("Code Input"));
@@ -34,18 +29,8 @@ void TfrmVoucherCode::initInput()
 void TfrmVoucherCode::confirm()
 {
     ReportErrors([this] {
-        const QString code = suiEdtInput->text().trimmed();
-        if (code.isEmpty()) {
-            prompter().message(QStringLiteral("hint"), PromptIcon::Information,
-                               QStringLiteral("The code can not be empty!"));
-            selectInput();
-            return;
-        }
-        // Validity is by calendar day: the head office's day online, the
-        // till's own offline.
-        const std::optional<FoundVoucher> voucher = FindVoucher(dm_, code, BillNow(dm_, clock_).date());
+        const std::optional<FoundVoucher> voucher = payment_.findVoucher(suiEdtInput->text());
         if (!voucher) {
-            ShowHint(dm_, QStringLiteral("The voucher can not  be found !"));
             selectInput();
             return;
         }

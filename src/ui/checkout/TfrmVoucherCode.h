@@ -6,18 +6,18 @@
 
 namespace zarel {
 
-class Clock;
+class PaymentSession;
 class TDMFM;
 
-// The voucher code entry ("Code Input"): "OK" looks the typed code up among
-// the vouchers of the work mode's database that are unused and valid today
-// (the head office's date online, the till's offline) and closes with
-// strVoucherCode and fltVoucherAmount set. An empty code or no such voucher
+// The voucher code entry ("Code Input"): "OK" looks the typed code up through
+// the payment (PaymentSession::findVoucher: unused and valid on the bill's
+// day) and closes with strVoucherCode and fltVoucherAmount set. An empty code or no such voucher
 // keeps the window open; "Cancel" closes it with strVoucherCode empty.
 class TfrmVoucherCode : public TfrmRootInput {
     Q_OBJECT
 public:
-    TfrmVoucherCode(TDMFM& dm, const Clock& clock, QWidget* parent = nullptr);
+    // `payment` must outlive the window.
+    TfrmVoucherCode(TDMFM& dm, PaymentSession& payment, QWidget* parent = nullptr);
 
     // The found voucher's code; empty when none was found or on "Cancel".
     QString strVoucherCode;
@@ -29,8 +29,7 @@ protected:
     void confirm() override;
 
 private:
-    TDMFM& dm_;
-    const Clock& clock_;
+    PaymentSession& payment_;
 };
 
 } // namespace zarel

@@ -246,15 +246,16 @@ void SaleKeyDispatcher::billDiscount()
 
 void SaleKeyDispatcher::memberCard()
 {
-    if (!s_.entry.mayTakeCard()) return;
-    TfrmSelectCards dialog(s_.dm, s_.clock, &s_);
-    dialog.exec();
+    // Only OK takes the card; Esc or Cancel leave the bill as it was.
+    const std::optional<SaleEntry::CardTaken> taken = s_.entry.chooseMemberCard([this] {
+        TfrmSelectCards dialog(s_.dm, s_.clock, &s_);
+        return dialog.exec() == QDialog::Accepted;
+    });
+    if (!taken) return;
     const PosSession& session = s_.dm.session;
-    if (!dialog.blnSave || session.CardCode.isEmpty()) return;
-    const std::optional<double> discount = s_.entry.putCardOnBill();
     s_.lblCardCode->setText(session.CardCode);
     s_.lblPriceType->setText(session.CardPriceType);
-    if (discount) s_.suiEdtDiscount->setText(ShortestDecimal(*discount));
+    if (taken->billDiscount) s_.suiEdtDiscount->setText(ShortestDecimal(*taken->billDiscount));
 }
 
 void SaleKeyDispatcher::goodsEntry()
@@ -322,21 +323,15 @@ void SaleKeyDispatcher::payment()
     s_.suiEdtGoods->setFocus();
     s_.showTotals();
 
-    PosSession& session = s_.dm.session;
     BillBuffer& header = s_.bill.dtsMain;
-    double cardPay = 0;
-    double cash = 0;
-    if (PaidFromSavingCard(session)) {
-        TfrmCardPay card(s_.dm, &s_);
-        card.fltRealAmount = header.value(0, QStringLiteral("Amount")).toDouble();
+    TfrmQTXSPay pay(s_.dm, s_.clock, header, s_.bill.dtsDetail, &s_);
+    PaymentSession& payment = pay.openPayment();
+    if (payment.savingCard()) {
+        // The card part and make-up cash are agreed before the payment screen.
+        TfrmCardPay card(s_.dm, payment, &s_);
         card.exec();
         if (!card.blnOK) return;
-        cardPay = card.fltCardAmount;
-        cash = card.fltCashAmount;
     }
-
-    TfrmQTXSPay pay(s_.dm, s_.clock, header, s_.bill.dtsDetail, &s_);
-    pay.setSavingCardPart(cardPay, cash);
     pay.exec();
     if (!pay.blnFinish()) return;
     s_.newBill();
@@ -353,7 +348,7 @@ void SaleKeyDispatcher::takeCash()
 void SaleKeyDispatcher::returnGoods()
 {
     const auto pick = [this]() -> std::optional<ReturnChoice> {
-        TfrmQTback dialog(s_.dm, s_.clock, &s_);
+        TfrmQTback dialog(s_.entry, &s_);
         dialog.exec();
         if (dialog.strROrderNo.isEmpty()) return std::nullopt;
         return ReturnChoice{dialog.strROrderNo, dialog.strRSerilNo};

@@ -3,6 +3,7 @@
 #include "app/ReportErrors.h"
 #include "data/DbValue.h"
 #include "sales/Returns.h"
+#include "sales/SaleEntry.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -38,7 +39,7 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent)
 
 } // namespace
 
-TfrmQTback::TfrmQTback(TDMFM& dm, const Clock& clock, QWidget* parent)
+TfrmQTback::TfrmQTback(SaleEntry& entry, QWidget* parent)
     : TfrmRootDialog(parent)
     , dtBeginDate(dateBox("dtBeginDate", this))
     , dtEndDate(dateBox("dtEndDate", this))
@@ -48,8 +49,9 @@ TfrmQTback::TfrmQTback(TDMFM& dm, const Clock& clock, QWidget* parent)
     , dbgBill(new QTableView(this))
     , btnClose(button("Close", "btnClose", this))
     , btnSelect(button("Select", "btnSelect", this))
-    , dm_(dm)
-    , clock_(clock)
+    , entry_(entry)
+    , dm_(entry.dm)
+    , clock_(entry.clock)
 {
     setObjectName(QStringLiteral("frmQTback"));
     setWindowTitle(QStringLiteral("Choose the return bill"));
@@ -132,7 +134,7 @@ void TfrmQTback::select()
         const QSqlRecord* row = grid_->current();
         if (!row) return;
         const QDateTime billDate = DbDateTime(row->value(QStringLiteral("OrderDate")));
-        if (!ReturnWithinDays(dm_, clock_, billDate)) return;
+        if (!entry_.mayReturnSoldOn(billDate)) return;
         strROrderNo = DbText(row->value(QStringLiteral("OrderNo")));
         strRSerilNo = DbText(row->value(QStringLiteral("SerialNo")));
         dtDate = billDate;

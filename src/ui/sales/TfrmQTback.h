@@ -18,19 +18,22 @@ class QTableView;
 namespace zarel {
 
 class Clock;
+class SaleEntry;
 class TDMFM;
 
 // "Choose the return bill": recent sold lines of the till's warehouse, from
 // ServerNow less BackDays to ServerNow, narrowed by bill number and goods
 // code. "Select" (or Enter or a double click on the list) takes the line when
-// its bill is still within BackDays; "Close" leaves without one. Esc does
+// the sale entry's return limit lets its bill come back
+// (SaleEntry::mayReturnSoldOn; else its hint and the dialog stays open);
+// "Close" leaves without one. Esc does
 // nothing here. After exec(), strROrderNo and strRSerilNo name the chosen
 // line (both empty when none), dtDate its bill date.
 class TfrmQTback : public TfrmRootDialog {
     Q_OBJECT
 public:
-    // `dm` and `clock` must outlive the dialog.
-    TfrmQTback(TDMFM& dm, const Clock& clock, QWidget* parent = nullptr);
+    // The bill being rung up; `entry` must outlive the dialog.
+    explicit TfrmQTback(SaleEntry& entry, QWidget* parent = nullptr);
     ~TfrmQTback() override;
 
     QString strROrderNo;
@@ -57,6 +60,7 @@ private:
     void search();
     void select();
 
+    SaleEntry& entry_;
     TDMFM& dm_;
     const Clock& clock_;
     std::unique_ptr<RecordGrid> grid_;
