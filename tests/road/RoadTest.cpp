@@ -526,7 +526,7 @@ TEST_F(CounterRoadTest, F3AfterARefusedLineDiscountTakesTheKeyboardToTheDiscount
 }
 
 // Change password by keys: Enter moves from box to box and then presses the
-// focused OK, which changes the password and closes the window.
+// focused OK, which changes the password, says so and closes the window.
 TEST_F(CounterRoadTest, EnterOnTheFocusedOkChangesThePassword)
 {
     reachMenuOnDesktop();
@@ -542,6 +542,8 @@ TEST_F(CounterRoadTest, EnterOnTheFocusedOkChangesThePassword)
     desk.key(QStringLiteral("Return"));
     desk.screenshot(QDir(pd_.path()).filePath(QStringLiteral("password.png")));
     desk.key(QStringLiteral("Return")); // on OK
+    ASSERT_TRUE(desk.waitActive(kHintBox)) << qPrintable(where()); // "The password has been changed!"
+    desk.key(QStringLiteral("Return"));
     ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() == menu_; }, 10000)) << qPrintable(where());
     EXPECT_EQ(serverCount(QStringLiteral("select count(*) from QTCashier where CashierNo='1111000001' and Password='4321'")), 1);
 }
