@@ -306,13 +306,11 @@ void TfrmMain::sales()
 
 void TfrmMain::handOverShift()
 {
-    if (!HandOverShift(dm_, clock_, this)) return;
     // Online, the local bills and the shift records just handed over go to
     // the head office; a failed upload does not stop the hand-over.
-    if (dm_.session.IsOnline) {
-        linkReturn_->waitForUpload(); // never two uploads side by side
-        statusLine_->showMoved(UploadResultText(UploadData(dm_)));
-    }
+    const ShiftDesk::HandOverResult handedOver = HandOverShift(dm_, clock_, this, linkReturn_);
+    if (!handedOver.handedOver) return;
+    if (handedOver.uploaded) statusLine_->showMoved(UploadResultText(*handedOver.uploaded));
     hide();
     if (!cashierLogin_(dm_, this)) {
         finish(MenuEnd::LoginCancelled);
