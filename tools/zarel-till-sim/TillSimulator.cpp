@@ -244,6 +244,13 @@ bool TillSimulator::HandOver()
     });
 }
 
+std::optional<UploadCounts> TillSimulator::Upload()
+{
+    if (!entry_.mayUpload()) return std::nullopt;
+    if (linkReturn_) linkReturn_->waitForUpload();
+    return UploadData(dm_);
+}
+
 TillSimulator::~TillSimulator() = default;
 
 void TillSimulator::SellBills(int count)

@@ -2,6 +2,7 @@
 
 #include "checkout/PaymentSession.h"
 #include "sales/SaleEntry.h"
+#include "sync/Upload.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -115,6 +116,11 @@ public:
     // drawer, the shift closed and its drawer amount kept as the next opening
     // offer, then online the upload. False after the refusal's message.
     bool HandOver();
+
+    // The sale screen's Ctrl+S: in linked-net sale (else the refusal's
+    // message and nullopt) the local bills and closed shift records go up,
+    // after a background upload still running.
+    std::optional<UploadCounts> Upload();
 
     const TillSimSummary& summary() const { return summary_; }
 
