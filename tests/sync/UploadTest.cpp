@@ -140,6 +140,11 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
          "update \"DemoZarel\".qtcards set amount=30 where cardscode='8800000004'", {{3, kSavingCard, 80}, {}}},
         {"card unknown", {{{"00000005", 70, 1}}, "8800000005", 60},
          "delete from \"DemoZarel\".qtcards where cardscode='8800000005'", {{4, "8800000005", 60}, {}}},
+        // A saving card's bill takes no voucher: a common card with one.
+        {"voucher used and card unknown", {{{"00000005", 70, 1}}, "8800000002", 0, "VC000006", 20},
+         "update \"DemoZarel\".qtvoucher set isback=1 where vouchercode='VC000006';"
+         "delete from \"DemoZarel\".qtcards where cardscode='8800000002'",
+         {{1, "VC000006", 20}, {4, "8800000002", 0}}},
         {"common card, nothing changed", {{{"00000005", 40, 1}}, kCommonCard}, "", {{}, {}}},
     };
     std::vector<QString> orderNos;
@@ -154,13 +159,13 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
     dir.prompter.clear();
 
     UploadCounts counts = UploadData(dm);
-    EXPECT_EQ(counts.billsSent, 5);
+    EXPECT_EQ(counts.billsSent, 6);
     EXPECT_EQ(counts.billsFailed, 0);
-    EXPECT_EQ(counts.conflicts, 4);
+    EXPECT_EQ(counts.conflicts, 5) << "bills, not conflict rows";
     ASSERT_EQ(dir.prompter.entries.size(), 1) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(s(dir.prompter.entries[0].caption), "Hint!");
     EXPECT_EQ(s(dir.prompter.entries[0].text),
-              "(4)Pos Bill carried a voucher, card or return conflict (a voucher already used, a card balance not "
+              "(5)Pos Bill carried a voucher, card or return conflict (a voucher already used, a card balance not "
               "enough, a card or voucher unknown on the server, or goods returned more often than their bill sold "
               "them): they are stored, and the head office has a record of each.");
     EXPECT_EQ(progress.value(1), QStringLiteral("hide"));
@@ -187,7 +192,7 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
     }
     // The card paid all the same: what it could not cover shows as its debt.
     EXPECT_EQ(std::llround(serverCard(kSavingCard).amount * 100), (30 - 80) * 100);
-    EXPECT_EQ(voucherUsed(dm.conServer(), "VC000001"), 1);
+    for (const char* voucher : {"VC000001", "VC000006"}) EXPECT_EQ(voucherUsed(dm.conServer(), voucher), 1) << voucher;
 
     dir.prompter.clear();
     progress.clear();
@@ -195,7 +200,7 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
     EXPECT_EQ(counts.bills + counts.billsSent + counts.conflicts, 0);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(progress, QStringList({QStringLiteral("show:") + progressText(0, 0), QStringLiteral("hide")}));
-    EXPECT_EQ(scalar(pg.book(), "select count(*) from QTSpendConflict").toInt(), 4);
+    EXPECT_EQ(scalar(pg.book(), "select count(*) from QTSpendConflict").toInt(), 6);
 }
 
 // A bill sold offline reached the head office while its local copy stayed;
