@@ -10,6 +10,8 @@
 #include "settings/Settings.h"
 #include "sync/LinkReturn.h"
 
+#include <exception>
+
 namespace zarel {
 
 namespace {
@@ -135,11 +137,11 @@ void ShiftDesk::openDrawer()
 {
     try {
         OpenCashDrawer(dm_.session, dm_.prompter);
-    } catch (const PosError& e) {
+    } catch (const std::exception& e) {
         if (reportError)
-            reportError(e.text());
+            reportError(ErrorText(e));
         else
-            dm_.prompter.message(QStringLiteral("Error"), PromptIcon::Error, e.text());
+            dm_.prompter.message(QStringLiteral("Error"), PromptIcon::Error, ErrorText(e));
     }
 }
 

@@ -83,7 +83,8 @@ public:
     std::function<void(const QString& text)> reportError;
 
 private:
-    // OpenCashDrawer; a device error is reported and does not stop the command.
+    // OpenCashDrawer; an error it raises is reported and does not stop the
+    // command.
     void openDrawer();
 
     TDMFM& dm_;
