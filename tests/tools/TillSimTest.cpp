@@ -238,6 +238,17 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
     ASSERT_TRUE(shift.next());
     EXPECT_EQ(shift.value(0).toInt(), 1);
     EXPECT_NEAR(setting("SysSet", "OnverBoxAmount").toDouble(), shift.value(1).toDouble(), 0.005);
+
+    // The next take-over starts with the cash the hand-over left in the drawer.
+    const double handedOver = shift.value(1).toDouble();
+    shift.finish(); // no read snapshot kept open on the local file
+    const SimRun next = runSim(dir.path(), {"--offline", "--cashier", "002", "--bills", "0"}, env);
+    ASSERT_EQ(next.exitCode, 0) << s(next.err);
+    EXPECT_EQ(s(setting("SysSet", "OverFlag")), "0");
+    const double opening = scalar(dm.conClient(), QStringLiteral("Select OnBoxAmount From QTOnOverOrder Where OrderNo=:No"),
+                                  {{QStringLiteral("No"), setting("SysSet", "OnOverOrderNo")}})
+                               .toDouble();
+    EXPECT_EQ(std::llround(opening * 100), std::llround(handedOver * 100)) << s(next.err);
 }
 
 TEST_F(TillSimTest, TillsSellingAtOnceOnOneHeadOfficeAddUp)
