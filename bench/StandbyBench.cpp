@@ -1,8 +1,9 @@
 // Tills reading from hot standbys: 1, 2, 4 and 8 tills at once, each a
 // process of its own with its own connections and local file, run an entire
-// master data download and then ring up bills online (two goods lookups on
-// the head office and one bill paid 1 from a saving card and the rest in
-// cash each). Three arms in the same run, each on a fresh copy of the
+// master data download and then ring up bills online through the sale entry
+// and the payment session (two goods lookups on the head office, one of them
+// the sale entry's, the member card window's lookup of the saving card, and
+// one bill paid 1 from the card and the rest in cash each). Three arms in the same run, each on a fresh copy of the
 // demo head office on the replicated pair of headoffice/pg-replicas:
 //   primary   the primary alone (no ReadServer), the baseline;
 //   standby1  downloads and lookups from one standby;
@@ -88,7 +89,7 @@ int runTill(const QString& database, const QString& readServer, int index)
         ProgramDir dir;
         TDMFM dm{dir.session, dir.prompter};
         SettableClock clock{QDateTime::currentDateTime()};
-        SaleBill bill;
+        SaleEntry entry{dm, clock};
         const HeadOffice& ho = ReplicatedHeadOffice::get().primary;
         WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("ServerName"), ho.serverName());
         WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("Database"), database);
@@ -106,13 +107,13 @@ int runTill(const QString& database, const QString& readServer, int index)
         zarel::test::UseDemoShopOffline(dir.session);
         dir.session.IsOnline = true;
         if (!OpenShift(dm, 0, clock)) throw std::runtime_error("no shift");
-        OpenBillBuffers(dm, bill);
+        if (!entry.open()) throw std::runtime_error("no bill number");
         int failed = 0;
         for (int i = 0; i < kBills; ++i) {
             const QString code = QStringLiteral("ZR%1").arg(1 + (index * 7 + i) % 20, 6, 10, QLatin1Char('0'));
+            // The second lookup is the sale entry's own, of the bill's goods.
             QueryServerGoods(dm, code).toList();
-            QueryServerGoods(dm, QStringLiteral("ZR000005")).toList();
-            if (zarel::test::RingUpBill(dm, bill, clock, TillBill{{{"00000005", 45, 1}}, "8800000005", 1}).isEmpty())
+            if (zarel::test::RingUpBill(entry, TillBill{{{"00000005", 45, 1}}, "8800000005", 1}).isEmpty())
                 ++failed;
         }
         return failed == 0 ? 0 : 1;

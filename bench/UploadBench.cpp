@@ -1,7 +1,8 @@
 // The upload rate: bills per second moved from the local file to the head
 // office (a copy of the template zarel_tpl made here and dropped at the end).
 //
-// Each iteration rings up 200 bills offline (untimed), then times one
+// Each iteration rings up 200 bills offline through the sale entry and the
+// payment session (untimed), then times one
 // UploadData over them: per bill the existence check, the bill commit in its
 // own server transaction and the local deletion, beside the floor of one bare
 // server commit and one local commit per bill. Two mixes: cash bills only,
@@ -49,7 +50,7 @@ struct Till {
     ProgramDir dir;
     TDMFM dm{dir.session, dir.prompter};
     SettableClock clock{QDateTime::currentDateTime()};
-    SaleBill bill;
+    SaleEntry entry{dm, clock};
 
     explicit Till(const PgTestDb& db)
     {
@@ -61,23 +62,24 @@ struct Till {
         zarel::test::CopyMasterDataToLocal(dm);
         zarel::test::UseDemoShopOffline(dir.session);
         if (!OpenShift(dm, 0, clock)) throw std::runtime_error("cannot take over a shift");
-        OpenBillBuffers(dm, bill);
+        if (!entry.open()) throw std::runtime_error("cannot start a bill");
     }
 
-    // Bill `i` of a run: three lines; with cards every other bill on a common
-    // card, every fourth on a saving card, every tenth with a voucher.
+    // Bill `i` of a run: three lines, one of them on promotion; with cards
+    // every other bill on a common (discount) card, every fourth on a saving
+    // card, every tenth of the others with a voucher (a saving card's bill
+    // takes none).
     TillBill billFor(int i, bool withCards) const
     {
-        TillBill b{{{"00000001", 59, 1}, {"00000005", 45, 2}, {"00000015", 12.5, 1, 1}}};
+        TillBill b{{{"00000001", 59, 1}, {"00000005", 45, 2}, {"00000006", 99, 1, 1}}};
         if (!withCards) return b;
         if (i % 2 == 0) b.card = "8800000001";
         if (i % 4 == 1) {
             b.card = "8800000005";
             b.cardAmount = 20;
-        }
-        if (i % 10 == 3) {
+        } else if (i % 10 == 3) {
             b.voucher = "VC000002";
-            b.voucherAmount = 10;
+            b.voucherAmount = 100;
         }
         return b;
     }
@@ -98,7 +100,7 @@ struct Till {
             if (*b.voucher)
                 dm.conClient().exec(QStringLiteral("Update QTVoucher Set IsBack=0 Where VoucherCode=:V"),
                                     {{QStringLiteral("V"), QString::fromLatin1(b.voucher)}});
-            if (RingUpBill(dm, bill, clock, b).isEmpty()) return false;
+            if (RingUpBill(entry, b).isEmpty()) return false;
         }
         dir.session.IsOnline = true;
         return true;

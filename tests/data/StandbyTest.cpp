@@ -100,22 +100,23 @@ protected:
         CopyMasterDataToLocal(dm);
         UseDemoShopOffline(dir.session);
         ASSERT_TRUE(OpenShift(dm, 0, clock));
-        OpenBillBuffers(dm, bill);
         dir.session.IsOnline = true;
+        ASSERT_TRUE(entry.open());
     }
 
-    // A bill paid partly from saving card 8800000005 and with voucher VC000002.
-    QString sellWithCardAndVoucher()
+    // A bill paid partly from saving card 8800000005, and one partly with
+    // voucher VC000002 (a saving card's bill takes no voucher).
+    QString sellWithCard() { return RingUpBill(entry, TillBill{{{"00000004", 129, 1}}, "8800000005", 20}); }
+    QString sellWithVoucher()
     {
-        return RingUpBill(dm, bill, clock,
-                          TillBill{{{"00000004", 129, 1}}, "8800000005", 20, "VC000002", 100});
+        return RingUpBill(entry, TillBill{{{"00000005", 145, 1}}, "", 0, "VC000002", 100, 30});
     }
 
     PgTestDb pg{pair().primary, QStringLiteral("standby")};
     ProgramDir dir;
     TDMFM dm{dir.session, dir.prompter};
     SettableClock clock{QDateTime::currentDateTime()};
-    SaleBill bill;
+    SaleEntry entry{dm, clock};
 
     const QString goodsRead = QStringLiteral("select%from%jbgoods%");
     const QString goodsSearch = QStringLiteral("%p_qtselectgoods%");
@@ -174,13 +175,18 @@ TEST_F(StandbyTest, MoneyIsReadAndWrittenOnThePrimary)
 {
     connect(standby(0).serverName());
     readyToSell();
-    const QString orderNo = sellWithCardAndVoucher();
-    ASSERT_FALSE(orderNo.isEmpty()) << s(dir.prompter.texts().join('|'));
+    const QString cardBill = sellWithCard();
+    ASSERT_FALSE(cardBill.isEmpty()) << s(dir.prompter.texts().join('|'));
+    const QString voucherBill = sellWithVoucher();
+    ASSERT_FALSE(voucherBill.isEmpty()) << s(dir.prompter.texts().join('|'));
 
-    EXPECT_EQ(AdminValue(pair().primary, pg.name(),
-                         QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrder where OrderNo='%1'").arg(orderNo))
-                  .toInt(),
-              1);
+    for (const QString& orderNo : {cardBill, voucherBill})
+        EXPECT_EQ(AdminValue(pair().primary, pg.name(),
+                             QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrder where OrderNo='%1'")
+                                 .arg(orderNo))
+                      .toInt(),
+                  1)
+            << s(orderNo);
     EXPECT_EQ(AdminValue(pair().primary, pg.name(),
                          QStringLiteral("select IsBack from \"DemoZarel\".QTVoucher where VoucherCode='VC000002'"))
                   .toInt(),
@@ -227,7 +233,7 @@ TEST_F(StandbyTest, GoneStandbysAreLeftForTheNextAndThePrimaryWithoutAMessage)
 
     // The till keeps selling online.
     readyToSell();
-    EXPECT_FALSE(sellWithCardAndVoucher().isEmpty()) << s(dir.prompter.texts().join('|'));
+    EXPECT_FALSE(sellWithCard().isEmpty()) << s(dir.prompter.texts().join('|'));
     EXPECT_TRUE(dir.session.IsOnline);
     EXPECT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
 
@@ -251,7 +257,7 @@ TEST_F(StandbyTest, GonePrimaryTakesTheTillOffline)
     // finds the primary gone and works offline from then on.
     dm.conServer().clearErrors();
     try {
-        EXPECT_TRUE(sellWithCardAndVoucher().isEmpty());
+        EXPECT_TRUE(sellWithCard().isEmpty());
     } catch (const DbError&) {
         // what the sale screen's error hook receives
     }
@@ -264,7 +270,7 @@ TEST_F(StandbyTest, GonePrimaryTakesTheTillOffline)
               "Network fault! The system will switch to [off-net sale] automatically!");
 
     // Offline the till sells on.
-    EXPECT_FALSE(RingUpBill(dm, bill, clock, TillBill{{{"00000005", 45, 1}}}).isEmpty());
+    EXPECT_FALSE(RingUpBill(entry, TillBill{{{"00000005", 45, 1}}}).isEmpty());
 }
 
 } // namespace

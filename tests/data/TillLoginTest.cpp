@@ -351,23 +351,26 @@ TEST_F(TillLoginTest, WithTheRightCaTheTillSellsOnlineOfflineAndBack)
     CopyMasterDataToLocal(dm);
     UseDemoShopOffline(dir.session);
     ASSERT_TRUE(OpenShift(dm, 0, clock));
-    SaleBill bill;
-    OpenBillBuffers(dm, bill);
     dir.session.IsOnline = true;
-    const TillBill sale{{{"00000004", 129, 1}}, "8800000005", 20, "VC000002", 100};
-    const QString online = RingUpBill(dm, bill, clock, sale);
+    SaleEntry entry(dm, clock);
+    ASSERT_TRUE(entry.open());
+    // A saving card's part, and a voucher with a bank card part: what the
+    // till writes on the card and the voucher.
+    const QString online = RingUpBill(entry, TillBill{{{"00000004", 129, 1}}, "8800000005", 20});
     ASSERT_FALSE(online.isEmpty()) << s(dir.prompter.texts().join('|'));
+    const QString onlineVoucher = RingUpBill(entry, TillBill{{{"00000005", 145, 1}}, "", 0, "VC000002", 100, 30});
+    ASSERT_FALSE(onlineVoucher.isEmpty()) << s(dir.prompter.texts().join('|'));
 
     ASSERT_TRUE(dm.SwitchWorkMode());
     ASSERT_FALSE(dir.session.IsOnline);
-    const QString offline = RingUpBill(dm, bill, clock, TillBill{{{"00000001", 59, 2}}});
+    const QString offline = RingUpBill(entry, TillBill{{{"00000001", 59, 2}}});
     ASSERT_FALSE(offline.isEmpty()) << s(dir.prompter.texts().join('|'));
 
     ASSERT_TRUE(dm.SwitchWorkMode()) << s(dir.prompter.texts().join('|'));
     ASSERT_TRUE(dir.session.IsOnline);
     const UploadCounts sent = UploadData(dm);
     EXPECT_EQ(sent.billsSent, 1) << s(dir.prompter.texts().join('|'));
-    for (const QString& no : {online, offline})
+    for (const QString& no : {online, onlineVoucher, offline})
         EXPECT_EQ(AdminValue(ho(), pg.name(), QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrder "
                                                              "where OrderNo='%1'").arg(no)).toInt(), 1) << s(no);
 }

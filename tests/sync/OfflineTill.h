@@ -1,8 +1,9 @@
 #pragma once
 
 // A till linked to a fresh copy of the demo head office whose local file holds
-// the member cards and vouchers a download would bring, with a shift taken
-// over, ringing up bills in off-net sale as the payment screen stores them.
+// the master data a download would bring, with a shift taken over and the
+// sale entry open, ringing up bills in off-net sale through the sale entry and
+// the payment session.
 #include "app/Clock.h"
 #include "app/PosSession.h"
 #include "cards/Cards.h"
@@ -13,6 +14,7 @@
 #include "sales/BillBuffer.h"
 #include "sales/BillRules.h"
 #include "shifts/Shifts.h"
+#include "support/MasterData.h"
 #include "support/TestEnv.h"
 #include "sync/TillBills.h"
 #include "support/TestHelpers.h"
@@ -36,26 +38,27 @@ struct CardTotals {
 
 class OfflineTill {
 public:
-    // Opens the local file and the head office (online), copies the cards and
-    // vouchers into the local file, sets the shop options (PerJFAmount 10,
-    // SPNotDiscount and VIPNotDiscount on), goes offline and takes over a shift.
+    // Opens the local file and the head office (online), copies the master
+    // data into the local file, sets the shop options (PerJFAmount 10,
+    // SPNotDiscount and VIPNotDiscount on), goes offline, takes over a shift
+    // and opens the sale entry on its first bill.
     void start()
     {
         ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
         dir.pointAt(pg);
         const HeadOffice& ho = HeadOffice::get();
         ASSERT_TRUE(dm.ConnectServer(ho.serverName(), ho.admin, ho.password)) << s(dm.lastError());
-        copyToLocal("QTCards");
-        copyToLocal("QTVoucher");
+        CopyMasterDataToLocal(dm);
         UseDemoShopOffline(dir.session);
         dir.session.VIPNotDiscount = true;
         ASSERT_TRUE(OpenShift(dm, 0, clock));
-        OpenBillBuffers(dm, bill);
+        ASSERT_TRUE(entry.open());
         dir.prompter.clear();
     }
 
-    // Rings up `b` offline and stores it as the payment screen does.
-    QString ringUp(const TillBill& b) { return RingUpBill(dm, bill, clock, b); }
+    // Rings up `b` in the current work mode and stores it as the payment
+    // screen does.
+    QString ringUp(const TillBill& b) { return RingUpBill(entry, b); }
 
     // Back to linked-net sale on the connection opened at the start.
     void goOnline() { dir.session.IsOnline = true; }
@@ -87,17 +90,10 @@ public:
     PgTestDb pg{QStringLiteral("upload")};
     ProgramDir dir;
     TDMFM dm{dir.session, dir.prompter};
-    SettableClock clock{QDateTime(QDate(2024, 3, 5), QTime(18, 0))};
-    SaleBill bill;
-
-private:
-    // Copies a head office table into the local file, as a download would.
-    void copyToLocal(const char* table)
-    {
-        QSqlQuery rows = dm.conServer().execDirect(QStringLiteral("Select * From %1").arg(QLatin1String(table)));
-        const QString insert = BuildCopyInsert(dm, QLatin1String(table), rows.record(), false);
-        InsertRows(dm, false, insert, rows);
-    }
+    // Today: the demo's vouchers, cards and promotions are dated around the
+    // day its head office was built.
+    SettableClock clock{QDateTime(QDate::currentDate(), QTime(12, 0))};
+    SaleEntry entry{dm, clock};
 };
 
 } // namespace zarel::test

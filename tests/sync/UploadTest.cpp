@@ -17,6 +17,7 @@ namespace zarel::test {
 namespace {
 
 const char* const kCommonCard = "8800000001"; // Discount card
+const char* const kMemberPriceCard = "8800000003"; // VIP card, consumes at member price
 const char* const kSavingCard = "8800000004"; // Saving card, balance 500
 
 QString progressText(int bills, int shifts)
@@ -46,15 +47,17 @@ protected:
 // sale screen holds in the session at upload time.
 TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
 {
-    const CardTotals commonBefore = serverCard(kCommonCard);
+    const CardTotals commonBefore = serverCard(kMemberPriceCard);
     const CardTotals savingBefore = serverCard(kSavingCard);
     ASSERT_EQ(voucherUsed(dm.conServer(), "VC000001"), 0);
 
-    // 118 + 20 (promotion) + 30 (member price): 50 earns no points.
-    const QString common = ringUp({{{"00000001", 59, 2}, {"00000006", 20, 1, 1}, {"00000007", 30, 1, 2}}, kCommonCard});
-    // 199 + 12.5 (promotion), 80 paid from the card, 50 by voucher.
-    const QString saving = ringUp({{{"00000002", 199, 1}, {"00000015", 12.5, 1, 1}}, kSavingCard, 80, "VC000001", 50});
-    const QString plain = ringUp({{{"00000005", 45, 1}}, "", 0, "", 0, 45});
+    // 118 (price typed) + 99 (promotion) + 40 (member price): 139 earns no points.
+    const QString common =
+        ringUp({{{"00000001", 59, 2}, {"00000006", 99, 1, 1}, {"00000005", 40, 1, 2}}, kMemberPriceCard});
+    // 199 + 99 (promotion), 80 paid from the card.
+    const QString saving = ringUp({{{"00000002", 199, 1}, {"00000006", 99, 1, 1}}, kSavingCard, 80});
+    // 90: 50 by voucher, 20 by bank card, 20 cash.
+    const QString plain = ringUp({{{"00000005", 45, 2}}, "", 0, "VC000001", 50, 20});
     ASSERT_FALSE(common.isEmpty() || saving.isEmpty() || plain.isEmpty()) << s(dir.prompter.texts().join('|'));
     ASSERT_EQ(localBills(), 3);
     EXPECT_EQ(serverCard(kSavingCard).amount, savingBefore.amount) << "offline bills stay off the server";
@@ -62,7 +65,7 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
     goOnline();
     // The sale screen holds another bill now: a common card, no point-free part.
     PosSession& ss = dir.session;
-    ss.CardCode = QStringLiteral("8800000003");
+    ss.CardCode = QStringLiteral("8800000002");
     ss.CardKind = CardKind::Common;
     ss.NoPointAmount = 999;
     ss.CardPointTotal = 240;
@@ -79,7 +82,7 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
         const QString* orderNo;
         int lines;
         double real;
-    } bills[] = {{&common, 3, 168}, {&saving, 2, 211.5}, {&plain, 1, 45}};
+    } bills[] = {{&common, 3, 257}, {&saving, 2, 298}, {&plain, 1, 90}};
     for (const auto& b : bills) {
         SCOPED_TRACE(s(*b.orderNo));
         EXPECT_EQ(rows(dm.conServer(), "QTSaleOrder", *b.orderNo), 1);
@@ -91,20 +94,20 @@ TEST_F(UploadTest, OfflineBillsReachTheServerWithTheirCardAndVoucherEffects)
     EXPECT_EQ(localBills(), 0);
     EXPECT_EQ(localLines(), 0);
 
-    const CardTotals commonAfter = serverCard(kCommonCard);
-    EXPECT_EQ(commonAfter.totalSaleAmount, commonBefore.totalSaleAmount + 168);
+    const CardTotals commonAfter = serverCard(kMemberPriceCard);
+    EXPECT_EQ(commonAfter.totalSaleAmount, commonBefore.totalSaleAmount + 257);
     EXPECT_EQ(commonAfter.totalSaleCount, commonBefore.totalSaleCount + 1);
-    EXPECT_DOUBLE_EQ(commonAfter.pointTotal, commonBefore.pointTotal + (168 - 50) / 10.0);
+    EXPECT_DOUBLE_EQ(commonAfter.pointTotal, commonBefore.pointTotal + (257 - 139) / 10.0);
     EXPECT_EQ(commonAfter.amount, commonBefore.amount);
     const CardTotals savingAfter = serverCard(kSavingCard);
     EXPECT_EQ(savingAfter.amount, savingBefore.amount - 80) << "the saving card pays though the session holds a common one";
-    EXPECT_EQ(savingAfter.totalSaleAmount, savingBefore.totalSaleAmount + 211.5);
+    EXPECT_EQ(savingAfter.totalSaleAmount, savingBefore.totalSaleAmount + 298);
     EXPECT_EQ(savingAfter.totalSaleCount, savingBefore.totalSaleCount + 1);
-    EXPECT_DOUBLE_EQ(savingAfter.pointTotal, savingBefore.pointTotal + (211.5 - 12.5) / 10.0);
+    EXPECT_DOUBLE_EQ(savingAfter.pointTotal, savingBefore.pointTotal + (298 - 99) / 10.0);
     EXPECT_EQ(voucherUsed(dm.conServer(), "VC000001"), 1);
 
     // The session's bill is as the sale screen left it.
-    EXPECT_EQ(s(ss.CardCode), "8800000003");
+    EXPECT_EQ(s(ss.CardCode), "8800000002");
     EXPECT_EQ(ss.CardKind, CardKind::Common);
     EXPECT_EQ(ss.NoPointAmount, 999);
     EXPECT_EQ(ss.CardPointTotal, 240);
@@ -121,8 +124,8 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
         const char* code;
         double amount;
     };
-    // The card's balance is set to 30 on the head office: both of its bills
-    // go beyond it, in whichever order they are sent.
+    // The card's balance is set to 30 on the head office: its bill goes
+    // beyond it.
     static const struct {
         const char* name;
         TillBill bill;
@@ -137,9 +140,11 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
          "update \"DemoZarel\".qtcards set amount=30 where cardscode='8800000004'", {{3, kSavingCard, 80}, {}}},
         {"card unknown", {{{"00000005", 70, 1}}, "8800000005", 60},
          "delete from \"DemoZarel\".qtcards where cardscode='8800000005'", {{4, "8800000005", 60}, {}}},
-        {"voucher used and card short", {{{"00000005", 70, 1}}, kSavingCard, 40, "VC000006", 20},
-         "update \"DemoZarel\".qtvoucher set isback=1 where vouchercode='VC000006'",
-         {{1, "VC000006", 20}, {3, kSavingCard, 40}}},
+        // A saving card's bill takes no voucher: a common card with one.
+        {"voucher used and card unknown", {{{"00000005", 70, 1}}, "8800000002", 0, "VC000006", 20},
+         "update \"DemoZarel\".qtvoucher set isback=1 where vouchercode='VC000006';"
+         "delete from \"DemoZarel\".qtcards where cardscode='8800000002'",
+         {{1, "VC000006", 20}, {4, "8800000002", 0}}},
         {"common card, nothing changed", {{{"00000005", 40, 1}}, kCommonCard}, "", {{}, {}}},
     };
     std::vector<QString> orderNos;
@@ -186,7 +191,7 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
         EXPECT_FALSE(q.next()) << "one row per conflict";
     }
     // The card paid all the same: what it could not cover shows as its debt.
-    EXPECT_EQ(std::llround(serverCard(kSavingCard).amount * 100), (30 - 80 - 40) * 100);
+    EXPECT_EQ(std::llround(serverCard(kSavingCard).amount * 100), (30 - 80) * 100);
     for (const char* voucher : {"VC000001", "VC000006"}) EXPECT_EQ(voucherUsed(dm.conServer(), voucher), 1) << voucher;
 
     dir.prompter.clear();
@@ -204,7 +209,6 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
 // out), with one conflict row of its own kind, counted once.
 TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
 {
-    dm.conClient().exec("insert into QTCashierRight (CashierNo,RightID) values ('1111000001',10)"); // returns
     const QString sold = ringUp({{{"00000005", 45, 2}, {"00000006", 30, 1}}});
     ASSERT_FALSE(sold.isEmpty()) << s(dir.prompter.texts().join('|'));
     goOnline();
@@ -226,7 +230,7 @@ TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
     ASSERT_FALSE(online.isEmpty()) << "the other till's return: " << s(dir.prompter.texts().join('|'));
     dir.session.IsOnline = false;
     // Offline only the local copy speaks: 2 sold, nothing returned.
-    const QString again = ringUp({{{"00000005", 45, -1, 0, memo}, {"00000006", 30, -1, 0, memo}}});
+    const QString again = ringUp({{{"00000005", 45, -2, 0, memo}, {"00000006", 30, -1, 0, memo}}});
     ASSERT_FALSE(again.isEmpty()) << s(dir.prompter.texts().join('|'));
     ASSERT_TRUE(dir.prompter.entries.isEmpty()) << s(dir.prompter.texts().join('|'));
 
@@ -245,7 +249,7 @@ TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 5);
     EXPECT_EQ(s(q.value(1).toString()), s(sold));
-    EXPECT_EQ(std::llround(q.value(2).toDouble() * 100), 4500) << "the one piece beyond what was sold";
+    EXPECT_EQ(std::llround(q.value(2).toDouble() * 100), 9000) << "the two pieces beyond what was sold";
     EXPECT_FALSE(q.next());
     EXPECT_EQ(localBills(), 0);
 
@@ -437,9 +441,12 @@ TEST_F(UploadTest, ANumberTheServerHoldsForAnotherBillKeepsTheLocalBill)
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZAREL_DELIVERED_DB), dir.localDbPath()));
     ASSERT_TRUE(QFile::setPermissions(dir.localDbPath(), QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+    CopyMasterDataToLocal(dm);
     dir.session.IsOnline = false;
     ASSERT_TRUE(OpenShift(dm, 0, clock));
     ASSERT_EQ(s(dir.session.OnOverOrderNo), s(shift));
+    // The sale screen opened anew on the new file.
+    ASSERT_TRUE(entry.open());
     const QString again = ringUp({{{"00000005", 20, 1}}});
     const QString againSecond = ringUp({{{"00000005", 30, 3}}});
     ASSERT_EQ(s(again), s(first));

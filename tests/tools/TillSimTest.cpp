@@ -238,6 +238,17 @@ TEST_F(TillSimTest, OfflineBillsStayLocalAndARefusedBillLeavesNoTrace)
     ASSERT_TRUE(shift.next());
     EXPECT_EQ(shift.value(0).toInt(), 1);
     EXPECT_NEAR(setting("SysSet", "OnverBoxAmount").toDouble(), shift.value(1).toDouble(), 0.005);
+
+    // The next take-over starts with the cash the hand-over left in the drawer.
+    const double handedOver = shift.value(1).toDouble();
+    shift.finish(); // no read snapshot kept open on the local file
+    const SimRun next = runSim(dir.path(), {"--offline", "--cashier", "002", "--bills", "0"}, env);
+    ASSERT_EQ(next.exitCode, 0) << s(next.err);
+    EXPECT_EQ(s(setting("SysSet", "OverFlag")), "0");
+    const double opening = scalar(dm.conClient(), QStringLiteral("Select OnBoxAmount From QTOnOverOrder Where OrderNo=:No"),
+                                  {{QStringLiteral("No"), setting("SysSet", "OnOverOrderNo")}})
+                               .toDouble();
+    EXPECT_EQ(std::llround(opening * 100), std::llround(handedOver * 100)) << s(next.err);
 }
 
 TEST_F(TillSimTest, TillsSellingAtOnceOnOneHeadOfficeAddUp)
@@ -642,7 +653,8 @@ TEST_F(TillSimTest, TwoTillsDrawingTheSameNumbersLoseNoBill)
 // An online till killed (kill -9) again and again at random moments, each
 // time started anew on the same shift, then handed over: whatever moment a
 // kill fell on (before, inside or after a bill's commit on the head office),
-// the shift's figures are the sums of the bills the head office holds for it.
+// the shift's figures are the sums of the bills the head office holds for it,
+// and the hand-over sends the closed shift to the head office.
 TEST_F(TillSimTest, KilledOnlineTillsShiftAgreesWithItsBills)
 {
     constexpr int kKills = 50;
@@ -681,13 +693,17 @@ TEST_F(TillSimTest, KilledOnlineTillsShiftAgreesWithItsBills)
     const SimRun last = runSim(dir.path(), {"--online", "--cashier", "001", "--password", "1234", "--bills", "0",
                                             "--hand-over"});
     ASSERT_EQ(last.exitCode, 0) << s(last.err);
+    // The online hand-over sent the closed shift up: its record is on the
+    // head office and no longer in the local file.
+    EXPECT_EQ(scalar(dm.conClient(), "select count(*) from QTOnOverOrder where OrderNo=:S", {{"S", shiftNo}}).toInt(),
+              0);
     QSqlQuery bills = dm.conServer().exec(
         "select count(*), sum(RealAmount), sum(CashAmount), sum(CardAmount), sum(BankCardAmount), sum(Card1Amount) "
         "from QTSaleOrder where OnOverOrderNo=:S",
         {{"S", shiftNo}});
     ASSERT_TRUE(bills.next());
     EXPECT_GT(bills.value(0).toInt(), kKills);
-    QSqlQuery shift = dm.conClient().exec(
+    QSqlQuery shift = dm.conServer().exec(
         "select SaleAmount, CashAmount, CardAmount, BankCardAmount, Card1Amount, OverFlag from QTOnOverOrder "
         "where OrderNo=:S",
         {{"S", shiftNo}});
@@ -703,7 +719,8 @@ TEST_F(TillSimTest, KilledOnlineTillsShiftAgreesWithItsBills)
 // The receipt printer's port a FIFO that takes nothing more, the display's
 // a FIFO nobody reads, the drawer wired through either: every paid bill is
 // stored, its devices are given up on within the port time-out (the default
-// in the first run) and told in one message per bill.
+// in the first run) and told in one message per bill; the drawer of the
+// first run's take-over is given up on the same way and told once.
 TEST_F(TillSimTest, DevicesThatTakeNoBytesNeverHoldUpTheBills)
 {
     const QString ini = dir.settingsPath();
@@ -727,8 +744,9 @@ TEST_F(TillSimTest, DevicesThatTakeNoBytesNeverHoldUpTheBills)
         const char* wiring;  // CashBoxPort
         const char* timeout; // PortTimeout; empty: the default
         const char* drawerFails; // what the drawer's line of the message says
-    } cases[] = {{"0", "", "Cash drawer: Cannot write to the printer port LPT1"},
-                 {"2", "300", "Cash drawer: Cannot open the display port Com1"}};
+        bool takesOver;          // the run takes over the shift (the first run)
+    } cases[] = {{"0", "", "Cash drawer: Cannot write to the printer port LPT1", true},
+                 {"2", "300", "Cash drawer: Cannot open the display port Com1", false}};
     int billsBefore = scalar(dm.conServer(), "select count(*) from QTSaleOrder").toInt();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("drawer wiring ") + c.wiring);
@@ -745,7 +763,10 @@ TEST_F(TillSimTest, DevicesThatTakeNoBytesNeverHoldUpTheBills)
         const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
         const QStringList reports = lines.filter("The bill is stored, but a device did not work:");
         EXPECT_EQ(reports.size(), 3) << s(run.err);
-        EXPECT_EQ(lines.filter(dir.path()).size(), 3) << "no other message about the ports: " << s(run.err);
+        const QStringList takeOverDrawer = lines.filter("Error: Cannot write to the printer port LPT1 (");
+        EXPECT_EQ(takeOverDrawer.size(), c.takesOver ? 1 : 0) << s(run.err);
+        EXPECT_EQ(lines.filter(dir.path()).size(), 3 + takeOverDrawer.size())
+            << "no other message about the ports: " << s(run.err);
         for (const QString& r : reports) {
             EXPECT_TRUE(r.contains(c.drawerFails)) << s(r);
             EXPECT_TRUE(r.contains("Receipt printer: Cannot write to the printer port LPT1")) << s(r);

@@ -220,7 +220,6 @@ protected:
 TEST_F(ShiftWindowsTest, GetBoxMoneyProposesTheLastHandOverAmountSelected)
 {
     set("SysSet", "OnverBoxAmount", "320.5");
-    TfrmGetBoxMoney box(dm);
     Modals modals;
     QString title, prompt, ok, cancel, shown, selected;
     modals.on<TfrmGetBoxMoney>([&](TfrmGetBoxMoney& w) {
@@ -234,8 +233,9 @@ TEST_F(ShiftWindowsTest, GetBoxMoneyProposesTheLastHandOverAmountSelected)
         w.suiBtOk->click();
         w.suiBtCancel->click();
     });
-    box.exec();
+    EXPECT_FALSE(TakeOverShift(dm, clock, nullptr)) << "cancelled after the refusal";
     EXPECT_EQ(modals.failSafes, 0);
+    EXPECT_EQ(modals.driven, 1);
     EXPECT_EQ(s(title), "Input amount in cash drawer");
     EXPECT_EQ(s(prompt), "Amount in cash drawer");
     EXPECT_EQ(s(ok), "OK");
@@ -243,7 +243,8 @@ TEST_F(ShiftWindowsTest, GetBoxMoneyProposesTheLastHandOverAmountSelected)
     EXPECT_EQ(s(shown), "320.5");
     EXPECT_EQ(s(selected), "320.5");
     expectBoxes(dir.prompter, {inputHint("You did not import figure!")}, "typed over the proposal");
-    EXPECT_FALSE(box.blnSave);
+    EXPECT_EQ(dir.session.OverFlag, 1);
+    EXPECT_EQ(count("QTOnOverOrder"), 0);
 }
 
 TEST_F(ShiftWindowsTest, TakeOverRefusesAnEmptyBoxAndCancelTakesNothing)
@@ -484,7 +485,7 @@ TEST_F(ShiftWindowsTest, HandOverAsksAndOffersToCancelHeldBills)
         Modals modals;
         modals.on<TfrmShowOverMsg>([](TfrmShowOverMsg& w) { w.findChild<QPushButton*>("suiBtExit")->click(); });
 
-        EXPECT_EQ(HandOverShift(dm, clock, nullptr), c.handedOver) << c.what;
+        EXPECT_EQ(HandOverShift(dm, clock, nullptr).handedOver, c.handedOver) << c.what;
         EXPECT_EQ(modals.failSafes, 0) << c.what;
         EXPECT_EQ(modals.driven, c.handedOver ? 1 : 0) << c.what;
         QList<Box> boxes{question(" Do you want to hand over the shift?")};
@@ -513,7 +514,7 @@ TEST_F(ShiftWindowsTest, HandOverRefusals)
         if (HasFatalFailure()) return;
         if (!c.rights) loginAs(kOren, "Oren Blake");
         dir.prompter.clear();
-        EXPECT_FALSE(HandOverShift(dm, clock, nullptr)) << c.what;
+        EXPECT_FALSE(HandOverShift(dm, clock, nullptr).handedOver) << c.what;
         expectBoxes(dir.prompter, {hint(c.refusal)}, c.what);
         EXPECT_EQ(dir.session.OverFlag, c.onDuty ? 0 : 1) << c.what;
         loginAs(kTovali, "Tovali");

@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "shifts/TfrmShowOverMsg.h"
 
+#include "support/MasterData.h"
 #include "sync/TillBills.h"
 #include "ui/SaleScreenFixture.h"
 
@@ -19,11 +20,10 @@ protected:
     void SetUp() override
     {
         SaleScreenTest::SetUp();
-        copyToLocal("QTCards", "1=1");
-        copyToLocal("QTVoucher", "1=1");
-        copyToLocal("QTCashierRight", "1=1"); // the rights an offline hand-over checks
+        // What the offline bills and the offline hand-over read.
+        CopyMasterDataToLocal(dm);
         dir.session.PerJFAmount = 10;
-        OpenBillBuffers(dm, bill);
+        ASSERT_TRUE(entry.open());
         dm.progress.show = [this](const QString& text) { progress << text; };
         dm.progress.hide = [this] { progress << QStringLiteral("hidden"); };
     }
@@ -57,7 +57,7 @@ protected:
         return q.next() ? q.value(0).toDouble() : -1;
     }
 
-    SaleBill bill;
+    SaleEntry entry{dm, clock};
     QStringList progress;
 };
 
@@ -84,9 +84,9 @@ TEST_F(UploadWiringTest, BillsSoldAfterANetworkFaultGoUpWithCtrlS)
     EXPECT_EQ(label(screen->lblConnectSever), "off-net sale");
 
     QStringList sold;
-    sold << RingUpBill(dm, bill, clock, {{{"00000001", 59, 2}}});
-    sold << RingUpBill(dm, bill, clock, {{{"00000002", 199, 1}}, kSavingCard, 80});
-    sold << RingUpBill(dm, bill, clock, {{{"00000005", 45, 1}, {"00000015", 12.5, 2}}, "", 0, "", 0, 20});
+    sold << RingUpBill(entry, {{{"00000001", 59, 2}}});
+    sold << RingUpBill(entry, {{{"00000002", 199, 1}}, kSavingCard, 80});
+    sold << RingUpBill(entry, {{{"00000005", 45, 1}, {"00000015", 12.5, 2}}, "", 0, "", 0, 20});
     ASSERT_FALSE(sold.contains(QString())) << s(dir.prompter.texts().join('|'));
     EXPECT_EQ(local("QTSaleOrder"), 3);
 
@@ -113,12 +113,13 @@ TEST_F(UploadWiringTest, HandOverUploadsOnlyOnline)
 {
     for (bool online : {false, true}) {
         SCOPED_TRACE(online ? "online" : "offline");
+        dir.session.IsOnline = false;
         if (online) {
             ASSERT_TRUE(OpenShift(dm, 0, clock)); // the offline round handed the first one over
+            ASSERT_TRUE(entry.open());            // and the sale screen is opened anew
         }
         const QString shiftNo = dir.session.OnOverOrderNo;
-        dir.session.IsOnline = false;
-        const QString orderNo = RingUpBill(dm, bill, clock, {{{"00000005", 45, 1}}});
+        const QString orderNo = RingUpBill(entry, {{{"00000005", 45, 1}}});
         ASSERT_FALSE(orderNo.isEmpty());
         dir.session.IsOnline = online;
         dir.prompter.clear();

@@ -222,7 +222,14 @@ bool TillSimulator::PrepareShift()
     return guarded(dm_, [this] {
         ShiftDesk desk(dm_, clock_);
         if (!desk.maySell()) return false;
-        if (!desk.onDuty() && !desk.takeOver([] { return std::optional<double>(0.0); })) return false;
+        // The simulated cashier confirms the opening cash offered, 0 when
+        // none is.
+        const auto openingCash = [](const QString& offer) -> std::optional<double> {
+            bool ok = false;
+            const double cash = offer.trimmed().toDouble(&ok);
+            return ok ? cash : 0.0;
+        };
+        if (!desk.onDuty() && !desk.takeOver(openingCash)) return false;
         return desk.mayOpenSales();
     });
 }
@@ -230,14 +237,18 @@ bool TillSimulator::PrepareShift()
 bool TillSimulator::HandOver()
 {
     return guarded(dm_, [this] {
-        ShiftDesk desk(dm_, clock_);
-        {
-            const SayingYes yes(prompter_);
-            if (!desk.mayHandOver()) return false;
-        }
-        desk.handOver();
-        return true;
+        const SayingYes yes(prompter_);
+        // No report window: the figures stay in the shift record. Online the
+        // bills and the closed shift go up, after a background upload.
+        return ShiftDesk(dm_, clock_).handOverShift({}, linkReturn_.get()).handedOver;
     });
+}
+
+std::optional<UploadCounts> TillSimulator::Upload()
+{
+    if (!entry_.mayUpload()) return std::nullopt;
+    if (linkReturn_) linkReturn_->waitForUpload();
+    return UploadData(dm_);
 }
 
 TillSimulator::~TillSimulator() = default;

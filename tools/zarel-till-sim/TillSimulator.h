@@ -2,6 +2,7 @@
 
 #include "checkout/PaymentSession.h"
 #include "sales/SaleEntry.h"
+#include "sync/Upload.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -87,7 +88,7 @@ public:
     bool OpenTill(const QString& programDir, const TillStartOptions& options);
 
     // Checks the cashier's rights to sell and, when no shift is on duty, takes
-    // one over with opening cash 0. False after the refusal's message.
+    // one over with the opening cash offered (0 when none is). False after the refusal's message.
     bool PrepareShift();
 
     // Rings up, pays exactly and commits one bill, adding it to the summary.
@@ -111,9 +112,15 @@ public:
     bool TopUpCard(const QString& code, int count, double amount);
     bool OffsetCardPoints(const QString& code, int count, double points);
 
-    // Hands over the shift on duty: closes it and keeps its drawer amount as
-    // the next opening offer. False after the refusal's message.
+    // Hands over the shift on duty as the main menu does (ShiftDesk): the
+    // drawer, the shift closed and its drawer amount kept as the next opening
+    // offer, then online the upload. False after the refusal's message.
     bool HandOver();
+
+    // The sale screen's Ctrl+S: in linked-net sale (else the refusal's
+    // message and nullopt) the local bills and closed shift records go up,
+    // after a background upload still running.
+    std::optional<UploadCounts> Upload();
 
     const TillSimSummary& summary() const { return summary_; }
 

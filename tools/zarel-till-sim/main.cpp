@@ -138,7 +138,9 @@ int main(int argc, char** argv)
 
     if (!till.OpenTill(QDir(parser.value(dirOpt)).absolutePath(), start)) return 2;
     if (parser.isSet(uploadOpt)) {
-        const UploadCounts c = UploadData(dm);
+        const std::optional<UploadCounts> uploaded = till.Upload();
+        if (!uploaded) return 1;
+        const UploadCounts& c = *uploaded;
         const QJsonObject j{{QStringLiteral("bills"), c.bills},           {QStringLiteral("shifts"), c.shifts},
                             {QStringLiteral("billsSent"), c.billsSent},   {QStringLiteral("shiftsSent"), c.shiftsSent},
                             {QStringLiteral("billsFailed"), c.billsFailed}, {QStringLiteral("shiftsFailed"), c.shiftsFailed},

@@ -26,6 +26,8 @@ namespace {
 
 const QString kUserDefine = QStringLiteral("User-define discount");
 const QString kTotalConsumption = QStringLiteral("Total consumption discount");
+// The refusal of the card window's commands and the issuing window offline.
+const QString kCardWorkOffline = QStringLiteral("This function should be used under the [linked-net sale] mode!");
 
 // A card's value as the head office holds it now; nullopt when the card is
 // not there.
@@ -112,6 +114,16 @@ int SettleTopUpsInFlight(TDMFM& dm)
     return stored;
 }
 
+bool MayIssueCardsFromList(TDMFM& dm)
+{
+    return RequireLinkedNet(dm);
+}
+
+bool MayIssueCards(TDMFM& dm)
+{
+    return RequireLinkedNet(dm, kCardWorkOffline);
+}
+
 CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command)
 {
     static const struct {
@@ -132,10 +144,7 @@ CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command)
         ShowHint(dm, QStringLiteral("Please input the number of the member card!"));
         return CardCommandRefusal::NoCard;
     }
-    if (!dm.session.IsOnline) {
-        ShowHint(dm, QStringLiteral("This function should be used under the [linked-net sale] mode!"));
-        return CardCommandRefusal::Offline;
-    }
+    if (!RequireLinkedNet(dm, kCardWorkOffline)) return CardCommandRefusal::Offline;
     if (command == CardCommand::AddMoney && dm.session.CardKind != CardKind::Saving) {
         ShowHint(dm, QStringLiteral("Only a saving card can take money!"));
         return CardCommandRefusal::WrongCardKind;

@@ -107,6 +107,13 @@ enum class NewCardField { None, CardsCode, CardType, SalesType, BeginDate, Disco
 // NewCardField::None when the card passes.
 NewCardField CheckNewCard(TDMFM& dm, const NewCard& card);
 
+// Issuing works in linked-net sale only. The card list's "Add member cards"
+// refuses offline with "This function will take affect only under the
+// [linked-net sale] mode!", the issuing window with "This function should
+// be used under the [linked-net sale] mode!" (hints).
+bool MayIssueCardsFromList(TDMFM& dm);
+bool MayIssueCards(TDMFM& dm);
+
 // Stores the card on the head office with its own CardNo (the next 6-digit
 // number), DownLogNo, balance 0, StopFlag 0. "Saving the data has
 // succeeded!" when stored; "saving data has failed. The same code exists!"

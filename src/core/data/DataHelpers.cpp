@@ -1,5 +1,6 @@
 #include "data/DataHelpers.h"
 
+#include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -385,6 +386,13 @@ void ShowHint(Prompter& prompter, const QString& text) { prompter.hint(text); }
 void ShowHint(TDMFM& dm, const QString& text) { dm.prompter.hint(text); }
 void ShowError(Prompter& prompter, const QString& text) { prompter.error(text); }
 void ShowError(TDMFM& dm, const QString& text) { dm.prompter.error(text); }
+
+bool RequireLinkedNet(TDMFM& dm, const QString& refusal)
+{
+    if (dm.session.IsOnline) return true;
+    ShowHint(dm, refusal);
+    return false;
+}
 
 QList<QSqlRecord> AllRecords(QSqlQuery& q)
 {

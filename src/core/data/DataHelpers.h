@@ -80,6 +80,11 @@ void ShowHint(TDMFM& dm, const QString& text);
 void ShowError(Prompter& prompter, const QString& text);
 void ShowError(TDMFM& dm, const QString& text);
 
+// The refusal of a command that works only in linked-net sale.
+inline constexpr const char* kLinkedNetOnly = "This function will take affect only under the [linked-net sale] mode!";
+// True in linked-net sale; offline shows `refusal` as a hint and gives false.
+bool RequireLinkedNet(TDMFM& dm, const QString& refusal = QString::fromLatin1(kLinkedNetOnly));
+
 // Throws DbError unless `name` is a plain identifier (letters, digits,
 // underscore). Used before a name is put into SQL text.
 void requireIdentifier(const QString& name);

@@ -3,6 +3,7 @@
 #include "app/PosSession.h"
 #include "app/Prompter.h"
 #include "data/Connection.h"
+#include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 
 #include <QSqlQuery>
@@ -113,6 +114,11 @@ PasswordChange ChangeCashierPassword(TDMFM& dm, const QString& oldPassword, cons
 } // namespace zarel
 
 namespace zarel {
+
+bool MayChangeCashierPassword(TDMFM& dm)
+{
+    return RequireLinkedNet(dm);
+}
 
 bool MayUseOperation(TDMFM& dm, Right right)
 {

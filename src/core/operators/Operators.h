@@ -69,6 +69,11 @@ enum class PasswordChange {
 // the hint "The password has been changed!" says so. The refusals are shown
 // as hints. Database errors throw DbError (a failure of
 // the local write leaves the head office's new password in place).
+// The main menu's "Change password(F4)": linked-net sale only (hint
+// "This function will take affect only under the [linked-net sale] mode!");
+// the window then checks right 5.
+bool MayChangeCashierPassword(TDMFM& dm);
+
 PasswordChange ChangeCashierPassword(TDMFM& dm, const QString& oldPassword, const QString& newPassword,
                                      const QString& confirmation);
 

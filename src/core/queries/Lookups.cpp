@@ -1,5 +1,6 @@
 #include "queries/Lookups.h"
 
+#include "data/DataHelpers.h"
 #include "data/Dialect.h"
 
 namespace zarel {
@@ -155,6 +156,11 @@ ListQuery StockListQuery(const Dialect& d, const QString& storeNo, const QString
                  Column("SizeName", "Size Name"),
                  Column("Quantity", "Quantity", ColumnKind::Number, true)};
     return q;
+}
+
+bool MayOpenStockList(TDMFM& dm)
+{
+    return RequireLinkedNet(dm);
 }
 
 } // namespace zarel

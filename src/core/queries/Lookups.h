@@ -8,6 +8,7 @@
 namespace zarel {
 
 class Dialect;
+class TDMFM;
 
 // The texts typed into a goods lookup's filter boxes; empty ones add nothing.
 struct GoodsFilter {
@@ -43,5 +44,10 @@ ListQuery CardListQuery(const Dialect& dialect, const QString& cardsCode, const 
 // the typed texts. Head office only.
 ListQuery StockListQuery(const Dialect& dialect, const QString& storeNo, const QString& goodsCode,
                          const QString& goodsName);
+
+// The main menu's "Current stock(Ctrl+K)": linked-net sale only (hint "This
+// function will take affect only under the [linked-net sale] mode!"); the
+// window then checks right 4.
+bool MayOpenStockList(TDMFM& dm);
 
 } // namespace zarel

@@ -209,6 +209,24 @@ bool SaleEntry::mayDiscountLines()
     return refuse(QStringLiteral("Sorry,You are not authorized to discount!"));
 }
 
+bool SaleEntry::mayEditInGrid(const QString& field)
+{
+    if (field.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0) return CheckRight(dm, Right::ChangePrice);
+    if (field.compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0) return CheckRight(dm, Right::Discount);
+    return true;
+}
+
+bool SaleEntry::mayUpload()
+{
+    return RequireLinkedNet(dm, QStringLiteral("You should up-sent the data under the [linked-net sale] mode! Switch "
+                                               "to the [linked-net sale] mode."));
+}
+
+bool SaleEntry::mayDownload()
+{
+    return RequireLinkedNet(dm, QStringLiteral("You should download the basic data under the [linked-net sale] mode."));
+}
+
 bool SaleEntry::mayChangePrice()
 {
     if (CheckRight(dm, Right::ChangePrice)) return true;

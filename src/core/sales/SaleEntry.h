@@ -111,6 +111,16 @@ public:
     bool mayChangePrice();
     // F8 in the grid: the Disc. column (right 8).
     bool mayDiscountLines();
+    // The grid's editing by its keys (Up, Right, Down, Ctrl+N, Ctrl+B):
+    // whether column `field` may be edited; Price needs right 9, Discount
+    // right 8, the others none. No message: a refused column stays read-only.
+    bool mayEditInGrid(const QString& field);
+    // Ctrl+S, Ctrl+X: linked-net sale only ("You should up-sent the data
+    // under the [linked-net sale] mode! Switch to the [linked-net sale]
+    // mode.", "You should download the basic data under the [linked-net
+    // sale] mode.").
+    bool mayUpload();
+    bool mayDownload();
     // F9: the current line (the last when none) becomes a present at price 0
     // (right 11). False without lines or right.
     bool present();

@@ -7,6 +7,10 @@
 #include "data/TDMFM.h"
 #include "devices/CashDrawer.h"
 #include "operators/Operators.h"
+#include "settings/Settings.h"
+#include "sync/LinkReturn.h"
+
+#include <exception>
 
 namespace zarel {
 
@@ -41,7 +45,7 @@ bool ShiftDesk::onDuty() const
     return dm_.session.OverFlag == 0;
 }
 
-bool ShiftDesk::takeOver(const AmountQuestion& openingCash)
+bool ShiftDesk::takeOver(const OpeningCashQuestion& openingCash)
 {
     PosSession& s = dm_.session;
     if (!CheckRight(dm_, Right::TakeOverShift)) {
@@ -56,11 +60,18 @@ bool ShiftDesk::takeOver(const AmountQuestion& openingCash)
                           name + QStringLiteral(" !"));
         return false;
     }
-    const std::optional<double> cash = openingCash();
+    // The drawer opens as the amount dialog appears, for the cash to be counted.
+    openDrawer();
+    const std::optional<double> cash = openingCash(openingCashOffer());
     if (!cash) return false;
     if (!OpenShift(dm_, *cash, clock_)) return false;
     ShowHint(dm_, QStringLiteral("Taking over the shift has finished,you can begin to sell"));
     return true;
+}
+
+QString ShiftDesk::openingCashOffer() const
+{
+    return ReadSetting(dm_.session.SettingsPath, QStringLiteral("SysSet"), QStringLiteral("OnverBoxAmount"));
 }
 
 bool ShiftDesk::mayHandOver()
@@ -85,9 +96,28 @@ bool ShiftDesk::mayHandOver()
 
 ClosedShift ShiftDesk::handOver()
 {
+    openDrawer();
     ClosedShift closed = CloseShift(dm_, clock_);
     WriteHandOverAmount(dm_, closed.figures.value(FigOverAmount));
     return closed;
+}
+
+std::optional<UploadCounts> ShiftDesk::uploadAfterHandOver(LinkReturn* background)
+{
+    if (!dm_.session.IsOnline) return std::nullopt;
+    if (background) background->waitForUpload();
+    return UploadData(dm_);
+}
+
+ShiftDesk::HandOverResult ShiftDesk::handOverShift(const HandOverReport& report, LinkReturn* background)
+{
+    HandOverResult result;
+    if (!mayHandOver()) return result;
+    const ClosedShift closed = handOver();
+    result.handedOver = true;
+    if (report) report(closed);
+    result.uploaded = uploadAfterHandOver(background);
+    return result;
 }
 
 bool ShiftDesk::takeCash(const AmountQuestion& amount)
@@ -99,15 +129,20 @@ bool ShiftDesk::takeCash(const AmountQuestion& amount)
     const std::optional<double> taken = amount();
     if (!taken) return false;
     AddShiftAmount(dm_, dm_.session.OnOverOrderNo, QStringLiteral("GetAmount"), *taken, false);
+    openDrawer();
+    return true;
+}
+
+void ShiftDesk::openDrawer()
+{
     try {
         OpenCashDrawer(dm_.session, dm_.prompter);
-    } catch (const PosError& e) {
+    } catch (const std::exception& e) {
         if (reportError)
-            reportError(e.text());
+            reportError(ErrorText(e));
         else
-            dm_.prompter.message(QStringLiteral("Error"), PromptIcon::Error, e.text());
+            dm_.prompter.message(QStringLiteral("Error"), PromptIcon::Error, ErrorText(e));
     }
-    return true;
 }
 
 } // namespace zarel

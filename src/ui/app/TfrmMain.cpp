@@ -16,6 +16,8 @@
 #include "data/MasterDataCheck.h"
 #include "data/TDMFM.h"
 #include "devices/PoleDisplay.h"
+#include "operators/Operators.h"
+#include "queries/Lookups.h"
 #include "queries/TfrmQryCKCurrStore.h"
 #include "queries/TfrmQryCards.h"
 #include "queries/TfrmQryGoods.h"
@@ -40,13 +42,6 @@
 #include <QVBoxLayout>
 
 namespace zarel {
-
-namespace {
-
-const QString kOnlineOnly =
-    QStringLiteral("This function will take affect only under the [linked-net sale] mode!");
-
-} // namespace
 
 TfrmMain::TfrmMain(TDMFM& dm, const Clock& clock, QWidget* parent)
     : TfrmRootFullSreen(parent)
@@ -268,10 +263,7 @@ void TfrmMain::lookPromotionGoods()
 
 void TfrmMain::changePassword()
 {
-    if (!dm_.session.IsOnline) {
-        ShowHint(dm_, kOnlineOnly);
-        return;
-    }
+    if (!MayChangeCashierPassword(dm_)) return;
     openChangePassword();
 }
 
@@ -306,13 +298,11 @@ void TfrmMain::sales()
 
 void TfrmMain::handOverShift()
 {
-    if (!HandOverShift(dm_, clock_, this)) return;
     // Online, the local bills and the shift records just handed over go to
     // the head office; a failed upload does not stop the hand-over.
-    if (dm_.session.IsOnline) {
-        linkReturn_->waitForUpload(); // never two uploads side by side
-        statusLine_->showMoved(UploadResultText(UploadData(dm_)));
-    }
+    const ShiftDesk::HandOverResult handedOver = HandOverShift(dm_, clock_, this, linkReturn_);
+    if (!handedOver.handedOver) return;
+    if (handedOver.uploaded) statusLine_->showMoved(UploadResultText(*handedOver.uploaded));
     hide();
     if (!cashierLogin_(dm_, this)) {
         finish(MenuEnd::LoginCancelled);
@@ -323,10 +313,7 @@ void TfrmMain::handOverShift()
 
 void TfrmMain::currentStock()
 {
-    if (!dm_.session.IsOnline) {
-        ShowHint(dm_, kOnlineOnly);
-        return;
-    }
+    if (!MayOpenStockList(dm_)) return;
     TfrmQryCKCurrStore list(dm_, this);
     list.exec();
 }

@@ -4,6 +4,7 @@
 #include "app/PasswordEdit.h"
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
+#include "cards/CardMaintenance.h"
 #include "cards/Cards.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
@@ -155,8 +156,7 @@ void TfrmQTAddCards::showEvent(QShowEvent* event)
     TfrmRootDialog::showEvent(event);
     if (event->spontaneous()) return;
     blnSave = false;
-    if (!dm_.session.IsOnline) {
-        ShowHint(dm_, QStringLiteral("This function should be used under the [linked-net sale] mode!"));
+    if (!MayIssueCards(dm_)) {
         QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
         return;
     }

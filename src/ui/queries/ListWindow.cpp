@@ -37,8 +37,7 @@ void ListWindow::showEvent(QShowEvent* event)
     if (event->spontaneous() || shown_) return;
     shown_ = true;
     ReportErrors([this] {
-        if (!CheckRight(dm_, right_)) {
-            ShowHint(dm_, QStringLiteral("You are not authorized to use this operation!"));
+        if (!MayUseOperation(dm_, right_)) {
             // Not from inside the show: exec() has not started its loop yet.
             QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
             return;

@@ -2,6 +2,7 @@
 
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
+#include "cards/CardMaintenance.h"
 #include "data/DataHelpers.h"
 #include "data/TDMFM.h"
 #include "queries/ListGrid.h"
@@ -61,10 +62,7 @@ void TfrmQryCards::Search()
 
 void TfrmQryCards::addCards()
 {
-    if (!dm_.session.IsOnline) {
-        ShowHint(dm_, QStringLiteral("This function will take affect only under the [linked-net sale] mode!"));
-        return;
-    }
+    if (!MayIssueCardsFromList(dm_)) return;
     if (issueCards_) issueCards_(dm_, this);
     // The list as it was, read again with the new cards.
     dbgCards->model()->setQuery(dm_.current(), dbgCards->model()->query());

@@ -163,11 +163,11 @@ bool SaleKeyDispatcher::runCommand(const QString& command, QKeyEvent* event)
              return false;
          }},
         {QStringLiteral("EditPrice"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
-             if (d.hasLines()) d.editInGrid("Price", CheckRight(d.s_.dm, Right::ChangePrice));
+             if (d.hasLines()) d.editInGrid("Price", d.s_.entry.mayEditInGrid(QStringLiteral("Price")));
              return false;
          }},
         {QStringLiteral("EditDiscount"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
-             if (d.hasLines()) d.editInGrid("Discount", CheckRight(d.s_.dm, Right::Discount));
+             if (d.hasLines()) d.editInGrid("Discount", d.s_.entry.mayEditInGrid(QStringLiteral("Discount")));
              return false;
          }},
         {QStringLiteral("EditMemo"), [](SaleKeyDispatcher& d, QKeyEvent*, bool) {
@@ -390,21 +390,14 @@ void SaleKeyDispatcher::lockMachine()
 
 void SaleKeyDispatcher::upload()
 {
-    if (!s_.dm.session.IsOnline) {
-        ShowHint(s_.dm, QStringLiteral("You should up-sent the data under the [linked-net sale] mode! Switch to "
-                                       "the [linked-net sale] mode."));
-        return;
-    }
+    if (!s_.entry.mayUpload()) return;
     if (s_.linkReturn()) s_.linkReturn()->waitForUpload(); // never two uploads side by side
     s_.statusLine->showMoved(UploadResultText(UploadData(s_.dm)));
 }
 
 void SaleKeyDispatcher::download()
 {
-    if (!s_.dm.session.IsOnline) {
-        ShowHint(s_.dm, QStringLiteral("You should download the basic data under the [linked-net sale] mode."));
-        return;
-    }
+    if (!s_.entry.mayDownload()) return;
     TfrmDownloadOptions options(s_.dm, &s_);
     options.exec();
     if (options.downloadedMode() != 0)

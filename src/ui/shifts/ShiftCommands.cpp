@@ -19,31 +19,39 @@ double amountOf(const QString& text)
     return QLocale::c().toDouble(text.trimmed());
 }
 
+// The desk of a window's command: device errors go to the error display.
+ShiftDesk windowDesk(TDMFM& dm, const Clock& clock)
+{
+    ShiftDesk desk(dm, clock);
+    desk.reportError = [](const QString& text) { PosApplication::reportError(text); };
+    return desk;
+}
+
 } // namespace
 
 bool TakeOverShift(TDMFM& dm, const Clock& clock, QWidget* parent)
 {
-    return ShiftDesk(dm, clock).takeOver([&]() -> std::optional<double> {
-        TfrmGetBoxMoney box(dm, parent);
+    return windowDesk(dm, clock).takeOver([&](const QString& offer) -> std::optional<double> {
+        TfrmGetBoxMoney box(dm.prompter, offer, parent);
         box.exec();
         if (!box.blnSave) return std::nullopt;
         return amountOf(box.strResult);
     });
 }
 
-bool HandOverShift(TDMFM& dm, const Clock& clock, QWidget* parent)
+ShiftDesk::HandOverResult HandOverShift(TDMFM& dm, const Clock& clock, QWidget* parent, LinkReturn* background)
 {
-    if (!ShiftDesk(dm, clock).mayHandOver()) return false;
-    TfrmShowOverMsg report(dm, clock, parent);
-    report.exec();
-    return true;
+    return windowDesk(dm, clock).handOverShift(
+        [&](const ClosedShift& closed) {
+            TfrmShowOverMsg report(dm, clock, closed, parent);
+            report.exec();
+        },
+        background);
 }
 
 bool TakeCash(TDMFM& dm, const Clock& clock, QWidget* parent)
 {
-    ShiftDesk desk(dm, clock);
-    desk.reportError = [](const QString& text) { PosApplication::reportError(text); };
-    return desk.takeCash([&]() -> std::optional<double> {
+    return windowDesk(dm, clock).takeCash([&]() -> std::optional<double> {
         TfrmRootInput input(dm.prompter, parent);
         input.setWindowTitle(QStringLiteral("Take cash fron cash drawer"));
         input.lblMsg->setText(QStringLiteral("Amount"));

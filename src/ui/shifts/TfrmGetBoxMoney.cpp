@@ -1,20 +1,14 @@
 #include "shifts/TfrmGetBoxMoney.h"
 
-#include "app/PosSession.h"
-#include "app/ReportErrors.h"
-#include "data/TDMFM.h"
-#include "devices/CashDrawer.h"
-#include "settings/Settings.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace zarel {
 
-TfrmGetBoxMoney::TfrmGetBoxMoney(TDMFM& dm, QWidget* parent)
-    : TfrmRootInput(dm.prompter, parent)
-    , dm_(dm)
+TfrmGetBoxMoney::TfrmGetBoxMoney(Prompter& prompter, const QString& offer, QWidget* parent)
+    : TfrmRootInput(prompter, parent)
+    , offer_(offer)
 {
     setObjectName(QStringLiteral("frmGetBoxMoney"));
     setWindowTitle(QStringLiteral("Input amount in cash drawer"));
@@ -26,9 +20,7 @@ TfrmGetBoxMoney::TfrmGetBoxMoney(TDMFM& dm, QWidget* parent)
 void TfrmGetBoxMoney::initInput()
 {
     TfrmRootInput::initInput();
-    ReportErrors([this] { OpenCashDrawer(dm_.session, dm_.prompter); });
-    suiEdtInput->setText(ReadSetting(dm_.session.SettingsPath, QStringLiteral("SysSet"),
-                                     QStringLiteral("OnverBoxAmount")));
+    suiEdtInput->setText(offer_);
     selectInput();
 }
 

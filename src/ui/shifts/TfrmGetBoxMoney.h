@@ -4,21 +4,19 @@
 
 namespace zarel {
 
-class TDMFM;
-
 // The opening cash of a take-over: a number entry captioned "Input amount in
-// cash drawer" that opens the cash drawer and proposes the drawer amount of
-// the last hand-over (SysSet.OnverBoxAmount), selected.
+// cash drawer" that proposes `offer` (the take-over's, ShiftDesk), selected.
+// The take-over has opened the drawer before it.
 class TfrmGetBoxMoney : public TfrmRootInput {
     Q_OBJECT
 public:
-    explicit TfrmGetBoxMoney(TDMFM& dm, QWidget* parent = nullptr);
+    TfrmGetBoxMoney(Prompter& prompter, const QString& offer, QWidget* parent = nullptr);
 
 protected:
     void initInput() override;
 
 private:
-    TDMFM& dm_;
+    QString offer_;
 };
 
 } // namespace zarel

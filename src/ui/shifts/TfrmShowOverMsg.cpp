@@ -1,11 +1,11 @@
 #include "shifts/TfrmShowOverMsg.h"
 
 #include "app/Clock.h"
+#include "app/PosApplication.h"
 #include "app/PosSession.h"
 #include "app/ReportErrors.h"
 #include "app/Startup.h"
 #include "data/TDMFM.h"
-#include "devices/CashDrawer.h"
 #include "devices/TemplatePrinting.h"
 #include "devices/TextPortPrinter.h"
 #include "shifts/ShiftDesk.h"
@@ -90,20 +90,33 @@ TfrmShowOverMsg::TfrmShowOverMsg(TDMFM& dm, const Clock& clock, QWidget* parent)
     connect(btExit, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+TfrmShowOverMsg::TfrmShowOverMsg(TDMFM& dm, const Clock& clock, const ClosedShift& closed, QWidget* parent)
+    : TfrmShowOverMsg(dm, clock, parent)
+{
+    closed_ = true;
+    showClosed(closed);
+}
+
 int TfrmShowOverMsg::exec()
 {
-    handOver();
+    if (!closed_) handOver();
     return TfrmRootDialog::exec();
 }
 
 void TfrmShowOverMsg::handOver()
 {
     // The drawer opens first; a port error is reported and the hand-over goes on.
-    ReportErrors([this] { OpenCashDrawer(dm_.session, dm_.prompter); });
+    ShiftDesk desk(dm_, clock_);
+    desk.reportError = [](const QString& text) { PosApplication::reportError(text); };
+    showClosed(desk.handOver());
+    closed_ = true;
+}
+
+void TfrmShowOverMsg::showClosed(const ClosedShift& closed)
+{
     lblCashier_->setText(dm_.session.CashierName);
     lblTime_->setText(clock_.now().toString(QLatin1String(kSettingsDateTimeFormat)));
-
-    dtsOVerMsg_ = ShiftDesk(dm_, clock_).handOver();
+    dtsOVerMsg_ = closed;
     for (int i = 0; i < 9; ++i) figureLabels_[i]->setText(dtsOVerMsg_.figures.value(i));
 }
 
