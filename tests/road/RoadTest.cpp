@@ -12,7 +12,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,16 +56,16 @@ bool waitFor(F ready, int ms)
 }
 
 // An X display of its own at a given size with openbox managing it; both
-// stopped when it goes.
+// stopped when it goes. `moreScreens` adds Xvfb arguments (further screens).
 class Desktop {
 public:
-    explicit Desktop(const QString& size)
+    explicit Desktop(const QString& size, const QStringList& moreScreens = {})
     {
         for (int n = 140 + int(QCoreApplication::applicationPid() % 300); n < 1000; ++n) {
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
             display_ = QStringLiteral(":%1").arg(n);
-            xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            xvfb_.start(QStringLiteral("Xvfb"), QStringList{display_, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")} + moreScreens);
             if (!xvfb_.waitForStarted(5000)) return;
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
             if (waitFor([&] { return QFile::exists(socket) || xvfb_.state() == QProcess::NotRunning; }, 10000)
@@ -388,6 +390,142 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RoadTest,
                                       QString(info.param.size).replace(QLatin1Char('x'), QLatin1Char('_')))
                                  .toStdString();
                          });
+
+
+// ---------------------------------------------------------------------------
+// Windows as the desktop shows them: the customer's second screen over the
+// sale screen, and the list windows' sizes and columns.
+
+// A window's X screen, place and size on the X server, frame excluded.
+struct Placement {
+    int screen = -1;
+    QRect geometry;
+};
+Placement windowPlacement(const Desktop& desk, const QString& id)
+{
+    const std::optional<QString> out =
+        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, desk.env());
+    if (!out) return {};
+    QHash<QString, int> v;
+    for (const QString& line : out->split(QLatin1Char('\n')))
+        v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    return {v.value(QStringLiteral("SCREEN"), -1),
+            QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                  v.value(QStringLiteral("HEIGHT")))};
+}
+QRect windowGeometry(const Desktop& desk, const QString& id)
+{
+    return windowPlacement(desk, id).geometry;
+}
+
+// The managed windows from the bottom of the stack to the top, as the
+// window manager keeps them.
+QStringList stacking(const Desktop& desk)
+{
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")},
+                            desk.env())
+                            .value_or(QString());
+    QStringList ids;
+    for (const QString& hex : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << QString::number(hex.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// True when window `upper` is stacked above window `lower`.
+bool stackedAbove(const Desktop& desk, const QString& upper, const QString& lower)
+{
+    const QStringList ids = stacking(desk);
+    return ids.contains(upper) && ids.contains(lower) && ids.indexOf(upper) > ids.indexOf(lower);
+}
+
+class WindowsRoadTest : public RoadTest {
+protected:
+    // From the start to the sale screen with a shift taken over; the sale
+    // screen's window.
+    QString reachSales(const Desktop& desk)
+    {
+        start(desk);
+        reachMenu(desk);
+        if (HasFatalFailure()) return {};
+        desk.key(QStringLiteral("F2"));
+        EXPECT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+        EXPECT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        desk.key(QStringLiteral("F6"));
+        EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        return desk.activeWindowId();
+    }
+    // Ctrl+D on the sale screen `sales`: the customer screen's window, once
+    // it is active.
+    QString openCustomerScreen(const Desktop& desk, const QString& sales)
+    {
+        desk.key(QStringLiteral("ctrl+d"));
+        QString customer;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                customer = desk.activeWindowId();
+                return !customer.isEmpty() && customer != sales;
+            },
+            10000))
+            << "the customer screen never became active";
+        return customer;
+    }
+};
+
+// One monitor: Ctrl+D shows the customer screen over the sale screen,
+// covering the monitor; Esc closes it and gives the keys back to the sale
+// screen.
+TEST_F(WindowsRoadTest, TheCustomerScreenShowsOverTheSaleScreen)
+{
+    desk_ = std::make_unique<Desktop>(QStringLiteral("1024x768"));
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    const QString sales = reachSales(desk);
+    if (HasFailure()) return;
+    const QString customer = openCustomerScreen(desk, sales);
+    if (HasFailure()) return;
+    EXPECT_TRUE(waitFor([&] { return stackedAbove(desk, customer, sales); }, 10000)) << qPrintable(stacking(desk).join(' '));
+    EXPECT_TRUE(waitFor([&] { return windowGeometry(desk, customer) == QRect(0, 0, 1024, 768); }, 10000))
+        << qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(windowGeometry(desk, customer).x())
+                          .arg(windowGeometry(desk, customer).y())
+                          .arg(windowGeometry(desk, customer).width())
+                          .arg(windowGeometry(desk, customer).height()));
+    desk.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+}
+
+// Two monitors (the second an X screen of its own): "Run", pressed by keys,
+// moves the customer screen onto the last monitor and covers it, and the
+// keys go back to the sale screen.
+TEST_F(WindowsRoadTest, RunMovesTheCustomerScreenOntoTheLastMonitor)
+{
+    desk_ = std::make_unique<Desktop>(QStringLiteral("1024x768"),
+                                      QStringList{QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("800x600x24")});
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    const QString sales = reachSales(desk);
+    if (HasFailure()) return;
+    const QString customer = openCustomerScreen(desk, sales);
+    if (HasFailure()) return;
+    EXPECT_TRUE(waitFor([&] { return stackedAbove(desk, customer, sales); }, 10000)) << qPrintable(stacking(desk).join(' '));
+    // From the first button back to the last, "Run", and press it.
+    desk.key(QStringLiteral("shift+Tab space"));
+    const auto onLastMonitor = [&] {
+        const QStringList ids = run(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--screen"), QStringLiteral("1"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), QStringLiteral("zarel-pos")},
+                                    desk.env())
+                                    .value_or(QString())
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            const Placement p = windowPlacement(desk, id);
+            if (p.screen == 1 && p.geometry == QRect(0, 0, 800, 600)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(onLastMonitor, 10000)) << "the customer screen does not cover the second monitor";
+    EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+}
 
 } // namespace
 } // namespace zarel::test
