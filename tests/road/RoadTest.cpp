@@ -527,5 +527,84 @@ TEST_F(WindowsRoadTest, RunMovesTheCustomerScreenOntoTheLastMonitor)
     EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
 }
 
+
+// The list windows on a desktop of each size: each opens wider than its old
+// fixed 742 pixels yet within the screen, and maximises from the window
+// manager's menu (Alt+Space, x), which a fixed-size window refuses.
+class ListWindowsRoadTest : public WindowsRoadTest {
+protected:
+    QSize screenSize() const
+    {
+        const QString size = GetParam().size;
+        return QSize(size.section(QLatin1Char('x'), 0, 0).toInt(), size.section(QLatin1Char('x'), 1).toInt());
+    }
+    // The active window `caption`, checked on opening and maximised; a
+    // screenshot of it on each.
+    void checkList(const Desktop& desk, const QString& caption, const QString& shot)
+    {
+        ASSERT_TRUE(desk.waitActive(caption)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        const QString id = desk.activeWindowId();
+        const QSize screen = screenSize();
+        QRect opened;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                opened = windowGeometry(desk, id);
+                return opened.width() > 742 && QRect(QPoint(0, 0), screen).contains(opened);
+            },
+            10000))
+            << qPrintable(caption) << " opened at " << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+            << opened.height();
+        desk.screenshot(shot + QStringLiteral("-opened.png"));
+        desk.key(QStringLiteral("alt+space"));
+        desk.key(QStringLiteral("x"));
+        QRect maximised;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                maximised = windowGeometry(desk, id);
+                return maximised.width() >= screen.width() - 10 && maximised.height() >= screen.height() - 60;
+            },
+            10000))
+            << qPrintable(caption) << " maximised to " << maximised.width() << "x" << maximised.height();
+        desk.screenshot(shot + QStringLiteral("-maximised.png"));
+    }
+};
+
+TEST_P(ListWindowsRoadTest, ListsOpenToTheirColumnsWithinTheScreenAndMaximise)
+{
+    desk_ = std::make_unique<Desktop>(GetParam().size);
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    const QString shots = QDir(pd_.path()).filePath(GetParam().size);
+    start(desk);
+    reachMenu(desk);
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("F2"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+    ASSERT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    sellOneBill(desk, shots);
+    if (HasFatalFailure()) return;
+
+    desk.key(QStringLiteral("F10"));
+    checkList(desk, QStringLiteral("Look Goods"), shots + QStringLiteral("-goods")); // the caption, trimmed
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() == menu_; }, 10000));
+
+    // The bill just sold, in the bill list and in the return chooser.
+    desk.key(QStringLiteral("F3"));
+    checkList(desk, QStringLiteral("Pos Bill list"), shots + QStringLiteral("-bills"));
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() == menu_; }, 10000));
+    desk.key(QStringLiteral("F6"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+    desk.key(QStringLiteral("ctrl+t"));
+    checkList(desk, QStringLiteral("Choose the return bill"), shots + QStringLiteral("-return"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ListWindowsRoadTest,
+                         ::testing::Values(Road{QStringLiteral("1024x768"), true}, Road{QStringLiteral("1366x768"), true}),
+                         [](const auto& info) { return QString(info.param.size).replace(QLatin1Char('x'), QLatin1Char('_')).toStdString(); });
+
 } // namespace
 } // namespace zarel::test

@@ -24,6 +24,7 @@ namespace zarel {
 ListWindow::ListWindow(TDMFM& dm, Right right, QWidget* parent)
     : TfrmRootDialog(parent), dm_(dm), lblMode_(new QLabel(this)), right_(right)
 {
+    setSizable();
     lblMode_->setObjectName(QStringLiteral("lblMode"));
     chooseExportFile = [](QWidget* parent) {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), QString(),
@@ -88,6 +89,8 @@ void ListWindow::searchWhileTyping(const QList<QLineEdit*>& boxes, std::function
 void ListWindow::watch(ListGrid* grid)
 {
     connect(grid->model(), &ListModel::failed, this, [this](const QString& text) { ShowError(dm_, text); });
+    // Wide enough for the grid's columns, within the screen.
+    connect(grid, &ListGrid::columnsFitted, this, [this, grid] { growToShow(grid->view()); });
 }
 
 void ListWindow::exportGrid(ListGrid* grid)

@@ -52,6 +52,7 @@ TfrmQTback::TfrmQTback(TDMFM& dm, const Clock& clock, QWidget* parent)
     , clock_(clock)
 {
     setObjectName(QStringLiteral("frmQTback"));
+    setSizable();
     setWindowTitle(QStringLiteral("Choose the return bill"));
     // The dialog's own key handler does nothing: Esc does not close it.
     setCommonKeysEnabled(false);
@@ -73,7 +74,7 @@ TfrmQTback::TfrmQTback(TDMFM& dm, const Clock& clock, QWidget* parent)
                                                       {"BackAmount", "Change"},
                                                   });
     dbgBill->setColumnHidden(11, true);
-    dbgBill->setMinimumSize(820, 300);
+    dbgBill->setMinimumSize(480, 300);
 
     auto* filters = new QGridLayout;
     filters->addWidget(new QLabel(QStringLiteral("Beginning Date"), this), 0, 0);
@@ -115,6 +116,7 @@ void TfrmQTback::showEvent(QShowEvent* event)
         dtEndDate->setDate(start.end);
         search();
     });
+    growToShow(dbgBill);
     dbgBill->setFocus(Qt::OtherFocusReason);
 }
 
