@@ -528,9 +528,10 @@ TEST_F(WindowsRoadTest, RunMovesTheCustomerScreenOntoTheLastMonitor)
 }
 
 
-// The list windows on a desktop of each size: each opens wider than its old
-// fixed 742 pixels yet within the screen, and maximises from the window
-// manager's menu (Alt+Space, x), which a fixed-size window refuses.
+// The list windows on a desktop of each size: each opens within the screen
+// (the lists with a bill number wider than their old fixed 742 pixels), and
+// maximises from the window manager's menu (Alt+Space, x), which a
+// fixed-size window refuses.
 class ListWindowsRoadTest : public WindowsRoadTest {
 protected:
     QSize screenSize() const
@@ -538,9 +539,9 @@ protected:
         const QString size = GetParam().size;
         return QSize(size.section(QLatin1Char('x'), 0, 0).toInt(), size.section(QLatin1Char('x'), 1).toInt());
     }
-    // The active window `caption`, checked on opening and maximised; a
-    // screenshot of it on each.
-    void checkList(const Desktop& desk, const QString& caption, const QString& shot)
+    // The active window `caption`, checked on opening (wider than
+    // `widerThan`) and maximised; a screenshot of it on each.
+    void checkList(const Desktop& desk, const QString& caption, const QString& shot, int widerThan = 742)
     {
         ASSERT_TRUE(desk.waitActive(caption)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
         const QString id = desk.activeWindowId();
@@ -549,7 +550,7 @@ protected:
         EXPECT_TRUE(waitFor(
             [&] {
                 opened = windowGeometry(desk, id);
-                return opened.width() > 742 && QRect(QPoint(0, 0), screen).contains(opened);
+                return opened.width() > widerThan && QRect(QPoint(0, 0), screen).contains(opened);
             },
             10000))
             << qPrintable(caption) << " opened at " << opened.x() << "," << opened.y() << " " << opened.width() << "x"
@@ -597,6 +598,17 @@ TEST_P(ListWindowsRoadTest, ListsOpenToTheirColumnsWithinTheScreenAndMaximise)
     desk.key(QStringLiteral("Escape"));
     ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() == menu_; }, 10000));
     desk.key(QStringLiteral("F6"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+    const QString sales = desk.activeWindowId();
+    // A bill held (F10, Yes) and the held bills listed (F11).
+    desk.type(kCodes.first());
+    desk.key(QStringLiteral("Return F10"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != sales; }, 10000));
+    ASSERT_TRUE(desk.answerUntilWindow(sales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    desk.key(QStringLiteral("F11"));
+    checkList(desk, QStringLiteral("Get halt bill"), shots + QStringLiteral("-held"), 0);
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("Escape"));
     ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
     desk.key(QStringLiteral("ctrl+t"));
     checkList(desk, QStringLiteral("Choose the return bill"), shots + QStringLiteral("-return"));

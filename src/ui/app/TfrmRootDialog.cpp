@@ -22,12 +22,23 @@ void TfrmRootDialog::setSizable()
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 }
 
+namespace {
+
+// What the window manager's frame around `w` takes: as it is known, and at
+// least a border and a title bar (the frame may not be known yet).
+QSize frameTaken(const QWidget* w)
+{
+    return QSize(std::max(w->frameGeometry().width() - w->width(), 16),
+                 std::max(w->frameGeometry().height() - w->height(), 40));
+}
+
+} // namespace
+
 void TfrmRootDialog::growTo(int wanted)
 {
     if (isMaximized() || isFullScreen()) return;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    // The window manager's frame takes a little of the free area.
-    const int room = s ? s->availableGeometry().width() - (frameGeometry().width() - width()) : wanted;
+    const int room = s ? s->availableGeometry().width() - frameTaken(this).width() : wanted;
     const int w = std::min(wanted, room);
     if (w <= width()) return;
     resize(w, height());
@@ -47,7 +58,7 @@ void TfrmRootDialog::showEvent(QShowEvent* event)
         growTo(captionWidth());
         // No taller than the screen's free area either.
         if (const QScreen* s = screen()) {
-            const int room = s->availableGeometry().height() - (frameGeometry().height() - height());
+            const int room = s->availableGeometry().height() - frameTaken(this).height();
             if (height() > room) resize(width(), room);
         }
         centreOnScreen();
