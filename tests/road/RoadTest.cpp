@@ -447,12 +447,24 @@ protected:
         start(desk);
         reachMenu(desk);
         if (HasFatalFailure()) return {};
-        desk.key(QStringLiteral("F2"));
-        EXPECT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
-        EXPECT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        takeOver(desk);
         desk.key(QStringLiteral("F6"));
         EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
         return desk.activeWindowId();
+    }
+    // F2 on the main menu: the cash in the drawer, then the hint that the
+    // shift is taken over, and the menu active again. (Between the two the
+    // menu is active for a while, longer on a loaded machine.)
+    void takeOver(const Desktop& desk)
+    {
+        desk.key(QStringLiteral("F2"));
+        EXPECT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+        EXPECT_TRUE(desk.answerUntil(
+            [&](const QString& id, const QString&) {
+                return id == menu_ && desk.trail().endsWith(QStringLiteral("Input amount in cash drawer > Hint!"));
+            },
+            30000))
+            << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
     }
     // Ctrl+D on the sale screen `sales`: the customer screen's window, once
     // it is active.
@@ -579,9 +591,8 @@ TEST_P(ListWindowsRoadTest, ListsOpenToTheirColumnsWithinTheScreenAndMaximise)
     start(desk);
     reachMenu(desk);
     if (HasFatalFailure()) return;
-    desk.key(QStringLiteral("F2"));
-    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
-    ASSERT_TRUE(desk.answerUntilWindow(menu_)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    takeOver(desk);
+    if (HasFailure()) return;
     sellOneBill(desk, shots);
     if (HasFatalFailure()) return;
 

@@ -9,6 +9,18 @@
 
 namespace zarel {
 
+namespace {
+
+// What the window manager's frame around `w` takes: as it is known, and at
+// least a border and a title bar (the frame may not be known yet).
+QSize frameTaken(const QWidget* w)
+{
+    return QSize(std::max(w->frameGeometry().width() - w->width(), 16),
+                 std::max(w->frameGeometry().height() - w->height(), 40));
+}
+
+} // namespace
+
 TfrmRootDialog::TfrmRootDialog(QWidget* parent)
     : TfrmRoot(parent)
 {
@@ -21,18 +33,6 @@ void TfrmRootDialog::setSizable()
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 }
-
-namespace {
-
-// What the window manager's frame around `w` takes: as it is known, and at
-// least a border and a title bar (the frame may not be known yet).
-QSize frameTaken(const QWidget* w)
-{
-    return QSize(std::max(w->frameGeometry().width() - w->width(), 16),
-                 std::max(w->frameGeometry().height() - w->height(), 40));
-}
-
-} // namespace
 
 void TfrmRootDialog::growTo(int wanted)
 {

@@ -106,7 +106,7 @@ TfrmDoubelScreen::TfrmDoubelScreen(const PosSession& session, Prompter& prompter
     strip->addLayout(files, 0, 0, 2, 1);
 
     auto fontGroup = [&](const char* caption, QLineEdit** text, QFontComboBox** face, QSpinBox** color,
-                         QSpinBox** size, const char* prefix, int place, int column) {
+                         QSpinBox** size, const char* prefix, int stripRow, int stripColumn) {
         auto* group = new QGroupBox(QString::fromUtf8(caption), pnlSettings);
         auto* grid = new QGridLayout(group);
         int row = 0;
@@ -126,7 +126,7 @@ TfrmDoubelScreen::TfrmDoubelScreen(const PosSession& session, Prompter& prompter
         grid->addWidget(*face, row++, 0, 1, 2);
         grid->addWidget(*color, row, 0);
         grid->addWidget(*size, row, 1);
-        strip->addWidget(group, place, column);
+        strip->addWidget(group, stripRow, stripColumn);
     };
     fontGroup("Main Title", &edtTopMain, &cbTopMainFont, &spnTopMainColor, &spnTopMainSize, "TopMain", 0, 1);
     fontGroup("Sub-title", &edtAccMain, &cbAccMainFont, &spnAccMainColor, &spnAccMainSize, "AccMain", 0, 2);

@@ -89,8 +89,10 @@ void ListWindow::searchWhileTyping(const QList<QLineEdit*>& boxes, std::function
 void ListWindow::watch(ListGrid* grid)
 {
     connect(grid->model(), &ListModel::failed, this, [this](const QString& text) { ShowError(dm_, text); });
-    // Wide enough for the grid's columns, within the screen.
-    connect(grid, &ListGrid::columnsFitted, this, [this, grid] { growToShow(grid->view()); });
+    // Wide enough for the grid's columns, within the screen, when its first
+    // rows are in; later rows leave the window as the cashier sized it.
+    connect(grid, &ListGrid::columnsFitted, this, [this, grid] { growToShow(grid->view()); },
+            Qt::SingleShotConnection);
 }
 
 void ListWindow::exportGrid(ListGrid* grid)

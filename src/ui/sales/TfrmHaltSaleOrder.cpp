@@ -67,6 +67,7 @@ void TfrmHaltSaleOrder::showEvent(QShowEvent* event)
         bills_->show(ListHeldBills(dm_));
         showLines();
     });
+    growToShow(dbgMain);
     growToShow(dbgDetail);
     dbgMain->setFocus(Qt::OtherFocusReason);
 }
