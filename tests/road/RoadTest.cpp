@@ -68,10 +68,19 @@ public:
                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")} + moreScreens);
             if (!xvfb_.waitForStarted(5000)) return;
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (waitFor([&] { return QFile::exists(socket) || xvfb_.state() == QProcess::NotRunning; }, 10000)
+            // Ours once its lock names our server: another program's server
+            // may have taken the number meanwhile, socket and all.
+            const auto ours = [&] {
+                QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+                return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == xvfb_.processId()
+                    && QFile::exists(socket);
+            };
+            if (waitFor([&] { return ours() || xvfb_.state() == QProcess::NotRunning; }, 10000)
                 && xvfb_.state() == QProcess::Running)
                 break;
-            xvfb_.waitForFinished(1000); // the number was taken after all: try the next
+            // The number was taken after all: try the next.
+            xvfb_.kill();
+            xvfb_.waitForFinished(3000);
         }
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("DISPLAY"), display_);
