@@ -12,7 +12,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,22 +56,31 @@ bool waitFor(F ready, int ms)
 }
 
 // An X display of its own at a given size with openbox managing it; both
-// stopped when it goes.
+// stopped when it goes. `moreScreens` adds Xvfb arguments (further screens).
 class Desktop {
 public:
-    explicit Desktop(const QString& size)
+    explicit Desktop(const QString& size, const QStringList& moreScreens = {})
     {
         for (int n = 140 + int(QCoreApplication::applicationPid() % 300); n < 1000; ++n) {
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
             display_ = QStringLiteral(":%1").arg(n);
-            xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            xvfb_.start(QStringLiteral("Xvfb"), QStringList{display_, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")} + moreScreens);
             if (!xvfb_.waitForStarted(5000)) return;
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (waitFor([&] { return QFile::exists(socket) || xvfb_.state() == QProcess::NotRunning; }, 10000)
+            // Ours once its lock names our server: another program's server
+            // may have taken the number meanwhile, socket and all.
+            const auto ours = [&] {
+                QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+                return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == xvfb_.processId()
+                    && QFile::exists(socket);
+            };
+            if (waitFor([&] { return ours() || xvfb_.state() == QProcess::NotRunning; }, 10000)
                 && xvfb_.state() == QProcess::Running)
                 break;
-            xvfb_.waitForFinished(1000); // the number was taken after all: try the next
+            // The number was taken after all: try the next.
+            xvfb_.kill();
+            xvfb_.waitForFinished(3000);
         }
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("DISPLAY"), display_);
@@ -388,6 +399,244 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RoadTest,
                                       QString(info.param.size).replace(QLatin1Char('x'), QLatin1Char('_')))
                                  .toStdString();
                          });
+
+
+// ---------------------------------------------------------------------------
+// Windows as the desktop shows them: the customer's second screen over the
+// sale screen, and the list windows' sizes and columns.
+
+// A window's X screen, place and size on the X server, frame excluded.
+struct Placement {
+    int screen = -1;
+    QRect geometry;
+};
+Placement windowPlacement(const Desktop& desk, const QString& id)
+{
+    const std::optional<QString> out =
+        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, desk.env());
+    if (!out) return {};
+    QHash<QString, int> v;
+    for (const QString& line : out->split(QLatin1Char('\n')))
+        v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    return {v.value(QStringLiteral("SCREEN"), -1),
+            QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                  v.value(QStringLiteral("HEIGHT")))};
+}
+QRect windowGeometry(const Desktop& desk, const QString& id)
+{
+    return windowPlacement(desk, id).geometry;
+}
+
+// The managed windows from the bottom of the stack to the top, as the
+// window manager keeps them.
+QStringList stacking(const Desktop& desk)
+{
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")},
+                            desk.env())
+                            .value_or(QString());
+    QStringList ids;
+    for (const QString& hex : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << QString::number(hex.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// True when window `upper` is stacked above window `lower`.
+bool stackedAbove(const Desktop& desk, const QString& upper, const QString& lower)
+{
+    const QStringList ids = stacking(desk);
+    return ids.contains(upper) && ids.contains(lower) && ids.indexOf(upper) > ids.indexOf(lower);
+}
+
+class WindowsRoadTest : public RoadTest {
+protected:
+    // From the start to the sale screen with a shift taken over; the sale
+    // screen's window.
+    QString reachSales(const Desktop& desk)
+    {
+        start(desk);
+        reachMenu(desk);
+        if (HasFatalFailure()) return {};
+        takeOver(desk);
+        desk.key(QStringLiteral("F6"));
+        EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        return desk.activeWindowId();
+    }
+    // F2 on the main menu: the cash in the drawer, then the hint that the
+    // shift is taken over, and the menu active again. (Between the two the
+    // menu is active for a while, longer on a loaded machine.)
+    void takeOver(const Desktop& desk)
+    {
+        desk.key(QStringLiteral("F2"));
+        EXPECT_TRUE(waitFor([&] { return desk.activeWindowId() != menu_; }, 10000));
+        EXPECT_TRUE(desk.answerUntil(
+            [&](const QString& id, const QString&) {
+                return id == menu_ && desk.trail().endsWith(QStringLiteral("Input amount in cash drawer > Hint!"));
+            },
+            30000))
+            << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    }
+    // Ctrl+D on the sale screen `sales`: the customer screen's window, once
+    // it is active.
+    QString openCustomerScreen(const Desktop& desk, const QString& sales)
+    {
+        desk.key(QStringLiteral("ctrl+d"));
+        QString customer;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                customer = desk.activeWindowId();
+                return !customer.isEmpty() && customer != sales;
+            },
+            10000))
+            << "the customer screen never became active";
+        return customer;
+    }
+};
+
+// One monitor: Ctrl+D shows the customer screen over the sale screen,
+// covering the monitor; Esc closes it and gives the keys back to the sale
+// screen.
+TEST_F(WindowsRoadTest, TheCustomerScreenShowsOverTheSaleScreen)
+{
+    desk_ = std::make_unique<Desktop>(QStringLiteral("1024x768"));
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    const QString sales = reachSales(desk);
+    if (HasFailure()) return;
+    const QString customer = openCustomerScreen(desk, sales);
+    if (HasFailure()) return;
+    EXPECT_TRUE(waitFor([&] { return stackedAbove(desk, customer, sales); }, 10000)) << qPrintable(stacking(desk).join(' '));
+    EXPECT_TRUE(waitFor([&] { return windowGeometry(desk, customer) == QRect(0, 0, 1024, 768); }, 10000))
+        << qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(windowGeometry(desk, customer).x())
+                          .arg(windowGeometry(desk, customer).y())
+                          .arg(windowGeometry(desk, customer).width())
+                          .arg(windowGeometry(desk, customer).height()));
+    desk.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+}
+
+// Two monitors (the second an X screen of its own): "Run", pressed by keys,
+// moves the customer screen onto the last monitor and covers it, and the
+// keys go back to the sale screen.
+TEST_F(WindowsRoadTest, RunMovesTheCustomerScreenOntoTheLastMonitor)
+{
+    desk_ = std::make_unique<Desktop>(QStringLiteral("1024x768"),
+                                      QStringList{QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("800x600x24")});
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    const QString sales = reachSales(desk);
+    if (HasFailure()) return;
+    const QString customer = openCustomerScreen(desk, sales);
+    if (HasFailure()) return;
+    EXPECT_TRUE(waitFor([&] { return stackedAbove(desk, customer, sales); }, 10000)) << qPrintable(stacking(desk).join(' '));
+    // From the first button back to the last, "Run", and press it.
+    desk.key(QStringLiteral("shift+Tab space"));
+    const auto onLastMonitor = [&] {
+        const QStringList ids = run(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--screen"), QStringLiteral("1"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), QStringLiteral("zarel-pos")},
+                                    desk.env())
+                                    .value_or(QString())
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            const Placement p = windowPlacement(desk, id);
+            if (p.screen == 1 && p.geometry == QRect(0, 0, 800, 600)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(onLastMonitor, 10000)) << "the customer screen does not cover the second monitor";
+    EXPECT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+}
+
+
+// The list windows on a desktop of each size: each opens within the screen
+// (the lists with a bill number wider than their old fixed 742 pixels), and
+// maximises from the window manager's menu (Alt+Space, x), which a
+// fixed-size window refuses.
+class ListWindowsRoadTest : public WindowsRoadTest {
+protected:
+    QSize screenSize() const
+    {
+        const QString size = GetParam().size;
+        return QSize(size.section(QLatin1Char('x'), 0, 0).toInt(), size.section(QLatin1Char('x'), 1).toInt());
+    }
+    // The active window `caption`, checked on opening (wider than
+    // `widerThan`) and maximised; a screenshot of it on each.
+    void checkList(const Desktop& desk, const QString& caption, const QString& shot, int widerThan = 742)
+    {
+        ASSERT_TRUE(desk.waitActive(caption)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+        const QString id = desk.activeWindowId();
+        const QSize screen = screenSize();
+        QRect opened;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                opened = windowGeometry(desk, id);
+                return opened.width() > widerThan && QRect(QPoint(0, 0), screen).contains(opened);
+            },
+            10000))
+            << qPrintable(caption) << " opened at " << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+            << opened.height();
+        desk.screenshot(shot + QStringLiteral("-opened.png"));
+        desk.key(QStringLiteral("alt+space"));
+        desk.key(QStringLiteral("x"));
+        QRect maximised;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                maximised = windowGeometry(desk, id);
+                return maximised.width() >= screen.width() - 10 && maximised.height() >= screen.height() - 60;
+            },
+            10000))
+            << qPrintable(caption) << " maximised to " << maximised.width() << "x" << maximised.height();
+        desk.screenshot(shot + QStringLiteral("-maximised.png"));
+    }
+};
+
+TEST_P(ListWindowsRoadTest, ListsOpenToTheirColumnsWithinTheScreenAndMaximise)
+{
+    desk_ = std::make_unique<Desktop>(GetParam().size);
+    const Desktop& desk = *desk_;
+    ASSERT_TRUE(desk.ready()) << "Xvfb and openbox (scripts/install-deps) are needed";
+    const QString shots = QDir(pd_.path()).filePath(GetParam().size);
+    start(desk);
+    reachMenu(desk);
+    if (HasFatalFailure()) return;
+    takeOver(desk);
+    if (HasFailure()) return;
+    sellOneBill(desk, shots);
+    if (HasFatalFailure()) return;
+
+    desk.key(QStringLiteral("F10"));
+    checkList(desk, QStringLiteral("Look Goods"), shots + QStringLiteral("-goods")); // the caption, trimmed
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() == menu_; }, 10000));
+
+    // The bill just sold, in the bill list and in the return chooser.
+    desk.key(QStringLiteral("F3"));
+    checkList(desk, QStringLiteral("Pos Bill list"), shots + QStringLiteral("-bills"));
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() == menu_; }, 10000));
+    desk.key(QStringLiteral("F6"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+    const QString sales = desk.activeWindowId();
+    // A bill held (F10, Yes) and the held bills listed (F11).
+    desk.type(kCodes.first());
+    desk.key(QStringLiteral("Return F10"));
+    ASSERT_TRUE(waitFor([&] { return desk.activeWindowId() != sales; }, 10000));
+    ASSERT_TRUE(desk.answerUntilWindow(sales)) << qPrintable(desk.activeWindow() + QStringLiteral(" after ") + desk.trail());
+    desk.key(QStringLiteral("F11"));
+    checkList(desk, QStringLiteral("Get halt bill"), shots + QStringLiteral("-held"), 0);
+    if (HasFatalFailure()) return;
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desk.waitActive(kSales)) << qPrintable(desk.activeWindow());
+    desk.key(QStringLiteral("ctrl+t"));
+    checkList(desk, QStringLiteral("Choose the return bill"), shots + QStringLiteral("-return"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ListWindowsRoadTest,
+                         ::testing::Values(Road{QStringLiteral("1024x768"), true}, Road{QStringLiteral("1366x768"), true}),
+                         [](const auto& info) { return QString(info.param.size).replace(QLatin1Char('x'), QLatin1Char('_')).toStdString(); });
 
 } // namespace
 } // namespace zarel::test

@@ -274,6 +274,19 @@ TEST_P(ListTill, BillListOpensOnYesterdayAndTodayWithTheDatabasesSums)
     EXPECT_EQ(s(w.dbgDetail->footerText(columnOf(w.dbgDetail, "Quantity"))), "3");
     EXPECT_EQ(s(w.dbgDetail->footerText(columnOf(w.dbgDetail, "Amount"))), "25.5");
     EXPECT_TRUE(w.dbgDetail->view()->isColumnHidden(columnOf(w.dbgDetail, "OrigPrice")));
+
+    // A search selects no bill: the lines of B-0001 go with it, until the
+    // selection moves to a bill of the new list.
+    w.edtOrderNo->setText(QStringLiteral("C-"));
+    click(w, "btnSearch");
+    ASSERT_TRUE(settled(w.dbgMain));
+    ASSERT_TRUE(settled(w.dbgDetail));
+    EXPECT_EQ(values(w.dbgMain, "OrderNo"), QStringList({"C-0001"}));
+    EXPECT_EQ(w.dbgDetail->model()->rowCount(), 0) << mode();
+    EXPECT_FALSE(w.dbgDetail->view()->isColumnHidden(columnOf(w.dbgDetail, "GoodsCode")));
+    w.dbgMain->view()->selectRow(0);
+    ASSERT_TRUE(settled(w.dbgDetail));
+    EXPECT_EQ(s(w.dbgDetail->footerText(columnOf(w.dbgDetail, "Amount"))), "12.25") << mode();
     expectBoxes(dir.prompter, {}, "opening" + mode());
 }
 

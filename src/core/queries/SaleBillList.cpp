@@ -1,6 +1,8 @@
 #include "queries/SaleBillList.h"
 
+#include "data/Connection.h"
 #include "data/Dialect.h"
+#include "queries/ListModel.h"
 #include "sales/BillRules.h"
 
 namespace zarel {
@@ -68,6 +70,36 @@ ListQuery SaleBillLinesQuery(const QString& orderNo)
                  Column("Amount", "Amount", ColumnKind::Number, true),
                  Column("Memo", "Memo")};
     return q;
+}
+
+SaleBillList::SaleBillList(ListModel& bills, ListModel& lines, QObject* parent)
+    : QObject(parent), bills_(bills), lines_(lines)
+{
+    selectNone();
+}
+
+void SaleBillList::search(Connection& connection, const QString& shopNo, const SaleBillFilter& filter)
+{
+    bills_.setQuery(connection, SaleBillListQuery(connection.dialect(), shopNo, filter));
+    selectNone();
+}
+
+void SaleBillList::select(Connection& connection, int row)
+{
+    const QString orderNo = row < 0 ? QString() : bills_.value(row, QStringLiteral("OrderNo")).toString();
+    if (orderNo.isEmpty()) {
+        selectNone();
+        return;
+    }
+    selected_ = orderNo;
+    lines_.setQuery(connection, SaleBillLinesQuery(orderNo));
+}
+
+void SaleBillList::selectNone()
+{
+    selected_.clear();
+    lines_.clear();
+    lines_.setColumns(SaleBillLinesQuery(QString()).columns);
 }
 
 } // namespace zarel

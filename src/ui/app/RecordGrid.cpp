@@ -1,5 +1,7 @@
 #include "app/RecordGrid.h"
 
+#include "app/GridColumns.h"
+
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -35,6 +37,7 @@ void RecordGrid::show(const QList<QSqlRecord>& rows)
         }
         model_->appendRow(items);
     }
+    FitColumns(view_);
     if (!rows_.isEmpty()) view_->setCurrentIndex(model_->index(0, 0));
 }
 

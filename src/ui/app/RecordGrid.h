@@ -16,7 +16,8 @@ struct GridColumn {
     const char* caption;
 };
 
-// A read-only grid over query rows: one row selected at a time, whole rows.
+// A read-only grid over query rows: one row selected at a time, whole rows;
+// the columns as wide as their titles and the values shown.
 // Owns its model; `rows()` keeps the records it shows.
 class RecordGrid {
 public:

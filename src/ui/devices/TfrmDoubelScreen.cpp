@@ -27,6 +27,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <QWindow>
 
 namespace zarel {
 
@@ -79,12 +80,13 @@ QLabel* pictureLabel(QWidget* parent, const char* name)
 } // namespace
 
 TfrmDoubelScreen::TfrmDoubelScreen(const PosSession& session, Prompter& prompter, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    : TfrmRootFullSreen(parent)
     , session_(session)
     , prompter_(prompter)
     , settingsPath_(session.SettingsPath)
 {
     setObjectName(kWindowName);
+    setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // The FFmpeg backend (chosen before the first video object) ships with the multimedia library itself; the
     // GStreamer one needs plugin packages a till may lack.
@@ -93,16 +95,18 @@ TfrmDoubelScreen::TfrmDoubelScreen(const PosSession& session, Prompter& prompter
     // Settings strip.
     pnlSettings = new QWidget(this);
     pnlSettings->setObjectName(QStringLiteral("pnlSettings"));
-    auto* strip = new QHBoxLayout(pnlSettings);
+    // Two rows of groups between the file buttons and the actions, so that
+    // the strip fits a monitor 1024 pixels wide.
+    auto* strip = new QGridLayout(pnlSettings);
     auto* files = new QVBoxLayout;
     btnSelectVideo = new QPushButton(QStringLiteral("Select Video Playing"), pnlSettings);
     btnUpperPicture = new QPushButton(QStringLiteral("Upper BG Picture"), pnlSettings);
     btnLowerPicture = new QPushButton(QStringLiteral("Lower BG Picture"), pnlSettings);
     for (QPushButton* b : {btnSelectVideo, btnUpperPicture, btnLowerPicture}) files->addWidget(b);
-    strip->addLayout(files);
+    strip->addLayout(files, 0, 0, 2, 1);
 
     auto fontGroup = [&](const char* caption, QLineEdit** text, QFontComboBox** face, QSpinBox** color,
-                         QSpinBox** size, const char* prefix) {
+                         QSpinBox** size, const char* prefix, int stripRow, int stripColumn) {
         auto* group = new QGroupBox(QString::fromUtf8(caption), pnlSettings);
         auto* grid = new QGridLayout(group);
         int row = 0;
@@ -114,16 +118,19 @@ TfrmDoubelScreen::TfrmDoubelScreen(const PosSession& session, Prompter& prompter
         }
         *face = new QFontComboBox(group);
         (*face)->setObjectName(QStringLiteral("cb") + QLatin1String(prefix) + QStringLiteral("Font"));
+        // As wide as a face name, not as the longest one.
+        (*face)->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        (*face)->setMinimumContentsLength(10);
         *color = colorBox(group, (QByteArray("spn") + prefix + "Color").constData());
         *size = sizeBox(group, (QByteArray("spn") + prefix + "Size").constData());
         grid->addWidget(*face, row++, 0, 1, 2);
         grid->addWidget(*color, row, 0);
         grid->addWidget(*size, row, 1);
-        strip->addWidget(group);
+        strip->addWidget(group, stripRow, stripColumn);
     };
-    fontGroup("Main Title", &edtTopMain, &cbTopMainFont, &spnTopMainColor, &spnTopMainSize, "TopMain");
-    fontGroup("Sub-title", &edtAccMain, &cbAccMainFont, &spnAccMainColor, &spnAccMainSize, "AccMain");
-    fontGroup("Payment Character's Colour", nullptr, &cbMainFont, &spnMainColor, &spnMainSize, "Main");
+    fontGroup("Main Title", &edtTopMain, &cbTopMainFont, &spnTopMainColor, &spnTopMainSize, "TopMain", 0, 1);
+    fontGroup("Sub-title", &edtAccMain, &cbAccMainFont, &spnAccMainColor, &spnAccMainSize, "AccMain", 0, 2);
+    fontGroup("Payment Character's Colour", nullptr, &cbMainFont, &spnMainColor, &spnMainSize, "Main", 1, 1);
 
     auto* parameters = new QGroupBox(QStringLiteral("Parameter Setting"), pnlSettings);
     auto* pgrid = new QGridLayout(parameters);
@@ -140,13 +147,14 @@ TfrmDoubelScreen::TfrmDoubelScreen(const PosSession& session, Prompter& prompter
     pgrid->addWidget(chkShowTopPic, 0, 1);
     pgrid->addWidget(chkShowMainPic, 1, 1);
     pgrid->addWidget(chkTopScroll, 2, 1);
-    strip->addWidget(parameters);
+    strip->addWidget(parameters, 1, 2);
     auto* actions = new QVBoxLayout;
     btnSave = new QPushButton(QStringLiteral("Save"), pnlSettings);
     btnRun = new QPushButton(QStringLiteral("Run"), pnlSettings);
     actions->addWidget(btnSave);
     actions->addWidget(btnRun);
-    strip->addLayout(actions);
+    strip->addLayout(actions, 0, 3, 2, 1);
+    strip->setColumnStretch(4, 1);
 
     // Upper panel: picture below, titles placed by hand (the sub-title scrolls).
     pnlTop = new QWidget(this);
@@ -244,7 +252,7 @@ TfrmDoubelScreen::TfrmDoubelScreen(const PosSession& session, Prompter& prompter
 
 void TfrmDoubelScreen::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    TfrmRootFullSreen::showEvent(event);
     if (event->spontaneous() || loaded_) return;
     loaded_ = true;
     load();
@@ -415,8 +423,18 @@ void TfrmDoubelScreen::run()
     }
     QScreen* last = screens.last();
     pnlSettings->hide();
+    layout()->activate(); // the window's least size without the strip, before the move
+    // Hidden while it moves: a monitor of another X screen takes a window
+    // made anew there, and a window manager moves no maximised window. Full
+    // screen then covers the monitor the window is on.
+    hide();
+    setWindowState(Qt::WindowNoState);
+    if (QWindow* w = windowHandle()) w->setScreen(last);
     setGeometry(last->geometry());
     showFullScreen();
+    // The customer's monitor is not the cashier's: the keys go back to the
+    // window below.
+    if (QWindow* w = windowHandle(); w && w->transientParent()) w->transientParent()->requestActivate();
     pnlTop->resize(last->geometry().width(), pnlTop->height());
     lblTopMain->move(std::max(0, (last->geometry().width() - lblTopMain->width()) / 2), lblTopMain->y());
     videoView->resize(last->geometry().size());
@@ -446,7 +464,7 @@ void TfrmDoubelScreen::chooseLowerPicture(const QString& file)
     WriteSetting(settingsPath_, kSection, QStringLiteral("MainPictruepath"), file);
 }
 
-TfrmDoubelScreen* ShowDualScreen(const PosSession& session, Prompter& prompter)
+TfrmDoubelScreen* ShowDualScreen(const PosSession& session, Prompter& prompter, QWidget* over)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() != kWindowName) continue;
@@ -454,8 +472,17 @@ TfrmDoubelScreen* ShowDualScreen(const PosSession& session, Prompter& prompter)
         delete w;
         break;
     }
+    // No parent: the window stays when the sale screen goes. Transient for the
+    // sale screen instead, so that the window manager keeps it above that
+    // window and a modal sale screen does not block its keys.
     auto* screen = new TfrmDoubelScreen(session, prompter);
+    if (over && over->window()->windowHandle()) {
+        screen->winId();
+        screen->windowHandle()->setTransientParent(over->window()->windowHandle());
+    }
     screen->show();
+    screen->raise();
+    screen->activateWindow();
     return screen;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/TfrmRootFullSreen.h"
 #include "devices/DualScreenSettings.h"
 
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,7 +22,8 @@ namespace zarel {
 class Prompter;
 struct PosSession;
 
-// The customer's second screen: a full-screen window without title bar with
+// The customer's second screen: a full-screen window without title bar (at
+// first on the primary monitor, covering it) with
 // its settings strip on top, the upper panel (main title and scrolling
 // sub-title on an optional picture) and the lower panel (the running bill's
 // quantity, amount, amount received and change on an optional picture, or a
@@ -31,8 +32,8 @@ struct PosSession;
 // session's totals: A (300 ms) scrolls the sub-title and, when a bill is
 // under way, starts B (200 ms), which shows the values or, once they are all
 // 0 again, clears them (and with "Display Both" brings the video back).
-// Deletes itself when closed.
-class TfrmDoubelScreen : public QWidget {
+// Esc closes it. Deletes itself when closed.
+class TfrmDoubelScreen : public TfrmRootFullSreen {
     Q_OBJECT
 public:
     TfrmDoubelScreen(const PosSession& session, Prompter& prompter, QWidget* parent = nullptr);
@@ -77,7 +78,8 @@ public:
     QTimer timerA;
     QTimer timerB;
 
-    // "Run": onto the last monitor, or the hint that there is only one.
+    // "Run": onto the last monitor, covering it, and the keyboard back to the
+    // window it was opened over; or the hint that there is only one monitor.
     void run();
     // "Save": every key but the file paths.
     void save();
@@ -110,7 +112,9 @@ private:
 };
 
 // Ctrl+D on the sale screen: the open customer screen, if any, is closed and
-// a new one is shown (not modal). Returns the new window.
-TfrmDoubelScreen* ShowDualScreen(const PosSession& session, Prompter& prompter);
+// a new one is shown (not modal) over `over` (the sale screen, which may be
+// modal): it takes the keyboard and stays above that window, and outlives
+// it. Returns the new window.
+TfrmDoubelScreen* ShowDualScreen(const PosSession& session, Prompter& prompter, QWidget* over = nullptr);
 
 } // namespace zarel

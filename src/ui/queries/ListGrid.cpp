@@ -1,5 +1,6 @@
 #include "queries/ListGrid.h"
 
+#include "app/GridColumns.h"
 #include "devices/GeneralNumber.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ ListGrid::ListGrid(QWidget* parent)
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setSectionsClickable(true);
-    view_->setMinimumSize(720, 260);
+    view_->setMinimumSize(480, 260); // the window opens as wide as the columns need
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,8 +80,16 @@ ListGrid::ListGrid(QWidget* parent)
     connect(model_, &ListModel::totalsChanged, footer_, repaintFooter);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         showColumns();
+        FitColumns(view_);
+        fitPending_ = model_->hasQuery();
         footer_->update();
         emit currentRowChanged(-1);
+    });
+    connect(model_, &ListModel::settled, this, [this] {
+        if (!fitPending_) return;
+        fitPending_ = false;
+        FitColumns(view_);
+        emit columnsFitted();
     });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, footer_, repaintFooter);
     connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, footer_, repaintFooter);

@@ -16,7 +16,8 @@ class ListFooter;
 // with the columns as they are resized and scrolled), and, when sortable,
 // sort marks set by clicking column titles: a click marks that column alone
 // (a second click turns its direction), Ctrl+click adds the column to the
-// marks (or turns its direction).
+// marks (or turns its direction). Its columns are as wide as their titles,
+// and once the first rows of a query are in, as their values.
 class ListGrid : public QWidget {
     Q_OBJECT
 public:
@@ -40,12 +41,15 @@ public:
 signals:
     // The current row moved (or the rows were replaced).
     void currentRowChanged(int row);
+    // The columns were sized to the first rows of a query.
+    void columnsFitted();
 
 private:
     ListModel* model_;
     QTableView* view_;
     ListFooter* footer_;
     bool sortable_ = false;
+    bool fitPending_ = false; // rows of a new query not yet measured
 };
 
 } // namespace zarel

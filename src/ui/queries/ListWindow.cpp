@@ -24,6 +24,7 @@ namespace zarel {
 ListWindow::ListWindow(TDMFM& dm, Right right, QWidget* parent)
     : TfrmRootDialog(parent), dm_(dm), lblMode_(new QLabel(this)), right_(right)
 {
+    setSizable();
     lblMode_->setObjectName(QStringLiteral("lblMode"));
     chooseExportFile = [](QWidget* parent) {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), QString(),
@@ -87,6 +88,10 @@ void ListWindow::searchWhileTyping(const QList<QLineEdit*>& boxes, std::function
 void ListWindow::watch(ListGrid* grid)
 {
     connect(grid->model(), &ListModel::failed, this, [this](const QString& text) { ShowError(dm_, text); });
+    // Wide enough for the grid's columns, within the screen, when its first
+    // rows are in; later rows leave the window as the cashier sized it.
+    connect(grid, &ListGrid::columnsFitted, this, [this, grid] { growToShow(grid->view()); },
+            Qt::SingleShotConnection);
 }
 
 void ListWindow::exportGrid(ListGrid* grid)

@@ -46,7 +46,8 @@ protected:
     void layOut(QGridLayout* filters, const QList<QPushButton*>& buttons, const QList<std::pair<QWidget*, int>>& grids);
     // Runs `search` once typing in any of `boxes` has paused for a moment.
     void searchWhileTyping(const QList<QLineEdit*>& boxes, std::function<void()> search);
-    // Shows the model's read failures of `grid` as errors.
+    // Shows the model's read failures of `grid` as errors, and widens the
+    // window to its columns once its first rows are in.
     void watch(ListGrid* grid);
     // Asks for a file name and writes every row of `grid` with its visible
     // columns: ".xls" is appended to the chosen name; an empty grid gives

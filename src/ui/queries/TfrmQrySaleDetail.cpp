@@ -27,6 +27,7 @@ TfrmQrySaleDetail::TfrmQrySaleDetail(TDMFM& dm, const Clock& clock, QWidget* par
     , dbgMain(new ListGrid(this))
     , dbgDetail(new ListGrid(this))
     , clock_(clock)
+    , list_(*dbgMain->model(), *dbgDetail->model())
 {
     setObjectName(QStringLiteral("frmQrySaleDetail"));
     setWindowTitle(QStringLiteral("Pos Bill list"));
@@ -81,25 +82,19 @@ void TfrmQrySaleDetail::Search()
         ShowHint(dm_, QStringLiteral("Please choose the beginning date and ending date!"));
         return;
     }
-    Connection& c = dm_.current();
-    dbgMain->model()->setQuery(
-        c, SaleBillListQuery(c.dialect(), dm_.session.ShopNo,
-                             {begin, end, edtOrderNo->text(), edtCashier->text(), edtGuide->text()}));
+    list_.search(dm_.current(), dm_.session.ShopNo,
+                 {begin, end, edtOrderNo->text(), edtCashier->text(), edtGuide->text()});
 }
 
 void TfrmQrySaleDetail::showLines(int row)
 {
-    if (row < 0) return;
-    const QString orderNo = dbgMain->model()->value(row, QStringLiteral("OrderNo")).toString();
-    if (orderNo.isEmpty()) return;
-    dbgDetail->model()->setQuery(dm_.current(), SaleBillLinesQuery(orderNo));
+    list_.select(dm_.current(), row);
 }
 
 bool TfrmQrySaleDetail::reportData(ReportData& data) const
 {
     SetReportVariables(dm_.session, data);
-    const int row = dbgMain->currentRow();
-    const QString orderNo = row < 0 ? QString() : dbgMain->model()->value(row, QStringLiteral("OrderNo")).toString();
+    const QString orderNo = list_.selectedOrderNo();
     if (orderNo.isEmpty()) return false;
     data.rows = ListRecords(dm_.current(), SaleBillLinesQuery(orderNo));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "queries/ListWindow.h"
+#include "queries/SaleBillList.h"
 
 class QDateEdit;
 class QKeyEvent;
@@ -46,6 +47,7 @@ private:
     void design();
 
     const Clock& clock_;
+    SaleBillList list_;
 };
 
 } // namespace zarel

@@ -368,7 +368,7 @@ void SaleKeyDispatcher::deleteBill()
 
 void SaleKeyDispatcher::dualScreen()
 {
-    ShowDualScreen(s_.dm.session, s_.dm.prompter);
+    ShowDualScreen(s_.dm.session, s_.dm.prompter, &s_);
 }
 
 void SaleKeyDispatcher::functionKeys()

@@ -19,6 +19,7 @@ TfrmHaltSaleOrder::TfrmHaltSaleOrder(TDMFM& dm, QWidget* parent)
     , dm_(dm)
 {
     setObjectName(QStringLiteral("frmHaltSaleOrder"));
+    setSizable();
     setWindowTitle(QStringLiteral("Get halt bill"));
     dbgMain->setObjectName(QStringLiteral("dbgMain"));
     dbgDetail->setObjectName(QStringLiteral("dbgDetail"));
@@ -43,8 +44,8 @@ TfrmHaltSaleOrder::TfrmHaltSaleOrder(TDMFM& dm, QWidget* parent)
                                                          {"Memo", "Memo"},
                                                      });
     dbgDetail->setFocusPolicy(Qt::NoFocus);
-    dbgMain->setMinimumSize(720, 180);
-    dbgDetail->setMinimumSize(720, 200);
+    dbgMain->setMinimumSize(480, 180);
+    dbgDetail->setMinimumSize(480, 200);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dbgMain, 1);
     layout->addWidget(dbgDetail, 1);
@@ -66,6 +67,8 @@ void TfrmHaltSaleOrder::showEvent(QShowEvent* event)
         bills_->show(ListHeldBills(dm_));
         showLines();
     });
+    growToShow(dbgMain);
+    growToShow(dbgDetail);
     dbgMain->setFocus(Qt::OtherFocusReason);
 }
 

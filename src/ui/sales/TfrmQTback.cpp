@@ -54,6 +54,7 @@ TfrmQTback::TfrmQTback(SaleEntry& entry, QWidget* parent)
     , clock_(entry.clock)
 {
     setObjectName(QStringLiteral("frmQTback"));
+    setSizable();
     setWindowTitle(QStringLiteral("Choose the return bill"));
     // The dialog's own key handler does nothing: Esc does not close it.
     setCommonKeysEnabled(false);
@@ -75,7 +76,7 @@ TfrmQTback::TfrmQTback(SaleEntry& entry, QWidget* parent)
                                                       {"BackAmount", "Change"},
                                                   });
     dbgBill->setColumnHidden(11, true);
-    dbgBill->setMinimumSize(820, 300);
+    dbgBill->setMinimumSize(480, 300);
 
     auto* filters = new QGridLayout;
     filters->addWidget(new QLabel(QStringLiteral("Beginning Date"), this), 0, 0);
@@ -117,6 +118,7 @@ void TfrmQTback::showEvent(QShowEvent* event)
         dtEndDate->setDate(start.end);
         search();
     });
+    growToShow(dbgBill);
     dbgBill->setFocus(Qt::OtherFocusReason);
 }
 
