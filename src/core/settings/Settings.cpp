@@ -14,7 +14,6 @@
 #include <sodium.h>
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -25,10 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <linux/magic.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace zarel {
@@ -187,111 +183,15 @@ struct ParsedFile {
     bool trusted; // the stamp alone tells a later change
     QByteArray bytes;
     std::shared_ptr<CSimpleIniA> ini; // null when the bytes do not parse
-    bool watched = false;             // the kernel tells of every change (ChangeWatch)
-    bool stale = false;               // a change was told since it was read
     QHash<QString, QHash<QString, QString>> values; // by section, then key, as asked
 };
 
-// The kernel's notice of changes to the settings files read (inotify): of
-// the file itself (written, its times or links changed) and of its name in
-// its folder (a file put in place, removed, renamed). A file whose changes
-// cannot all be told this way (no watch could be set, a symbolic link, a
-// network or user-space file system, whose changes made elsewhere the
-// kernel never hears of) is not watched: its stamp is read at every call.
-class ChangeWatch {
-public:
-    ChangeWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-    ~ChangeWatch()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ChangeWatch(const ChangeWatch&) = delete;
-    ChangeWatch& operator=(const ChangeWatch&) = delete;
-
-    // Watches the file at `path` (its folder and the file under the name
-    // now); false when its changes cannot all be told.
-    bool watch(const QString& path, const QByteArray& name)
-    {
-        if (fd_ < 0) return false;
-        struct stat link {};
-        if (::lstat(name.constData(), &link) != 0 || S_ISLNK(link.st_mode)) return false;
-        const QFileInfo info(path);
-        const QByteArray folder = QFile::encodeName(info.absolutePath());
-        struct statfs fs {};
-        if (::statfs(folder.constData(), &fs) != 0 || remote(fs.f_type)) return false;
-        const int dir = ::inotify_add_watch(fd_, folder.constData(),
-                                            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
-                                                | IN_MOVE_SELF | IN_ONLYDIR);
-        if (dir < 0) return false;
-        const int file = ::inotify_add_watch(fd_, name.constData(),
-                                             IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF
-                                                 | IN_DONT_FOLLOW);
-        if (file < 0) return false;
-        folders_[dir].insert(QFile::encodeName(info.fileName()), path);
-        files_[file].insert(path);
-        return true;
-    }
-
-    // The paths changed since the last call; `all` when the kernel's queue
-    // overflowed (any file may have changed).
-    QSet<QString> changed(bool& all)
-    {
-        QSet<QString> out;
-        all = false;
-        if (fd_ < 0) return out;
-        alignas(inotify_event) char buf[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-                at += ssize_t(sizeof(inotify_event) + e->len);
-                if (e->mask & IN_Q_OVERFLOW) all = true;
-                if (const auto f = files_.constFind(e->wd); f != files_.cend()) {
-                    for (const QString& path : *f) out.insert(path);
-                    if (e->mask & IN_IGNORED) files_.remove(e->wd);
-                }
-                if (const auto d = folders_.find(e->wd); d != folders_.end()) {
-                    if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-                        // The folder itself went: every file in it.
-                        for (const QString& path : std::as_const(*d)) out.insert(path);
-                        if (e->mask & IN_IGNORED) folders_.erase(d);
-                    } else if (e->len > 0) {
-                        const auto named = d->constFind(QByteArray(e->name));
-                        if (named != d->cend()) out.insert(*named);
-                    }
-                }
-            }
-        }
-        return out;
-    }
-
-private:
-    static bool remote(decltype(statfs::f_type) type)
-    {
-        switch (static_cast<unsigned long>(type)) {
-        case NFS_SUPER_MAGIC:
-        case SMB_SUPER_MAGIC:
-        case static_cast<unsigned long>(CIFS_SUPER_MAGIC):
-        case 0xFE534D42ul: // SMB2
-        case FUSE_SUPER_MAGIC:
-        case V9FS_MAGIC:
-        case CEPH_SUPER_MAGIC:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    int fd_;
-    QHash<int, QHash<QByteArray, QString>> folders_; // folder watch: file name -> path
-    QHash<int, QSet<QString>> files_;                // file watch: paths
-};
-
 // The settings files read so far, by path: a file is read and parsed again
-// only when it changed (told by the kernel for a watched file, else by its
-// stamp), the program wrote it, or it had changed too shortly before it was
-// read for its stamp to be trusted.
+// only when its stamp changed, the program wrote it, or it had changed too
+// shortly before it was read for its stamp to be trusted. (The stamp is read
+// at every call: a kernel watch of the file would spare that system call, but
+// closing an inotify descriptor waits for the kernel's grace period, up to
+// 20 ms here, at every end of the program.)
 class ParsedFiles {
 public:
     // The value of [section] key in the file at `path` as it stands; empty
@@ -317,27 +217,15 @@ public:
 private:
     ParsedFile* current(const QString& path)
     {
-        bool all = false;
-        for (const QString& changed : watch_.changed(all))
-            if (auto f = files_.find(changed); f != files_.end()) f->stale = true;
-        if (all)
-            for (ParsedFile& f : files_) f.stale = true;
-
         auto known = files_.find(path);
-        if (known != files_.end() && known->watched && !known->stale) return &*known;
-
         const QByteArray name = QFile::encodeName(path);
         struct stat st {};
         if (::stat(name.constData(), &st) != 0) {
             files_.remove(path);
             return nullptr;
         }
-        if (known != files_.end() && !known->watched && known->trusted && known->stamp == FileStamp(st))
-            return &*known;
+        if (known != files_.end() && known->trusted && known->stamp == FileStamp(st)) return &*known;
 
-        // Watched before it is read (again, for a file put in place under
-        // the name): a change after the read is told.
-        const bool watched = watch_.watch(path, name);
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
@@ -371,14 +259,13 @@ private:
             ini->SetUnicode(true);
             if (ini->LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) ini.reset();
         }
-        ParsedFile f{stamp, trusted, std::move(bytes), ini, watched, false, {}};
+        ParsedFile f{stamp, trusted, std::move(bytes), ini, {}};
         if (known != files_.end() && known->ini == ini) f.values = std::move(known->values);
         return &*files_.insert(path, std::move(f));
     }
 
     std::mutex mutex_;
     QHash<QString, ParsedFile> files_;
-    ChangeWatch watch_;
 };
 
 ParsedFiles& parsedFiles()

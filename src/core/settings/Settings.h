@@ -16,14 +16,11 @@ public:
 // characters; empty when the file, section or key is missing. Section and key
 // names match without regard to case. The file's parse (and each value read
 // from it) is kept between calls and the file read again when it has changed
-// on disk or was written through WriteSetting, so a value changed by any
-// writer is read at the next call. Changes are told by the kernel (the file
-// and its name in its folder are watched), so a call on an unchanged file
-// reads nothing from the disk; a file that cannot be watched so (a symbolic
-// link, a network file system) has its stamp read at every call instead
-// (another file under the name, its size or its modification or change time
-// to the nanosecond; a file changed less than two seconds before it was read
-// is read again at every call until then). Thread-safe.
+// on disk (another file under the name, its size or its modification or
+// change time to the nanosecond; a file changed less than two seconds before
+// it was read is read again at every call until then) or was written through
+// WriteSetting, so a value changed by any writer is read at the next call.
+// Thread-safe.
 QString ReadSetting(const QString& path, const QString& section, const QString& key);
 
 // Creates the file, section or key as needed and replaces the value (an empty
