@@ -8,13 +8,14 @@
 
 namespace zarel {
 
-// A shared library of the system opened at its first use rather than by the
-// dynamic loader at the program's start: the programs start without the
-// libraries (and the many they pull in) that only printing or a link to the
-// head office needs. Opened once for the life of the process; thread-safe.
+// A shared library (of the system, or a module of the program) opened at its
+// first use rather than by the dynamic loader at the program's start: the
+// programs start without the libraries (and the many they pull in) that only
+// printing, a link to the head office or a hosted name needs. Opened once for
+// the life of the process; thread-safe.
 class SystemLibrary {
 public:
-    // `soname` as the dynamic loader finds it ("libcups.so.2").
+    // `soname` as the dynamic loader finds it ("libcups.so.2"), or a path.
     explicit SystemLibrary(const char* soname) : soname_(soname) {}
     SystemLibrary(const SystemLibrary&) = delete;
     SystemLibrary& operator=(const SystemLibrary&) = delete;
