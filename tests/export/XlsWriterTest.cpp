@@ -116,6 +116,41 @@ TEST_F(XlsWriterTest, ManyAndLongStringsCrossRecordBoundaries)
     EXPECT_EQ(cell(row(sheet, 3003), 0), "text:货品 7 goods");
 }
 
+TEST_F(XlsWriterTest, ATextSeenAgainIsOneSharedStringAlsoAfterTheTableGrew)
+{
+    // More distinct texts than the shared strings' first table holds, then
+    // each of them again in another order: every cell reads back its own
+    // text, and the second time a text costs its cell record alone.
+    const int distinct = 34000;
+    const auto text = [](int i) { return QStringLiteral("货品 %1 goods").arg(i); };
+    XlsWriter once({QStringLiteral("Name")});
+    XlsWriter twice({QStringLiteral("Name")});
+    for (int i = 0; i < distinct; ++i) {
+        once.addRow({text(i)});
+        twice.addRow({text(i)});
+    }
+    for (int i = 0; i < distinct; ++i) twice.addRow({text(int(qint64(i) * 7919 % distinct))});
+    once.save(file("once.xls"));
+    twice.save(file("twice.xls"));
+    constexpr qint64 kLabelSstBytes = 14;
+    EXPECT_LT(QFileInfo(file("twice.xls")).size() - QFileInfo(file("once.xls")).size(),
+              distinct * kLabelSstBytes + 8192);
+
+    const QJsonObject book = test::ReadXls(file("twice.xls"));
+    ASSERT_FALSE(book.contains("error")) << s(book.value("error").toString());
+    const QJsonArray sheets = book.value("sheets").toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    int r = 0;
+    for (const QJsonValue& v : sheets) {
+        const QJsonObject sheet = v.toObject();
+        for (int i = 1; i < sheet.value("nrows").toInt(); ++i, ++r) {
+            const int want = r < distinct ? r : int(qint64(r - distinct) * 7919 % distinct);
+            ASSERT_EQ(cell(row(sheet, i), 0), s(QStringLiteral("text:") + text(want))) << "data row " << r;
+        }
+    }
+    EXPECT_EQ(r, 2 * distinct);
+}
+
 TEST_F(XlsWriterTest, RowsBeyondOneSheetGoOnInFurtherSheets)
 {
     // 200,000 rows: four sheets of at most 65,535 data rows under a title

@@ -45,6 +45,9 @@ TEST(RoundAmountTest, HalvesGoAwayFromZeroOnTheDecimalValue)
         {99.995, 2, 100, "carry into a new digit"},
         {7, 2, 7, "whole number"},
         {0, 3, 0, "zero"},
+        {1.5e-120, 2, 0, "a three-digit exponent below"},
+        {1.5e20, 2, 1.5e20, "beyond fifteen digits: as it is"},
+        {-123456.7851, 3, -123456.785, "negative, below the half"},
     };
     for (const auto& c : cases) {
         const double r = RoundAmount(c.value, c.points);

@@ -122,6 +122,56 @@ TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
     EXPECT_EQ(b[0].value("CSOptions").toInt(), 3);
 }
 
+// An exact step that finds several rows gives them in the order SQLite's
+// "order by GoodsNo" gives them (its bytes, NULL first; rows of one goods in
+// the order of the key's index), whatever order they were put in.
+TEST_F(LocalGoodsTest, AnExactStepWithSeveralRowsGivesThemAsOrderedByGoodsNo)
+{
+    // Put in out of order; "b10" sorts after "B2" and "Z" by its bytes.
+    for (const char* no : {"Z", "b10", "B2", "A1"})
+        goods(QString::fromLatin1(no), QStringLiteral("SAME"), QStringLiteral("777"), QStringLiteral("Same Name"));
+    // One colour/size bar code on three goods, twice on one of them.
+    const struct {
+        const char* goodsNo;
+        const char* colorNo;
+    } cloth[] = {{"Z", "001"}, {"B2", "003"}, {"A1", "002"}, {"B2", "001"}, {"B2", "002"}};
+    for (const auto& c : cloth)
+        dm.conClient().exec(QStringLiteral("insert into JBClothBarCode (BarCode, GoodsNo, ColorNo, SizeNo) "
+                                           "values ('888', :No, :Color, '004')"),
+                            {{QStringLiteral("No"), QString::fromLatin1(c.goodsNo)},
+                             {QStringLiteral("Color"), QString::fromLatin1(c.colorNo)}});
+
+    // What SQLite's own ordering gives, as "goods/colour" of each row.
+    const auto ordered = [&](const QString& sql) {
+        QStringList out;
+        QSqlQuery q = dm.conClient().execDirect(sql);
+        while (q.next()) out << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+        return out.join(QLatin1Char(','));
+    };
+    const auto found = [&](const QString& text) {
+        QStringList out;
+        for (const QSqlRecord& r : QueryLocalGoods(dm, text).toList())
+            out << r.value("GoodsNo").toString() + QLatin1Char('/') + r.value("ColorNo").toString();
+        return out.join(QLatin1Char(','));
+    };
+    static const struct {
+        const char* text;
+        const char* sql;
+    } cases[] = {
+        {"888", "select b.GoodsNo, b.ColorNo from JBClothBarCode b join JBGoods g on g.GoodsNo=b.GoodsNo "
+                "where b.BarCode='888' order by b.BarCode, b.GoodsNo"},
+        {"777", "select GoodsNo, Clolor from JBGoods where BarCode='777' order by GoodsNo"},
+        {"SAME", "select GoodsNo, Clolor from JBGoods where GoodsCode='SAME' order by GoodsNo"},
+        {"Same Name", "select GoodsNo, Clolor from JBGoods where GoodsName='Same Name' order by GoodsNo"},
+    };
+    for (const auto& c : cases) {
+        const QString want = ordered(QString::fromLatin1(c.sql));
+        ASSERT_EQ(want.count(QLatin1Char(',')), QString::fromLatin1(c.text) == QLatin1String("888") ? 4 : 3) << c.text;
+        EXPECT_EQ(s(found(QString::fromLatin1(c.text))), s(want)) << c.text;
+    }
+    EXPECT_EQ(s(found(QStringLiteral("777"))), "A1/C-A1,B2/C-B2,Z/C-Z,b10/C-b10");
+}
+
 TEST_F(LocalGoodsTest, BarCodeIsCutByFirstLenAndLastLen)
 {
     goods(QStringLiteral("G1"), QStringLiteral("G1"), QStringLiteral("900"), QStringLiteral("Cut shirt"));

@@ -187,6 +187,64 @@ TEST_F(SettingsTest, EveryChangeOnDiskIsReadAtTheNextCall)
     }
 }
 
+// Changes that reach the file without going through its name are read at
+// the next call too: a write through a second (hard) link to it, a folder
+// put in place of its folder, and, for a settings path that is a symbolic
+// link, the link's target replaced in its own folder.
+TEST_F(SettingsTest, ChangesMadeBesideTheNameAreReadAtTheNextCall)
+{
+    static const struct {
+        const char* how;
+        bool throughLink; // the settings path is a symbolic link to a file in another folder
+    } cases[] = {{"a plain path", false}, {"a symbolic link", true}};
+    for (const auto& c : cases) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString folder = root.filePath(QStringLiteral("SysFile"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString real = root.filePath(QStringLiteral("elsewhere/QTSet.ini"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+        const QString p = folder + QStringLiteral("/QTSet.ini");
+        const QString target = c.throughLink ? real : p;
+        writeBytes(target, "[HardWareSet]\nHaveScreen=Y\n");
+        if (c.throughLink) {
+            ASSERT_TRUE(QFile::link(real, p));
+        }
+        const auto have = [&] { return ReadSetting(p, QStringLiteral("HardWareSet"), QStringLiteral("HaveScreen")); };
+        EXPECT_EQ(have().toStdString(), "Y") << c.how;
+        EXPECT_EQ(have().toStdString(), "Y") << c.how;
+
+        // A second name of the same file.
+        const QString second = root.filePath(QStringLiteral("second.ini"));
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()), 0);
+        {
+            QFile f(second);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(QByteArray("[HardWareSet]\nHaveScreen=").size());
+            ASSERT_EQ(f.write("N"), 1);
+        }
+        EXPECT_EQ(have().toStdString(), "N") << c.how << ": written through another name";
+
+        // The target replaced in its own folder.
+        const QString fresh = QFileInfo(target).absolutePath() + QStringLiteral("/fresh.ini");
+        writeBytes(fresh, "[HardWareSet]\nHaveScreen=Y\nScreenType=LED11\n");
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()), 0);
+        EXPECT_EQ(have().toStdString(), "Y") << c.how << ": another file in place of the target";
+
+        // The whole folder of the settings path replaced by another one.
+        if (!c.throughLink) {
+            const QString other = root.filePath(QStringLiteral("other"));
+            ASSERT_TRUE(QDir().mkpath(other));
+            writeBytes(other + QStringLiteral("/QTSet.ini"), "[HardWareSet]\nHaveScreen=N\n");
+            ASSERT_EQ(::rename(QFile::encodeName(folder).constData(),
+                               QFile::encodeName(root.filePath(QStringLiteral("gone"))).constData()),
+                      0);
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(folder).constData()), 0);
+            EXPECT_EQ(have().toStdString(), "N") << c.how << ": another folder in place of the folder";
+        }
+    }
+}
+
 TEST_F(SettingsTest, LongValuesAreCutToTheirFirst2047Characters)
 {
     const QString p = file(QStringLiteral("QTSet.ini"));

@@ -1,13 +1,30 @@
 #include "data/HostedDirectory.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include "app/SystemLibrary.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace zarel {
+
+namespace {
+
+// The module beside the program, else where the build put it.
+const char* HostedModulePath()
+{
+    static const QByteArray path = [] {
+        const QString name = QStringLiteral("libzarelhosted.so");
+        const QString beside = QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + name
+            : QString();
+        if (!beside.isEmpty() && QFileInfo::exists(beside)) return QFile::encodeName(beside);
+        return QFile::encodeName(QStringLiteral(ZAREL_MODULE_DIR "/") + name);
+    }();
+    return path.constData();
+}
+
+} // namespace
 
 std::optional<HostedDirectory> HostedDirectory::parse(const QByteArray& xml, QString& error)
 {
@@ -48,47 +65,22 @@ std::optional<HostedDirectory> HostedDirectory::fetch(const QUrl& url, int timeo
         return std::nullopt;
     }
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    bool redirectRefused = false;
-    bool timedOut = false;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, &redirectRefused](const QUrl& target) {
-        if (target.scheme() == QLatin1String("http")) {
-            emit reply->redirectAllowed();
-        } else {
-            redirectRefused = true;
-            reply->abort();
-        }
-    });
-
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-
-    std::optional<HostedDirectory> out;
+    // The fetch lives in a module of its own: Qt Network (and the many
+    // libraries it pulls in) is loaded only when a hosted name is looked up.
+    static bool (*fetchHttp)(const QUrl&, int, QByteArray&, QString&) = nullptr;
+    static SystemLibrary module(HostedModulePath());
     const QString prefix = QStringLiteral("Can not load the directory document: ");
-    if (redirectRefused) {
-        error = prefix + QStringLiteral("redirected to an address that is not http");
-    } else if (timedOut || reply->error() == QNetworkReply::TimeoutError) {
-        error = prefix + QStringLiteral("no answer within %1 seconds").arg(timeoutMs / 1000.0);
-    } else if (reply->error() != QNetworkReply::NoError) {
-        error = prefix + reply->errorString();
-    } else {
-        out = parse(reply->readAll(), error);
+    if (!module.resolve({Symbol("zarel_fetch_http", fetchHttp)})) {
+        error = prefix + module.why();
+        return std::nullopt;
     }
-    delete reply;
-    return out;
+    QByteArray body;
+    QString why;
+    if (!fetchHttp(url, timeoutMs, body, why)) {
+        error = prefix + why;
+        return std::nullopt;
+    }
+    return parse(body, error);
 }
 
 } // namespace zarel

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 
-#include <libpq-fe.h>
+#include "data/LibPq.h"
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -22,6 +22,12 @@
 namespace zarel {
 
 namespace {
+
+// Only reached once WatchLink found the library loaded.
+const LibPqFunctions& pq()
+{
+    return *LibPq();
+}
 
 struct Watched {
     PGconn* conn = nullptr;
@@ -83,7 +89,7 @@ private:
     // statement is running on it; -1 when no statement is running.
     static long quietMs(const Watched& w)
     {
-        if (PQstatus(w.conn) != CONNECTION_OK || PQtransactionStatus(w.conn) != PQTRANS_ACTIVE) return -1;
+        if (pq().PQstatus(w.conn) != CONNECTION_OK || pq().PQtransactionStatus(w.conn) != PQTRANS_ACTIVE) return -1;
         if (!sameSocket(w)) return -1;
         tcp_info info{};
         socklen_t len = sizeof info;
@@ -107,7 +113,7 @@ private:
                 const QString key = name;
                 const std::string info = w.pingInfo;
                 lock.unlock();
-                const bool answers = PQping(info.c_str()) != PQPING_NO_RESPONSE;
+                const bool answers = pq().PQping(info.c_str()) != PQPING_NO_RESPONSE;
                 lock.lock();
                 auto it = entries_.find(key);
                 if (it == entries_.end() || it->second.id != id) break;
@@ -152,9 +158,9 @@ void WatchLink(const Connection& c)
     const QSqlDatabase d = c.db();
     if (!d.driver()) return;
     const QVariant handle = d.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0) return;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0 || !LibPq()) return;
     PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
-    if (!conn || PQsocket(conn) < 0) return;
+    if (!conn || pq().PQsocket(conn) < 0) return;
 
     // The limits the connection was opened with (LinkOptions).
     static const QRegularExpression idleOption(QStringLiteral("keepalives_idle=(\\d+)"));
@@ -166,7 +172,7 @@ void WatchLink(const Connection& c)
     const int connectSeconds = connect.hasMatch() ? connect.captured(1).toInt() : 4;
     Watched w;
     w.conn = conn;
-    w.fd = PQsocket(conn);
+    w.fd = pq().PQsocket(conn);
     w.localLen = sizeof w.local;
     if (getsockname(w.fd, reinterpret_cast<sockaddr*>(&w.local), &w.localLen) != 0) return;
     w.answerMs = std::max(1, idle.captured(1).toInt()) * 1000;

@@ -143,8 +143,10 @@ void ClearMasterDataDamage(const QString& path)
 QStringList DamagedMasterData(const Connection& local, const QStringList& tables)
 {
     QStringList damaged;
-    const QString key = fileKey(local.db().databaseName());
     QMutexLocker lock(&damageGuard());
+    // Nothing found damaged anywhere (the rule): no file's name is looked up.
+    if (damageByFile().isEmpty()) return damaged;
+    const QString key = fileKey(local.db().databaseName());
     const auto found = damageByFile().constFind(key);
     if (found == damageByFile().constEnd()) return damaged;
     for (const QString& t : tables)

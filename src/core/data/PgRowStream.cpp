@@ -5,9 +5,19 @@
 
 #include <QSqlDriver>
 
-#include <libpq-fe.h>
+#include "data/LibPq.h"
 
 namespace zarel {
+
+namespace {
+
+// Only reached once idleHandle found the library loaded.
+const LibPqFunctions& pq()
+{
+    return *LibPq();
+}
+
+} // namespace
 
 pg_conn* PgRowStream::idleHandle(const Connection& server)
 {
@@ -15,10 +25,10 @@ pg_conn* PgRowStream::idleHandle(const Connection& server)
     const QSqlDatabase db = server.db();
     if (!db.driver()) return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0) return nullptr;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0 || !LibPq()) return nullptr;
     PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
-    if (!conn || PQstatus(conn) != CONNECTION_OK) return nullptr;
-    const PGTransactionStatusType t = PQtransactionStatus(conn);
+    if (!conn || pq().PQstatus(conn) != CONNECTION_OK) return nullptr;
+    const PGTransactionStatusType t = pq().PQtransactionStatus(conn);
     if (t != PQTRANS_IDLE && t != PQTRANS_INTRANS) return nullptr;
     return conn;
 }
@@ -26,9 +36,9 @@ pg_conn* PgRowStream::idleHandle(const Connection& server)
 PgRowStream::PgRowStream(pg_conn* conn, const QString& sql) : conn_(conn)
 {
     const QByteArray text = sql.toUtf8();
-    if (!PQsendQuery(conn_, text.constData())) throw DbError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    if (!pq().PQsendQuery(conn_, text.constData())) throw DbError(QString::fromUtf8(pq().PQerrorMessage(conn_)).trimmed());
     started_ = true;
-    PQsetSingleRowMode(conn_);
+    pq().PQsetSingleRowMode(conn_);
     try {
         hasRow_ = next();
     } catch (...) {
@@ -44,16 +54,16 @@ PgRowStream::~PgRowStream()
 
 void PgRowStream::take(pg_result* r)
 {
-    if (current_) PQclear(current_);
+    if (current_) pq().PQclear(current_);
     current_ = r;
-    if (r) columns_ = PQnfields(r);
+    if (r) columns_ = pq().PQnfields(r);
 }
 
 void PgRowStream::finish()
 {
     take(nullptr);
     if (!started_) return;
-    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    while (PGresult* r = pq().PQgetResult(conn_)) pq().PQclear(r);
     started_ = false;
 }
 
@@ -64,12 +74,12 @@ bool PgRowStream::next()
         return true;
     }
     if (atEnd_) return false;
-    PGresult* r = PQgetResult(conn_);
+    PGresult* r = pq().PQgetResult(conn_);
     if (!r) {
         atEnd_ = true;
         return false;
     }
-    switch (PQresultStatus(r)) {
+    switch (pq().PQresultStatus(r)) {
     case PGRES_SINGLE_TUPLE:
         take(r);
         return true;
@@ -79,37 +89,37 @@ bool PgRowStream::next()
         atEnd_ = true;
         return false;
     default: {
-        const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
+        const QString message = QString::fromUtf8(pq().PQresultErrorMessage(r)).trimmed();
+        pq().PQclear(r);
         atEnd_ = true;
-        throw DbError(message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : message);
+        throw DbError(message.isEmpty() ? QString::fromUtf8(pq().PQerrorMessage(conn_)).trimmed() : message);
     }
     }
 }
 
 QString PgRowStream::name(int column) const
 {
-    return QString::fromUtf8(PQfname(current_, column));
+    return QString::fromUtf8(pq().PQfname(current_, column));
 }
 
 unsigned PgRowStream::type(int column) const
 {
-    return PQftype(current_, column);
+    return pq().PQftype(current_, column);
 }
 
 bool PgRowStream::isNull(int column) const
 {
-    return PQgetisnull(current_, 0, column);
+    return pq().PQgetisnull(current_, 0, column);
 }
 
 const char* PgRowStream::value(int column) const
 {
-    return PQgetvalue(current_, 0, column);
+    return pq().PQgetvalue(current_, 0, column);
 }
 
 int PgRowStream::length(int column) const
 {
-    return PQgetlength(current_, 0, column);
+    return pq().PQgetlength(current_, 0, column);
 }
 
 } // namespace zarel

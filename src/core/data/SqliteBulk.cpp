@@ -84,9 +84,11 @@ QVariant columnValue(sqlite3_stmt* st, int i)
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default:
-        return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(st, i)),
-                                sqlite3_column_bytes16(st, i) / int(sizeof(QChar))));
+    default: {
+        // The file keeps its texts as UTF-8: turned here rather than by SQLite.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+    }
     }
 }
 
@@ -145,7 +147,7 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
         QSqlRecord record;
     };
     thread_local std::array<Shape, 16> shapes;
-    const size_t slot = size_t(qHash(sql)) % shapes.size();
+    const size_t slot = (reinterpret_cast<quintptr>(st) >> 4) % shapes.size();
     Shape& kept = shapes[slot];
     const int columns = sqlite3_column_count(st);
     const bool known = kept.statement == st && kept.sql == sql && kept.record.count() == columns;

@@ -2,17 +2,17 @@
 
 #include "app/Prompter.h"
 
-#include <cups/cups.h>
+#include "devices/LibCups.h"
 
 namespace zarel {
 
 namespace {
 
-RawJobFailure LastCupsFailure()
+RawJobFailure LastCupsFailure(const LibCupsFunctions& cups)
 {
     RawJobFailure failure;
-    failure.status = static_cast<int>(cupsLastError());
-    failure.reason = QString::fromUtf8(cupsLastErrorString());
+    failure.status = static_cast<int>(cups.cupsLastError());
+    failure.reason = QString::fromUtf8(cups.cupsLastErrorString());
     if (failure.status == static_cast<int>(IPP_STATUS_OK)) {
         // A step can fail at the HTTP level while the last IPP status still reads OK.
         failure.status = static_cast<int>(IPP_STATUS_ERROR_INTERNAL);
@@ -27,20 +27,22 @@ RawJobFailure LastCupsFailure()
 // does not answer.
 class CupsLink {
 public:
-    explicit CupsLink(int timeoutMs)
-        : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr))
+    CupsLink(const LibCupsFunctions& cups, int timeoutMs)
+        : cups_(cups)
+        , http_(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1, timeoutMs, nullptr))
     {
-        if (http_) httpSetTimeout(http_, timeoutMs / 1000.0, nullptr, nullptr);
+        if (http_) cups.httpSetTimeout(http_, timeoutMs / 1000.0, nullptr, nullptr);
     }
     ~CupsLink()
     {
-        if (http_) httpClose(http_);
+        if (http_) cups_.httpClose(http_);
     }
     CupsLink(const CupsLink&) = delete;
     CupsLink& operator=(const CupsLink&) = delete;
     http_t* get() const { return http_; }
 
 private:
+    const LibCupsFunctions& cups_;
     http_t* http_;
 };
 
@@ -52,29 +54,35 @@ std::optional<RawJobFailure> PrintRawJob(const QString& printerName, const QStri
     const QByteArray name = printerName.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
 
-    const CupsLink link(timeoutMs);
+    QString why;
+    const LibCupsFunctions* loaded = LibCups(&why);
+    if (!loaded)
+        return RawJobFailure{static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE),
+                             QStringLiteral("The print system can not be used: ") + why};
+    const LibCupsFunctions& cups = *loaded;
+    const CupsLink link(cups, timeoutMs);
     http_t* http = link.get();
     if (!http)
         return RawJobFailure{static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE),
                              QStringLiteral("The print system did not answer within %1 ms").arg(timeoutMs)};
 
-    const int job = cupsCreateJob(http, name.constData(), jobTitle.constData(), 0, nullptr);
-    if (job == 0) return LastCupsFailure();
+    const int job = cups.cupsCreateJob(http, name.constData(), jobTitle.constData(), 0, nullptr);
+    if (job == 0) return LastCupsFailure(cups);
 
-    if (cupsStartDocument(http, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1)
+    if (cups.cupsStartDocument(http, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1)
         != HTTP_STATUS_CONTINUE) {
-        const RawJobFailure failure = LastCupsFailure();
-        cupsCancelJob2(http, name.constData(), job, 0);
+        const RawJobFailure failure = LastCupsFailure(cups);
+        cups.cupsCancelJob2(http, name.constData(), job, 0);
         return failure;
     }
     if (!bytes.isEmpty()
-        && cupsWriteRequestData(http, bytes.constData(), static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE) {
-        const RawJobFailure failure = LastCupsFailure();
-        cupsFinishDocument(http, name.constData());
-        cupsCancelJob2(http, name.constData(), job, 0);
+        && cups.cupsWriteRequestData(http, bytes.constData(), static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE) {
+        const RawJobFailure failure = LastCupsFailure(cups);
+        cups.cupsFinishDocument(http, name.constData());
+        cups.cupsCancelJob2(http, name.constData(), job, 0);
         return failure;
     }
-    if (cupsFinishDocument(http, name.constData()) != IPP_STATUS_OK) return LastCupsFailure();
+    if (cups.cupsFinishDocument(http, name.constData()) != IPP_STATUS_OK) return LastCupsFailure(cups);
     return std::nullopt;
 }
 
@@ -93,15 +101,18 @@ bool SendRawToPrinter(const QString& printerName, const QByteArray& bytes, Promp
 
 QStringList InstalledPrinters()
 {
+    const LibCupsFunctions* loaded = LibCups();
+    if (!loaded) return {};
+    const LibCupsFunctions& cups = *loaded;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name = QString::fromUtf8(dests[i].name);
         if (dests[i].instance) name += QLatin1Char('/') + QString::fromUtf8(dests[i].instance);
         names << name;
     }
-    cupsFreeDests(count, dests);
+    cups.cupsFreeDests(count, dests);
     return names;
 }
 

@@ -215,7 +215,7 @@ void writeAll(QSaveFile& f, const QByteArray& b)
 
 XlsWriter::XlsWriter(const QStringList& titles) : titles_(titles), sheets_(std::make_unique<QTemporaryFile>())
 {
-    stringIds_.reserve(1 << 16);
+    stringSlots_.assign(size_t(1) << 16, 0);
     if (titles_.size() > kMaxColumns)
         throw XlsError(QStringLiteral("A sheet holds %1 columns at the most").arg(kMaxColumns));
     if (!sheets_->open()) throw XlsError(sheets_->errorString());
@@ -271,13 +271,36 @@ void XlsWriter::finishSheet()
 
 quint32 XlsWriter::stringIndex(const QString& text)
 {
-    // One look-up: a new text gets the slot 0, which no known text holds.
-    quint32& slot = stringIds_[text];
-    if (slot == 0) {
-        strings_.append(text);
-        slot = quint32(strings_.size());
+    // The slot's place comes from the upper half of the hash, which the slot
+    // keeps: the table grows without reading a text again.
+    const quint64 high = quint64(qHash(QStringView(text), size_t(0x5a7e1))) & 0xFFFFFFFF00000000ull;
+    size_t mask = stringSlots_.size() - 1;
+    size_t i = size_t(high >> 32) & mask;
+    for (;; i = (i + 1) & mask) {
+        const quint64 slot = stringSlots_[i];
+        if (slot == 0) break;
+        if ((slot & 0xFFFFFFFF00000000ull) == high) {
+            const quint32 id = quint32(slot) - 1;
+            if (strings_.at(id) == text) return id;
+        }
     }
-    return slot - 1;
+    strings_.append(text);
+    stringChars_ += text.size();
+    const quint32 id = quint32(strings_.size() - 1);
+    stringSlots_[i] = high | (id + 1);
+    // Kept at most half full.
+    if (size_t(strings_.size()) * 2 > stringSlots_.size()) {
+        std::vector<quint64> grown(stringSlots_.size() * 2, 0);
+        mask = grown.size() - 1;
+        for (const quint64 slot : stringSlots_) {
+            if (slot == 0) continue;
+            size_t at = size_t(slot >> 32) & mask;
+            while (grown[at] != 0) at = (at + 1) & mask;
+            grown[at] = slot;
+        }
+        stringSlots_.swap(grown);
+    }
+    return id;
 }
 
 void XlsWriter::addTextCell(int row, int col, quint16 xfIndex, const QString& text)
@@ -344,9 +367,13 @@ void XlsWriter::addRow(const QVariantList& cells)
     ++rows_;
 }
 
-QByteArray XlsWriter::globals(const QList<quint32>& sheetOffsets) const
+QByteArray XlsWriter::globals(QList<qsizetype>& offsetAt) const
 {
     QByteArray g;
+    // The shared strings take most of it: 3 bytes a string, 2 a character,
+    // and a CONTINUE header and option byte per record.
+    const qsizetype sstBytes = qsizetype(strings_.size()) * 3 + stringChars_ * 2;
+    g.reserve(sstBytes + sstBytes / (kMaxRecordData - 8) * 8 + qsizetype(sheetSizes_.size()) * 32 + 8192);
     record(g, kBof, bof(0x0005));
     QByteArray cp;
     put16(cp, 1200); // UTF-16
@@ -381,9 +408,11 @@ QByteArray XlsWriter::globals(const QList<quint32>& sheetOffsets) const
     put8(st, 0xFF);
     record(g, kStyle, st);
 
-    for (int i = 0; i < sheetOffsets.size(); ++i) {
+    offsetAt.clear();
+    for (int i = 0; i < sheetSizes_.size(); ++i) {
         QByteArray bs;
-        put32(bs, sheetOffsets.at(i));
+        offsetAt.append(g.size() + 4); // after the record's type and length
+        put32(bs, 0);
         put8(bs, 0);
         put8(bs, 0);
         bs.append(shortUnicodeString(QStringLiteral("Sheet%1").arg(i + 1)));
@@ -462,17 +491,15 @@ void XlsWriter::save(const QString& path)
         sheets_->seek(finishedBytes);
     });
 
-    // The globals' size does not depend on the offsets they hold.
-    const QList<quint32> zeros(sheetSizes_.size(), 0);
-    const quint32 globalsSize = quint32(globals(zeros).size());
-    QList<quint32> offsets;
-    quint64 at = globalsSize;
-    for (quint32 size : sheetSizes_) {
-        offsets.append(quint32(at));
-        at += size;
+    // The sheets follow the globals: their offsets are put in afterwards.
+    QList<qsizetype> offsetAt;
+    QByteArray g = globals(offsetAt);
+    quint64 at = quint64(g.size());
+    for (int i = 0; i < sheetSizes_.size(); ++i) {
+        if (at <= 0xFFFFFFF0ull) qToLittleEndian(quint32(at), g.data() + offsetAt.at(i));
+        at += sheetSizes_.at(i);
     }
     if (at > 0xFFFFFFF0ull) throw XlsError(QStringLiteral("The table is too large for one .xls file"));
-    const QByteArray g = globals(offsets);
     const quint32 streamSize = quint32(qMax<quint64>(at, kMiniCutoff));
 
     // Layout: header, the Workbook stream's sectors, one directory sector,

@@ -3,13 +3,13 @@
 #include "app/PosError.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class QTemporaryFile;
 
@@ -58,7 +58,9 @@ private:
     void finishSheet();
     void addTextCell(int row, int col, quint16 xf, const QString& text);
     quint32 stringIndex(const QString& text);
-    QByteArray globals(const QList<quint32>& sheetOffsets) const;
+    // The workbook globals with a BOUNDSHEET per sheet whose stream offset is
+    // left 0; `offsetAt` gets where each offset goes.
+    QByteArray globals(QList<qsizetype>& offsetAt) const;
 
     QStringList titles_;
     qint64 rows_ = 0;
@@ -66,8 +68,12 @@ private:
     QByteArray cells_;                // cell records of the current sheet
     QList<quint32> sheetSizes_;       // bytes of each finished sheet stream
     std::unique_ptr<QTemporaryFile> sheets_;
-    QHash<QString, quint32> stringIds_; // each shared string: its index + 1
+    // The shared strings' table, open addressing: per slot the upper half of
+    // the text's hash and its index + 1 (0: a free slot), so that a text is
+    // compared with a known one only when their hashes agree.
+    std::vector<quint64> stringSlots_;
     QStringList strings_;             // shared strings in index order
+    qsizetype stringChars_ = 0;       // characters of the shared strings
     quint32 stringRefs_ = 0;          // text cells written
 };
 

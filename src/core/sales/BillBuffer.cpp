@@ -12,6 +12,13 @@ namespace zarel {
 BillBuffer::BillBuffer(const QSqlRecord& columns) : columns_(columns)
 {
     columns_.clearValues();
+    nullRow_.reserve(columns_.count());
+    names_.reserve(columns_.count());
+    for (int i = 0; i < columns_.count(); ++i) {
+        const QSqlField f = columns_.field(i);
+        nullRow_.append(QVariant(f.metaType()));
+        names_.append(f.name());
+    }
 }
 
 BillBuffer BillBuffer::fromQuery(const Connection& c, const QString& sql)
@@ -72,16 +79,13 @@ void BillBuffer::setValue(int row, const QString& field, const QVariant& v)
         // The handler's own changes must not run it again.
         FieldHandler h = handler_;
         Detach guard(*this);
-        h(row, columns_.fieldName(i));
+        h(row, names_.at(i));
     }
 }
 
 int BillBuffer::append()
 {
-    QList<QVariant> row;
-    row.reserve(columns_.count());
-    for (int i = 0; i < columns_.count(); ++i) row.append(QVariant(columns_.field(i).metaType()));
-    rows_.append(row);
+    rows_.append(nullRow_);
     current_ = size() - 1;
     notify(Change::Inserted, current_, -1);
     return current_;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -93,6 +94,8 @@ private:
     QSqlRecord columns_;
     // Column of each spelling of a name asked for so far (-1: none).
     mutable QHash<QString, int> byName_;
+    QList<QVariant> nullRow_; // a row of nulls typed like the columns
+    QStringList names_;       // the columns' names
     QList<QList<QVariant>> rows_;
     int current_ = -1;
     FieldHandler handler_;

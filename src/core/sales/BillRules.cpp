@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -204,16 +205,22 @@ double RoundAmount(double value, int points)
     points = std::clamp(points, 0, 15);
 
     // The decimal the value stands for: 15 significant digits, d.ddd…e±x.
-    const QString sci = QString::number(std::fabs(value), 'e', 14);
-    const int e = sci.indexOf(QLatin1Char('e'));
-    const QString digits = sci.left(1) + sci.mid(2, e - 2); // 15 digits, point dropped
-    const int integerDigits = sci.mid(e + 1).toInt() + 1;   // digits before the decimal point
-    const int keep = integerDigits + points;                 // digits that survive the rounding
-    if (keep >= digits.size()) return value;                 // already within `points` decimals
-    if (keep < 0) return 0.0;                                // below half of the last decimal
+    char sci[32];
+    const auto written = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    const char* e = std::find(sci, written.ptr, 'e');
+    char digits[15]; // the 15 digits, point dropped
+    digits[0] = sci[0];
+    std::copy(sci + 2, sci + 16, digits + 1);
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), written.ptr, exponent);
+    const int integerDigits = exponent + 1;  // digits before the decimal point
+    const int keep = integerDigits + points; // digits that survive the rounding
+    if (keep >= int(sizeof digits)) return value; // already within `points` decimals
+    if (keep < 0) return 0.0;                     // below half of the last decimal
 
-    qint64 kept = keep == 0 ? 0 : digits.left(keep).toLongLong();
-    if (digits.at(keep) >= QLatin1Char('5')) ++kept; // halves away from zero
+    qint64 kept = 0;
+    for (int i = 0; i < keep; ++i) kept = kept * 10 + (digits[i] - '0');
+    if (digits[keep] >= '5') ++kept; // halves away from zero
     // kept and the power of ten are exact doubles, so the quotient is the
     // double nearest to the rounded decimal.
     const double rounded = double(kept) / std::pow(10.0, points);

@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -288,32 +289,12 @@ QString stored(const QString& table, const QString& alias, const QString& column
 }
 
 // One step of the local search: its rows in order, counted by the same
-// statement's FROM and WHERE. A step on an indexed key (`few`) is read whole
-// through SQLite's own API: going through Qt costs several times the
-// engine's own work for a row of this many columns.
+// statement's FROM and WHERE.
 FoundGoods localStep(const Connection& c, const QString& selectList, const QString& from, const QString& where,
-                     const QString& orderBy, const QVariantMap& params, bool few = false)
+                     const QString& orderBy, const QVariantMap& params)
 {
     QVariantMap all = params;
     all.insert(QStringLiteral("UnitRate"), 1);
-    if (few) {
-        QList<QSqlRecord> rows =
-            SqliteRows(c, QStringLiteral("select %1 from %2 where %3 order by %4").arg(selectList, from, where, orderBy),
-                       all);
-        if (rows.isEmpty()) return {};
-        // The columns carry the found-goods spelling already; the date
-        // columns the local file keeps as text become date-times.
-        for (const QString& name : {QStringLiteral("SBeginDate"), QStringLiteral("SEndDate")}) {
-            const int i = rows.first().indexOf(name);
-            if (i < 0 || rows.first().field(i).metaType().id() == QMetaType::QDateTime) continue;
-            for (QSqlRecord& r : rows) {
-                QSqlField f(name, QMetaType(QMetaType::QDateTime));
-                f.setValue(foundDateTime(r.value(i)));
-                r.replace(i, f);
-            }
-        }
-        return FoundGoods(std::move(rows));
-    }
     auto q = c.query(QStringLiteral("select %1 from %2 where %3 order by %4").arg(selectList, from, where, orderBy),
                      all);
     all.remove(QStringLiteral("UnitRate"));
@@ -325,66 +306,112 @@ FoundGoods localStep(const Connection& c, const QString& selectList, const QStri
     });
 }
 
+// One exact step of the local search (a look-up on an indexed key, `sql`
+// built once): its few rows read whole through SQLite's own API (through Qt
+// a row of this many columns costs several times the engine's own work), in
+// the order of their GoodsNo. The statement leaves the order to the program:
+// sorting a row or two costs SQLite more than the look-up. Its rows come in
+// the index's order; a stable sort on GoodsNo's bytes (SQLite's BINARY
+// order, NULL first) gives them as "order by GoodsNo" did, rows of one
+// GoodsNo in the order the index gave them.
+FoundGoods exactStep(const Connection& c, const QString& sql, const QString& returnType, const QString& text)
+{
+    QList<QSqlRecord> rows = SqliteRows(c, sql,
+                                        {{QStringLiteral("ReturnType"), returnType},
+                                         {QStringLiteral("Goods"), text},
+                                         {QStringLiteral("UnitRate"), 1}});
+    if (rows.isEmpty()) return {};
+    if (rows.size() > 1) {
+        const int no = FoundIndex(rows.first(), QStringLiteral("GoodsNo"));
+        std::stable_sort(rows.begin(), rows.end(), [no](const QSqlRecord& a, const QSqlRecord& b) {
+            const QVariant x = a.value(no), y = b.value(no);
+            if (x.isNull() || y.isNull()) return x.isNull() && !y.isNull();
+            return x.toString().toUtf8() < y.toString().toUtf8();
+        });
+    }
+    // The columns carry the found-goods spelling already; the date columns
+    // the local file keeps as text become date-times.
+    for (const QString& name : {QStringLiteral("SBeginDate"), QStringLiteral("SEndDate")}) {
+        const int i = FoundIndex(rows.first(), name);
+        if (i < 0 || rows.first().field(i).metaType().id() == QMetaType::QDateTime) continue;
+        for (QSqlRecord& r : rows) {
+            QSqlField f(name, QMetaType(QMetaType::QDateTime));
+            f.setValue(foundDateTime(r.value(i)));
+            r.replace(i, f);
+        }
+    }
+    return FoundGoods(std::move(rows));
+}
+
 } // namespace
 
 FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
 {
     if (text.isEmpty()) return {};
     const Connection& c = dm.conClient();
-    RequireSoundMasterData(c, {QStringLiteral("JBGoods"), QStringLiteral("JBClothBarCode"), QStringLiteral("JBColor"),
-                               QStringLiteral("JBSize")});
+    static const QStringList masterTables = {QStringLiteral("JBGoods"), QStringLiteral("JBClothBarCode"),
+                                             QStringLiteral("JBColor"), QStringLiteral("JBSize")};
+    RequireSoundMasterData(c, masterTables);
     const Dialect& d = c.dialect();
-    const QString live = d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")) + QStringLiteral("<>1");
+    // The local connection's statements, made once.
+    static const QString live = d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")) + QStringLiteral("<>1");
     static const QString goodsColumns = goodsColumnsAfterBarCode();
+    // Steps 2 to 5 on the goods themselves; colour and size carry the goods'
+    // Clolor until the colour/size step replaces them.
+    static const QString selectList =
+        QStringLiteral(":ReturnType AS ReturnType, g.GoodsNo AS GoodsNo, g.Clolor AS ColorNo, "
+                       "g.Clolor AS ColorName, g.Clolor AS SizeNo, g.Clolor AS SizeName, "
+                       "g.BarCode AS BarCode, %1")
+            .arg(goodsColumns);
+    // Step 1: the colour/size bar code, with the real colour and size.
+    static const QString clothBarCodeSql =
+        QStringLiteral("select :ReturnType AS ReturnType, b.GoodsNo AS GoodsNo, b.ColorNo AS ColorNo, "
+                       "c.ColorName AS ColorName, b.SizeNo AS SizeNo, s.SizeName AS SizeName, "
+                       "b.BarCode AS BarCode, %1 from JBClothBarCode b inner join JBGoods g on g.GoodsNo=b.GoodsNo "
+                       "left join JBColor c on c.ColorNo=b.ColorNo left join JBSize s on s.SizeNo=b.SizeNo "
+                       "where b.BarCode=:Goods and %2 and %3 and %4")
+            .arg(goodsColumns,
+                 stored(QStringLiteral("JBClothBarCode"), QStringLiteral("b"), QStringLiteral("BarCode"),
+                        QStringLiteral(":Goods")),
+                 stored(QStringLiteral("JBGoods"), QStringLiteral("g"), QStringLiteral("GoodsNo"),
+                        QStringLiteral("b.GoodsNo")),
+                 live);
+    // Steps 2 to 4: the goods' bar code, code and name.
+    static const std::array<std::pair<QString, QString>, 3> exactSteps = [] {
+        std::array<std::pair<QString, QString>, 3> steps;
+        const std::pair<const char*, const char*> named[] = {{"BarCode", "BarCode"}, {"Code", "GoodsCode"},
+                                                             {"Name", "GoodsName"}};
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QString column = QLatin1String(named[i].second);
+            steps[i] = {QLatin1String(named[i].first),
+                        QStringLiteral("select %1 from JBGoods g where g.%2=:Goods and %3 and %4")
+                            .arg(selectList, column,
+                                 stored(QStringLiteral("JBGoods"), QStringLiteral("g"), column, QStringLiteral(":Goods")),
+                                 live)};
+        }
+        return steps;
+    }();
     // The exact steps and the candidates' count read one snapshot: one read
     // transaction of the file instead of one per statement.
     std::optional<LocalReadSnapshot> snapshot(std::in_place, c);
 
-    // Step 1: the colour/size bar code, with the real colour and size.
     const QString cut = cutBarCode(text, dm.session.FirstLen, dm.session.LastLen);
     if (!cut.isEmpty()) {
-        FoundGoods rows = localStep(
-            c,
-            QStringLiteral(":ReturnType AS ReturnType, b.GoodsNo AS GoodsNo, b.ColorNo AS ColorNo, "
-                           "c.ColorName AS ColorName, b.SizeNo AS SizeNo, s.SizeName AS SizeName, "
-                           "b.BarCode AS BarCode, %1")
-                .arg(goodsColumns),
-            QStringLiteral("JBClothBarCode b inner join JBGoods g on g.GoodsNo=b.GoodsNo "
-                           "left join JBColor c on c.ColorNo=b.ColorNo left join JBSize s on s.SizeNo=b.SizeNo"),
-            QStringLiteral("b.BarCode=:Goods and ") + stored(QStringLiteral("JBClothBarCode"), QStringLiteral("b"),
-                                                            QStringLiteral("BarCode"), QStringLiteral(":Goods"))
-                + QStringLiteral(" and ")
-                + stored(QStringLiteral("JBGoods"), QStringLiteral("g"), QStringLiteral("GoodsNo"),
-                         QStringLiteral("b.GoodsNo"))
-                + QStringLiteral(" and ") + live,
-            QStringLiteral("b.BarCode, b.GoodsNo"),
-            {{QStringLiteral("ReturnType"), QStringLiteral("MBarCode")}, {QStringLiteral("Goods"), cut}}, true);
+        FoundGoods rows = exactStep(c, clothBarCodeSql, QStringLiteral("MBarCode"), cut);
+        if (!rows.isEmpty()) return rows;
+    }
+    for (const auto& [returnType, sql] : exactSteps) {
+        FoundGoods rows = exactStep(c, sql, returnType, text);
         if (!rows.isEmpty()) return rows;
     }
 
-    // Steps 2 to 5 on the goods themselves; colour and size carry the goods'
-    // Clolor until the colour/size step replaces them.
-    const QString selectList = QStringLiteral(":ReturnType AS ReturnType, g.GoodsNo AS GoodsNo, g.Clolor AS ColorNo, "
-                                              "g.Clolor AS ColorName, g.Clolor AS SizeNo, g.Clolor AS SizeName, "
-                                              "g.BarCode AS BarCode, %1")
-                                   .arg(goodsColumns);
     const QString goods = QStringLiteral("JBGoods g");
-    const QString byNo = QStringLiteral("g.GoodsNo");
     const QVariantMap byText = {{QStringLiteral("Goods"), text}};
     const auto step = [&](const char* returnType, const QString& from, const QString& where, const QString& orderBy,
-                          QVariantMap params, bool few = false) {
+                          QVariantMap params) {
         params.insert(QStringLiteral("ReturnType"), QString::fromLatin1(returnType));
-        return localStep(c, selectList, from, where + QStringLiteral(" and ") + live, orderBy, params, few);
+        return localStep(c, selectList, from, where + QStringLiteral(" and ") + live, orderBy, params);
     };
-    for (const auto& [returnType, column] : {std::pair{"BarCode", "BarCode"}, std::pair{"Code", "GoodsCode"},
-                                             std::pair{"Name", "GoodsName"}}) {
-        const QString name = QLatin1String(column);
-        FoundGoods rows = step(returnType, goods,
-                               QStringLiteral("g.%1=:Goods and ").arg(name)
-                                   + stored(QStringLiteral("JBGoods"), QStringLiteral("g"), name, QStringLiteral(":Goods")),
-                               byNo, byText, true);
-        if (!rows.isEmpty()) return rows;
-    }
 
     // The partial match keeps its predicate; the index, when in step, only
     // narrows the rows it is tried on. Its trigrams need three characters.

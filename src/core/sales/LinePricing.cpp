@@ -53,9 +53,11 @@ struct GoodsPrices {
 };
 
 // The price columns in the order GoodsPrices takes them.
-const char* const kPriceColumns[] = {"SRefPrice",  "MemberPrice", "SUSRefPrice", "SUMemberPrice",
-                                     "BUSRefPrice", "BMemberPrice", "SalesType",  "SalesPrice",
-                                     "SBeginDate", "SEndDate",     "SalesQty",   "FinishSaleQty"};
+const QString kPriceColumns[] = {
+    QStringLiteral("SRefPrice"),   QStringLiteral("MemberPrice"),  QStringLiteral("SUSRefPrice"),
+    QStringLiteral("SUMemberPrice"), QStringLiteral("BUSRefPrice"), QStringLiteral("BMemberPrice"),
+    QStringLiteral("SalesType"),   QStringLiteral("SalesPrice"),   QStringLiteral("SBeginDate"),
+    QStringLiteral("SEndDate"),    QStringLiteral("SalesQty"),     QStringLiteral("FinishSaleQty")};
 
 // The prices from a row that holds the columns of kPriceColumns at `at`.
 template <class Row>
@@ -86,7 +88,7 @@ std::optional<GoodsPrices> goodsPrices(const Connection& c, const QString& goods
     int at[std::size(kPriceColumns)];
     bool carried = FoundValue(found, QStringLiteral("GoodsNo")).toString() == goodsNo;
     for (size_t i = 0; i < std::size(kPriceColumns) && carried; ++i) {
-        at[i] = FoundIndex(found, QLatin1String(kPriceColumns[i]));
+        at[i] = FoundIndex(found, kPriceColumns[i]);
         carried = at[i] >= 0;
     }
     if (carried) return pricesOf(found, at);
@@ -204,9 +206,21 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
         return;
     }
     const double unitRate = unitRateOf(found);
-    const QString goodsNo = FoundValue(found, QStringLiteral("GoodsNo")).toString();
-    const QString colorNo = FoundValue(found, QStringLiteral("ColorNo")).toString();
-    const QString sizeNo = FoundValue(found, QStringLiteral("SizeNo")).toString();
+    // The goods, colour and size numbers: read once, copied to the line below.
+    struct Read {
+        int at;
+        QVariant value;
+    };
+    const auto read = [&found](const QString& name) {
+        const int at = FoundIndex(found, name);
+        return Read{at, at < 0 ? QVariant() : found.value(at)};
+    };
+    const Read goodsRead = read(QStringLiteral("GoodsNo"));
+    const Read colorRead = read(QStringLiteral("ColorNo"));
+    const Read sizeRead = read(QStringLiteral("SizeNo"));
+    const QString goodsNo = goodsRead.value.toString();
+    const QString colorNo = colorRead.value.toString();
+    const QString sizeNo = sizeRead.value.toString();
 
     PriceDecision d;
     if (price != 0)
@@ -227,16 +241,25 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
 
     const int row = lines.append();
     auto set = [&lines, row](const QString& field, const QVariant& v) { lines.setValue(row, field, v); };
-    auto copy = [&](const char* field) {
-        const QString name = QLatin1String(field);
+    auto copy = [&](const QString& name) {
         if (const int i = FoundIndex(found, name); i >= 0) set(name, found.value(i));
     };
 
     set(QStringLiteral("OrderNo"), bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")));
     set(QStringLiteral("SerialNo"), bill.intSerialNo);
-    for (const char* field : {"GoodsNo", "GoodsCode", "ColorNo", "SizeNo", "ColorName", "SizeName", "BarCode",
-                              "ProduceArea", "Model", "BaseUnit", "MinSPrice"})
-        copy(field);
+    // A found row that lacks a column leaves the line's null.
+    const auto copyRead = [&](const QString& name, const Read& r) {
+        if (r.at >= 0) set(name, r.value);
+    };
+    copyRead(QStringLiteral("GoodsNo"), goodsRead);
+    copy(QStringLiteral("GoodsCode"));
+    copyRead(QStringLiteral("ColorNo"), colorRead);
+    copyRead(QStringLiteral("SizeNo"), sizeRead);
+    static const QString copied[] = {QStringLiteral("ColorName"), QStringLiteral("SizeName"),
+                                     QStringLiteral("BarCode"),   QStringLiteral("ProduceArea"),
+                                     QStringLiteral("Model"),     QStringLiteral("BaseUnit"),
+                                     QStringLiteral("MinSPrice")};
+    for (const QString& field : copied) copy(field);
     set(QStringLiteral("Quantity"), unitRate * quantity);
     set(QStringLiteral("OrigPrice"), FoundValue(found, QStringLiteral("SRefPrice")));
     set(QStringLiteral("CKPrice"), FoundValue(found, QStringLiteral("CostPrice")));

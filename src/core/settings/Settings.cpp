@@ -176,32 +176,55 @@ struct FileStamp {
 // stamp, so such a file is read again until its change is older.
 constexpr qint64 kStampGrainNs = 2'000'000'000;
 
-// A settings file as it was last read: its stamp, its bytes and their parse.
+// A settings file as it was last read: its stamp, its bytes, their parse and
+// the values read from it so far.
 struct ParsedFile {
     FileStamp stamp;
     bool trusted; // the stamp alone tells a later change
     QByteArray bytes;
     std::shared_ptr<CSimpleIniA> ini; // null when the bytes do not parse
+    QHash<QString, QHash<QString, QString>> values; // by section, then key, as asked
 };
 
 // The settings files read so far, by path: a file is read and parsed again
 // only when its stamp changed, the program wrote it, or it had changed too
-// shortly before it was read for its stamp to be trusted.
+// shortly before it was read for its stamp to be trusted. (The stamp is read
+// at every call: a kernel watch of the file would spare that system call, but
+// closing an inotify descriptor waits for the kernel's grace period, up to
+// 20 ms here, at every end of the program.)
 class ParsedFiles {
 public:
-    // The parse of the file at `path` as it stands, null when it cannot be
-    // read or parsed.
-    std::shared_ptr<CSimpleIniA> current(const QString& path)
+    // The value of [section] key in the file at `path` as it stands; empty
+    // when the file cannot be read or parsed or lacks the value.
+    QString value(const QString& path, const QString& section, const QString& key)
     {
         std::lock_guard lock(mutex_);
+        ParsedFile* f = current(path);
+        if (!f || !f->ini) return {};
+        QHash<QString, QString>& known = f->values[section];
+        if (const auto v = known.constFind(key); v != known.cend()) return *v;
+        const char* v = f->ini->GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+        return *known.insert(key, v ? QString::fromUtf8(v).left(kMaxValueLength) : QString());
+    }
+
+    // Forgets the file at `path` (the program has just written it).
+    void forget(const QString& path)
+    {
+        std::lock_guard lock(mutex_);
+        files_.remove(path);
+    }
+
+private:
+    ParsedFile* current(const QString& path)
+    {
+        auto known = files_.find(path);
         const QByteArray name = QFile::encodeName(path);
         struct stat st {};
         if (::stat(name.constData(), &st) != 0) {
             files_.remove(path);
             return nullptr;
         }
-        auto known = files_.find(path);
-        if (known != files_.end() && known->trusted && known->stamp == FileStamp(st)) return known->ini;
+        if (known != files_.end() && known->trusted && known->stamp == FileStamp(st)) return &*known;
 
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -236,18 +259,11 @@ public:
             ini->SetUnicode(true);
             if (ini->LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) ini.reset();
         }
-        files_.insert(path, ParsedFile{stamp, trusted, std::move(bytes), ini});
-        return ini;
+        ParsedFile f{stamp, trusted, std::move(bytes), ini, {}};
+        if (known != files_.end() && known->ini == ini) f.values = std::move(known->values);
+        return &*files_.insert(path, std::move(f));
     }
 
-    // Forgets the file at `path` (the program has just written it).
-    void forget(const QString& path)
-    {
-        std::lock_guard lock(mutex_);
-        files_.remove(path);
-    }
-
-private:
     std::mutex mutex_;
     QHash<QString, ParsedFile> files_;
 };
@@ -262,12 +278,7 @@ ParsedFiles& parsedFiles()
 
 QString ReadSetting(const QString& path, const QString& section, const QString& key)
 {
-    const std::shared_ptr<CSimpleIniA> ini = parsedFiles().current(path);
-    if (!ini) return {};
-    // A parse is never changed once made, so it is read outside the lock.
-    const char* v = ini->GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
-    if (!v) return {};
-    return QString::fromUtf8(v).left(kMaxValueLength);
+    return parsedFiles().value(path, section, key);
 }
 
 void WriteSetting(const QString& path, const QString& section, const QString& key, const QString& value)

@@ -14,12 +14,13 @@ public:
 
 // The value of [section] key in the settings file at `path`, at most 2047
 // characters; empty when the file, section or key is missing. Section and key
-// names match without regard to case. The file's parse is kept between calls
-// and the file read again when it has changed on disk (another file under
-// the name, its size or its modification or change time to the nanosecond;
-// a file changed less than two seconds before it was read is read again at
-// every call until then) or was written through WriteSetting, so a value
-// changed by any writer is read at the next call. Thread-safe.
+// names match without regard to case. The file's parse (and each value read
+// from it) is kept between calls and the file read again when it has changed
+// on disk (another file under the name, its size or its modification or
+// change time to the nanosecond; a file changed less than two seconds before
+// it was read is read again at every call until then) or was written through
+// WriteSetting, so a value changed by any writer is read at the next call.
+// Thread-safe.
 QString ReadSetting(const QString& path, const QString& section, const QString& key);
 
 // Creates the file, section or key as needed and replaces the value (an empty
