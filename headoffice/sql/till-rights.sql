@@ -73,3 +73,5 @@ GRANT UPDATE (IsRegist) ON QTShop TO :"till";
 GRANT EXECUTE ON FUNCTION P_QTSelectGoods(text, integer) TO :"till";
 -- The choice list reads the search a page at a time.
 GRANT EXECUTE ON FUNCTION P_QTSelectGoodsPage(text, integer, text, text, text, integer) TO :"till";
+-- The same pages with the colours and sizes the choice windows list.
+GRANT EXECUTE ON FUNCTION P_QTSelectGoodsChoicePage(text, integer, text, text, text, integer) TO :"till";

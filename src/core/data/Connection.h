@@ -60,6 +60,19 @@ public:
     // Runs a statement that returns no rows through prepared(), binding
     // `params` as exec() does; the number of rows it changed. Throws DbError.
     int run(const QString& sql, const QVariantMap& params) const;
+    // A statement that returns no rows, sent without waiting for its answer
+    // where the connection is to a head office on PostgreSQL and idle: the
+    // answer is read before the connection's next statement (or begin,
+    // commit, close), and an error it brings is thrown there (DbError). A
+    // write whose effect matters at once to others but whose answer the
+    // caller does not need costs no round trip of its own. Elsewhere it runs
+    // as run() does. Values are bound as exec() binds them (texts, numbers,
+    // nulls, date-times as local time). Throws DbError when it cannot be sent.
+    void send(const QString& sql, const QVariantMap& params) const;
+    // Reads the answers of what send() left unanswered; throws DbError with
+    // the first error among them.
+    void settleSent() const;
+
     // The columns of `table` (names and types, no rows) as `select * ...`
     // of its first row gives them, asked once and kept with the statements:
     // dropped when the connection closes or changes database. `table` is put
@@ -91,6 +104,7 @@ private:
     mutable QHash<QString, QSqlRecord> columns_;
     mutable QHash<QString, sqlite3_stmt*> sqliteStatements_;
     mutable QStringList errors_;
+    mutable int unanswered_ = 0; // statements send() left without reading their answer
 
     // Records `text` as the error list and gives the error to throw.
     DbError failure(const QString& text) const;

@@ -1,0 +1,274 @@
+// What the cashier's path costs on the shop's link: the head office reached
+// through the link proxy, which counts the round trips (every time the till
+// sends after the head office last answered) while the till scans goods and
+// takes the payment through its own core objects. A scan must cost one round
+// trip, the payment's OK at most two (cash, saving card, voucher), starting
+// the next bill none; and what those round trips carry must still happen on
+// the head office (promotion counters, balances, vouchers, the bill once).
+#include "app/Clock.h"
+#include "app/PosSession.h"
+#include "cards/Cards.h"
+#include "checkout/PaymentSession.h"
+#include "data/Connection.h"
+#include "data/TDMFM.h"
+#include "sales/BillRules.h"
+#include "sales/GoodsChooser.h"
+#include "sales/GoodsLookup.h"
+#include "sales/SaleEntry.h"
+#include "settings/Settings.h"
+#include "shifts/Shifts.h"
+#include "support/LinkProxy.h"
+#include "support/TestEnv.h"
+#include "support/TestHelpers.h"
+#include "sync/TillBills.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zarel::test {
+namespace {
+
+// Takes the first goods, and the last colour and size of their groups, as
+// the choice windows list them.
+class LastChoice : public GoodsChooser {
+public:
+    explicit LastChoice(TDMFM& dm) : dm_(dm) {}
+    int chooseGoods(const FoundGoods&) override { return 0; }
+    ColorSizeChoice chooseColorSize(int intType, const QString& groupNo, const QString&) override
+    {
+        const QList<ColorSizeChoice> choices = QueryColorSizeChoices(dm_, intType, groupNo);
+        asked << choices;
+        return choices.isEmpty() ? ColorSizeChoice{} : choices.last();
+    }
+    QList<QList<ColorSizeChoice>> asked;
+
+private:
+    TDMFM& dm_;
+};
+
+class RoundTripTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.pointAt(pg);
+        WriteSetting(dir.settingsPath(), QStringLiteral("ConnectSet"), QStringLiteral("ServerName"),
+                     QString::fromStdString(proxy.serverName()));
+        ASSERT_TRUE(dm.OpenLocalDatabase(dir.localDbPath()));
+        const HeadOffice& ho = HeadOffice::get();
+        ASSERT_TRUE(dm.ConnectServer(QString::fromStdString(proxy.serverName()), ho.admin, ho.password))
+            << s(dm.lastError());
+        UseDemoShopOffline(dir.session);
+        dir.session.IsOnline = true;
+        ASSERT_TRUE(OpenShift(dm, 0, clock));
+        ASSERT_TRUE(entry.open());
+        dir.prompter.clear();
+    }
+
+    // A value of the head office's account book, read past the proxy.
+    QVariant book(const QString& sql) { return AdminValue(pg.server(), pg.name(), sql); }
+
+    // Round trips that `step` costs.
+    template <class Step>
+    int roundTrips(Step step)
+    {
+        proxy.resetRoundTrips();
+        step();
+        return proxy.roundTrips();
+    }
+
+    // The colours (or sizes) of a group as the head office holds them.
+    QList<ColorSizeChoice> headOfficeChoices(int intType, const QString& group)
+    {
+        const bool colour = intType == 1;
+        const QString sql = colour ? QStringLiteral("select a.ColorNo, b.ColorName from \"DemoZarel\".JBCGroupDetail a "
+                                                    "left join \"DemoZarel\".JBColor b on a.ColorNo=b.ColorNo where "
+                                                    "a.CGroupNo=:G order by a.ColorNo")
+                                   : QStringLiteral("select a.SizeNo, b.SizeName from \"DemoZarel\".JBSGroupDetail a "
+                                                    "left join \"DemoZarel\".JBSize b on a.SizeNo=b.SizeNo where "
+                                                    "a.SGroupNo=:G order by a.SizeNo");
+        auto q = pg.book().query(sql, {{QStringLiteral("G"), group}});
+        QList<ColorSizeChoice> out;
+        while (q->next()) out.append({q->value(0).toString(), q->value(1).toString()});
+        return out;
+    }
+
+    PgTestDb pg{QStringLiteral("trips")};
+    LinkProxy proxy{HeadOffice::get().host.toStdString(), HeadOffice::get().port};
+    ProgramDir dir;
+    TDMFM dm{dir.session, dir.prompter};
+    SettableClock clock{QDateTime::currentDateTime()};
+    SaleEntry entry{dm, clock};
+};
+
+TEST_F(RoundTripTest, AScanCostsOneRoundTripColourAndSizeChoicesIncluded)
+{
+    // A quantity promotion whose counter the scan raises, and one that has
+    // ended, which the scan closes: both written to the head office.
+    pg.exec(QStringLiteral("update \"DemoZarel\".JBGoods set SalesType=2, SalesQty=10, FinishSaleQty=1, "
+                           "SalesPrice=SRefPrice/2 where GoodsCode='ZR000004'; "
+                           "update \"DemoZarel\".JBGoods set SalesType=1, SBeginDate='2020-01-01', "
+                           "SEndDate='2020-02-01' where GoodsCode='ZR000005'"));
+    const QString clothBarCode =
+        book(QStringLiteral("select min(BarCode) from \"DemoZarel\".JBClothBarCode")).toString();
+    // The first statement of its kind on a connection is prepared in a round
+    // trip of its own, once for the connection's life.
+    {
+        LastChoice warmUp(dm);
+        ASSERT_TRUE(entry.addGoods(QStringLiteral("ZR000012"), 1, 0, 100, warmUp));
+    }
+    static const struct {
+        const char* what;
+        QString text;
+        int choicesAsked; // colour and size windows
+        bool writesBack;  // a promotion counter written back
+    } cases[] = {
+        {"goods with colour and size", QStringLiteral("ZR000001"), 2, false},
+        {"goods with a size only", QStringLiteral("ZR000002"), 1, false},
+        {"goods with a colour only", QStringLiteral("ZR000003"), 1, false},
+        {"a colour/size bar code", clothBarCode, 0, false},
+        {"a quantity promotion", QStringLiteral("ZR000004"), 0, true},
+        {"a promotion that has ended", QStringLiteral("ZR000005"), 0, true},
+        // The first goods found, ZR000010, has sizes only.
+        {"part of a name, several goods", QStringLiteral("ZR00001"), 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LastChoice chooser(dm);
+        // Another session holds the goods row: a write the scan waited for
+        // would keep it waiting until the lock is let go.
+        Connection& other = pg.book();
+        if (c.writesBack) {
+            other.begin();
+            other.query(QStringLiteral("select GoodsNo from JBGoods where GoodsCode=:C for update"),
+                        {{QStringLiteral("C"), c.text}});
+        }
+        bool added = false;
+        proxy.resetRoundTrips();
+        added = entry.addGoods(c.text, 1, 0, 100, chooser);
+        // The write left without the scan waiting: the proxy sees it arrive
+        // (on its own thread) and it stays unanswered while the row is held.
+        if (c.writesBack) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return proxy.unansweredFlights() == 1; }, 10000));
+        }
+        const int flights = proxy.roundTrips();
+        const int unanswered = proxy.unansweredFlights();
+        if (c.writesBack) other.rollback();
+        EXPECT_TRUE(added) << s(dir.prompter.texts().join('|'));
+        EXPECT_EQ(flights - unanswered, 1) << flights << " sent, " << unanswered << " not waited for";
+        // The counter's write went out with the scan, and the scan did not
+        // wait for its answer.
+        EXPECT_EQ(unanswered, c.writesBack ? 1 : 0);
+        EXPECT_EQ(chooser.asked.size(), c.choicesAsked);
+        // The choices the windows listed are the head office's, in order.
+        const QSqlRecord line = entry.bill.dtsDetail.record(entry.bill.dtsDetail.size() - 1);
+        const QString goodsNo = line.value(QStringLiteral("GoodsNo")).toString();
+        for (int i = 0; i < chooser.asked.size(); ++i) {
+            const int type = chooser.asked.size() == 2 ? i + 1 : c.text == QStringLiteral("ZR000003") ? 1 : 2;
+            const QString group =
+                book(QStringLiteral("select %1 from \"DemoZarel\".JBGoods where GoodsNo='%2'")
+                         .arg(type == 1 ? QStringLiteral("CGroupNo") : QStringLiteral("SGroupNo"), goodsNo))
+                    .toString();
+            const QList<ColorSizeChoice> expected = headOfficeChoices(type, group);
+            ASSERT_EQ(chooser.asked.at(i).size(), expected.size()) << "type " << type;
+            for (int k = 0; k < expected.size(); ++k) {
+                EXPECT_EQ(s(chooser.asked.at(i).at(k).strCSNo), s(expected.at(k).strCSNo));
+                EXPECT_EQ(s(chooser.asked.at(i).at(k).strColorSizeName), s(expected.at(k).strColorSizeName));
+            }
+            EXPECT_EQ(s(line.value(type == 1 ? QStringLiteral("ColorNo") : QStringLiteral("SizeNo")).toString()),
+                      s(expected.last().strCSNo));
+        }
+    }
+    // What the scans wrote back reached the head office, each once; its
+    // answer is read before the till's next statement there.
+    EXPECT_NO_THROW(dm.conServer().settleSent());
+    EXPECT_EQ(book(QStringLiteral("select FinishSaleQty from \"DemoZarel\".JBGoods where GoodsCode='ZR000004'")).toDouble(),
+              2.0);
+    EXPECT_EQ(book(QStringLiteral("select SalesType from \"DemoZarel\".JBGoods where GoodsCode='ZR000005'")).toInt(), 0);
+    EXPECT_TRUE(book(QStringLiteral("select SEndDate from \"DemoZarel\".JBGoods where GoodsCode='ZR000005'")).isNull());
+}
+
+// The payment's OK on the bill rung up: one goods line, then the tender.
+TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
+{
+    static const struct {
+        const char* what;
+        const char* card;    // a saving card paying its balance's part, or none
+        const char* voucher; // a voucher tendered, or none
+    } cases[] = {
+        {"cash", nullptr, nullptr},
+        {"saving card", "8800000004", nullptr},
+        {"voucher", nullptr, "VC000001"},
+        {"discount card and voucher", "8800000001", "VC000002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.card) {
+            ASSERT_TRUE(TakeMemberCard(dm, clock, QLatin1String(c.card), [](const QString&) { return true; }))
+                << s(dir.prompter.texts().join('|'));
+            entry.putCardOnBill();
+        }
+        LastChoice chooser(dm);
+        ASSERT_TRUE(entry.addGoods(QStringLiteral("ZR000012"), 3, 0, 100, chooser));
+        entry.totals();
+        const QString orderNo = entry.bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+        const auto cardValue = [&](const char* column) {
+            return book(QStringLiteral("select %1 from \"DemoZarel\".QTCards where CardsCode='%2'")
+                            .arg(QLatin1String(column), QLatin1String(c.card)));
+        };
+        const double balanceBefore = c.card ? cardValue("Amount").toDouble() : 0;
+        const int salesBefore = c.card ? cardValue("coalesce(TotalSaleCount,0)").toInt() : 0;
+
+        PaymentSession payment(dm, clock, entry.bill.dtsMain, entry.bill.dtsDetail);
+        const bool saving = c.card && PaidFromSavingCard(dir.session);
+        double cardPart = 0;
+        if (saving) {
+            cardPart = std::min(10.0, payment.billAmount());
+            payment.open(cardPart, payment.billAmount() - cardPart);
+        } else {
+            payment.open();
+        }
+        double voucherAmount = 0;
+        if (c.voucher) {
+            voucherAmount = book(QStringLiteral("select Amount from \"DemoZarel\".QTVoucher where VoucherCode='%1'")
+                                     .arg(QLatin1String(c.voucher)))
+                                .toDouble();
+            voucherAmount = std::min(voucherAmount, payment.amountDue());
+            payment.setBankCardAndVoucher(QString(), 0, QLatin1String(c.voucher), voucherAmount,
+                                          payment.amountDue() - voucherAmount);
+        } else if (!saving) {
+            payment.setPayment(payment.amountDue());
+        }
+        PaymentSession::OkResult result{};
+        EXPECT_LE(roundTrips([&] { result = payment.ok(); }), 2);
+        ASSERT_EQ(result, PaymentSession::OkResult::Committed) << s(dir.prompter.texts().join('|'));
+
+        EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrder where OrderNo='%1'").arg(orderNo)).toInt(), 1);
+        EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrderDetail where OrderNo='%1'").arg(orderNo))
+                      .toInt(),
+                  1);
+        if (saving) {
+            EXPECT_NEAR(cardValue("Amount").toDouble(), balanceBefore - cardPart, 0.005);
+        }
+        if (c.card) {
+            EXPECT_EQ(cardValue("TotalSaleCount").toInt(), salesBefore + 1);
+        }
+        if (c.voucher) {
+            EXPECT_EQ(book(QStringLiteral("select IsBack from \"DemoZarel\".QTVoucher where VoucherCode='%1'")
+                               .arg(QLatin1String(c.voucher)))
+                          .toInt(),
+                      1);
+        }
+
+        // The next bill's number was drawn in the commit's own local
+        // transaction; starting the bill asks the head office nothing.
+        bool started = false;
+        EXPECT_EQ(roundTrips([&] { started = entry.newBill(); }), 0);
+        ASSERT_TRUE(started);
+        EXPECT_NE(entry.bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString(), orderNo);
+    }
+}
+
+} // namespace
+} // namespace zarel::test
