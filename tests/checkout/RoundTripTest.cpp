@@ -189,9 +189,27 @@ TEST_F(RoundTripTest, AScanCostsOneRoundTripColourAndSizeChoicesIncluded)
     EXPECT_TRUE(book(QStringLiteral("select SEndDate from \"DemoZarel\".JBGoods where GoodsCode='ZR000005'")).isNull());
 }
 
+// Pays the bill rung up in cash; true when stored.
+bool payCash(TDMFM& dm, const Clock& clock, SaleEntry& entry)
+{
+    PaymentSession payment(dm, clock, entry.bill.dtsMain, entry.bill.dtsDetail);
+    payment.open();
+    payment.setPayment(payment.amountDue());
+    return payment.ok() == PaymentSession::OkResult::Committed;
+}
+
 // The payment's OK on the bill rung up: one goods line, then the tender.
 TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
 {
+    // The first bill on a connection reads the bill tables' columns once and
+    // prepares its statement: once for the connection's life.
+    {
+        LastChoice warmUp(dm);
+        ASSERT_TRUE(entry.addGoods(QStringLiteral("ZR000012"), 3, 0, 100, warmUp));
+        entry.totals();
+        ASSERT_TRUE(payCash(dm, clock, entry));
+        ASSERT_TRUE(entry.newBill());
+    }
     static const struct {
         const char* what;
         const char* card;    // a saving card paying its balance's part, or none
@@ -268,6 +286,49 @@ TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
         ASSERT_TRUE(started);
         EXPECT_NE(entry.bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString(), orderNo);
     }
+}
+
+// The number of the bill rung up is already on the head office (another
+// bill took it there): the commit's insert meets the key, nothing is stored
+// under it, and the bill is stored once under a new number, with the hint.
+TEST_F(RoundTripTest, ANumberTheHeadOfficeHoldsIsRefusedByTheCommitAndTheBillTakesANewOne)
+{
+    LastChoice chooser(dm);
+    ASSERT_TRUE(entry.addGoods(QStringLiteral("ZR000012"), 1, 0, 100, chooser));
+    entry.totals();
+    ASSERT_TRUE(payCash(dm, clock, entry));
+    ASSERT_TRUE(entry.newBill());
+    const QString taken = entry.bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    pg.exec(QStringLiteral("insert into \"DemoZarel\".QTSaleOrder (OrderNo, OrderDate, ShopNo, RealAmount) "
+                           "values ('%1', now(), '99', 1)")
+                .arg(taken));
+    ASSERT_TRUE(entry.addGoods(QStringLiteral("ZR000012"), 2, 0, 100, chooser));
+    entry.totals();
+    dir.prompter.clear();
+    ASSERT_TRUE(payCash(dm, clock, entry)) << s(dir.prompter.texts().join('|'));
+    const QString stored = entry.bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    EXPECT_NE(stored, taken);
+    EXPECT_EQ(s(entry.bill.dtsDetail.value(0, QStringLiteral("OrderNo")).toString()), s(stored));
+    EXPECT_EQ(dir.prompter.texts(),
+              QStringList{QStringLiteral("The bill No. [%1] is already on the server; this bill has been stored as No. [%2].")
+                              .arg(taken, stored)});
+    // The other bill is left as it was; this one is stored once, lines and all.
+    EXPECT_EQ(book(QStringLiteral("select ShopNo from \"DemoZarel\".QTSaleOrder where OrderNo='%1'").arg(taken)).toString(),
+              QStringLiteral("99"));
+    EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrderDetail where OrderNo='%1'").arg(taken))
+                  .toInt(),
+              0);
+    EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrderDetail where OrderNo='%1'").arg(stored))
+                  .toInt(),
+              1);
+    // The shift counts the bill once.
+    const double shiftSales = scalar(dm.conClient(), QStringLiteral("select SaleAmount from QTOnOverOrder where OrderNo=:No"),
+                                     {{QStringLiteral("No"), dir.session.OnOverOrderNo}})
+                                  .toDouble();
+    const double billed = book(QStringLiteral("select sum(RealAmount) from \"DemoZarel\".QTSaleOrder where OnOverOrderNo='%1'")
+                                   .arg(dir.session.OnOverOrderNo))
+                              .toDouble();
+    EXPECT_NEAR(shiftSales, billed, 0.005);
 }
 
 } // namespace
