@@ -192,15 +192,26 @@ BillCardTerms SessionCardTerms(const PosSession& session)
     return {session.CardKind, session.NoPointAmount};
 }
 
+namespace {
+
+// The points a bill gives its card; the session's PerJFAmount becomes 1 when
+// it is 0. Throws DbError for a rate that is no usable number (it would leave
+// the card without points).
+double billPoints(PosSession& s, const QSqlRecord& header, const BillCardTerms& terms)
+{
+    if (!std::isfinite(s.PerJFAmount) || s.PerJFAmount < 0)
+        throw DbError(QStringLiteral("The shop option PerJFAmount (%1) is not a number of 0 or more").arg(s.PerJFAmount));
+    if (s.PerJFAmount == 0) s.PerJFAmount = 1;
+    return (number(header, "RealAmount") - terms.noPointAmount) / s.PerJFAmount;
+}
+
+} // namespace
+
 double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce,
                         std::optional<SpendConflictKind>* conflict)
 {
     PosSession& s = dm.session;
-    // A rate that is no usable number would leave the card without points.
-    if (!std::isfinite(s.PerJFAmount) || s.PerJFAmount < 0)
-        throw DbError(QStringLiteral("The shop option PerJFAmount (%1) is not a number of 0 or more").arg(s.PerJFAmount));
-    if (s.PerJFAmount == 0) s.PerJFAmount = 1;
-    const double points = (number(header, "RealAmount") - terms.noPointAmount) / s.PerJFAmount;
+    const double points = billPoints(s, header, terms);
     const QString cardCode = text(header, "CardCode");
 
     Connection& c = dm.current();
@@ -340,8 +351,7 @@ double commitInOneStatement(TDMFM& dm, const QList<RowsInto>& bill, const QSqlRe
     double points = 0;
     if (!cardCode.isEmpty()) {
         PosSession& s = dm.session;
-        if (s.PerJFAmount == 0) s.PerJFAmount = 1;
-        points = (number(head, "RealAmount") - terms.noPointAmount) / s.PerJFAmount;
+        points = billPoints(s, head, terms);
         const bool spends = terms.cardKind != CardKind::Common;
         QString update = cardUpdateSql(c, MoneyDecimals(s), spends, true);
         if (!spends) update.replace(QStringLiteral(" Where CardsCode="), QStringLiteral(",Amount=COALESCE(Amount,0) Where CardsCode="));

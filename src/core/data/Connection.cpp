@@ -260,6 +260,24 @@ void Connection::settleSent() const
     if (!error.isEmpty()) throw failure(error);
 }
 
+void Connection::readTrailingResults() const
+{
+    PGconn* conn = pgHandle(*this);
+    if (!conn) return;
+    QString error;
+    while (PGresult* r = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (error.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE)
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (PQstatus(conn) != CONNECTION_OK) {
+            if (error.isEmpty()) error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+            break;
+        }
+    }
+    if (!error.isEmpty()) throw failure(error);
+}
+
 DbError Connection::failure(const QString& text) const
 {
     errors_ = QStringList{text};

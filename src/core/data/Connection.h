@@ -72,6 +72,13 @@ public:
     // Reads the answers of what send() left unanswered; throws DbError with
     // the first error among them.
     void settleSent() const;
+    // Right after a statement ran through Qt (before its rows are read; the
+    // caller needs none of them beyond the first): reads the rest of its
+    // answer on PostgreSQL up to the server's "ready", so that what its own
+    // commit said (a statement outside a transaction commits after its result
+    // went out: a deferred check, a commit that failed) is known, and waits
+    // until the commit is done. Throws DbError with the error's text.
+    void readTrailingResults() const;
 
     // The columns of `table` (names and types, no rows) as `select * ...`
     // of its first row gives them, asked once and kept with the statements:

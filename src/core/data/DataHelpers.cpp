@@ -393,6 +393,10 @@ bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts, co
     for (auto it = moreValues.cbegin(); it != moreValues.cend(); ++it)
         q->bindValue(QLatin1Char(':') + it.key(), c.dialect().toDb(it.value()));
     if (!q->exec()) throw DbError(DatabaseErrorText(q->lastError()));
+    // The statement commits on its own after its result went out: what the
+    // commit said comes behind it, in the same answer (Qt would pass over it
+    // when the result is read to its end).
+    c.readTrailingResults();
     return true;
 }
 
