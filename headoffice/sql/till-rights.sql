@@ -48,6 +48,10 @@ GRANT SELECT (AddCardNo, CardsCode) ON QTAddCardAmount TO :"till";
 GRANT INSERT ON QTSaleOrder, QTSaleOrderDetail, QTOnOverOrder TO :"till";
 GRANT INSERT ON QTSpendConflict TO :"till";
 
+-- A points offset's record, and the look for one left in flight by its number.
+GRANT INSERT (OffsetNo, CardsCode, Points) ON QTPointOffset TO :"till";
+GRANT SELECT (OffsetNo) ON QTPointOffset TO :"till";
+
 -- Member cards: a bill's totals, points and balance; a top-up; points
 -- offsetting; password change; the download position (DownLogNo). The card's
 -- code, holder and type stay as head office set them.
