@@ -10,6 +10,8 @@
 #include "cards/Cards.h"
 #include "checkout/PaymentSession.h"
 #include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/PgRowStream.h"
 #include "data/TDMFM.h"
 #include "sales/BillRules.h"
 #include "sales/GoodsChooser.h"
@@ -154,7 +156,12 @@ TEST_F(RoundTripTest, AScanCostsOneRoundTripColourAndSizeChoicesIncluded)
         }
         const int flights = proxy.roundTrips();
         const int unanswered = proxy.unansweredFlights();
-        if (c.writesBack) other.rollback();
+        if (c.writesBack) {
+            other.rollback();
+            // Its answer is read as it arrives while the event loop turns: the
+            // connection is idle again before the next statement.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return PgRowStream::idleHandle(dm.conServer()) != nullptr; }, 10000));
+        }
         EXPECT_TRUE(added) << s(dir.prompter.texts().join('|'));
         EXPECT_EQ(flights - unanswered, 1) << flights << " sent, " << unanswered << " not waited for";
         // The counter's write went out with the scan, and the scan did not
@@ -187,6 +194,38 @@ TEST_F(RoundTripTest, AScanCostsOneRoundTripColourAndSizeChoicesIncluded)
               2.0);
     EXPECT_EQ(book(QStringLiteral("select SalesType from \"DemoZarel\".JBGoods where GoodsCode='ZR000005'")).toInt(), 0);
     EXPECT_TRUE(book(QStringLiteral("select SEndDate from \"DemoZarel\".JBGoods where GoodsCode='ZR000005'")).isNull());
+}
+
+// A counter's write the scan did not wait for is refused by the head office:
+// its error is not lost but comes with the connection's next statement,
+// whether the answer was read as it arrived (an event loop turned) or only
+// then.
+TEST_F(RoundTripTest, AWriteTheScanDidNotWaitForReportsItsErrorAtTheNextStatement)
+{
+    pg.exec(QStringLiteral("update \"DemoZarel\".JBGoods set SalesType=2, SalesQty=100, FinishSaleQty=0, "
+                           "SalesPrice=SRefPrice/2 where GoodsCode='ZR000004';"
+                           "create function public.refuse_counter() returns trigger language plpgsql as "
+                           "$$begin raise exception 'counter refused'; end$$;"
+                           "create trigger refuse_counter before update on \"DemoZarel\".jbgoods "
+                           "for each row execute function public.refuse_counter()"));
+    for (const bool eventLoop : {false, true}) {
+        SCOPED_TRACE(eventLoop ? "answer read as it arrived" : "answer read at the next statement");
+        LastChoice chooser(dm);
+        ASSERT_TRUE(entry.addGoods(QStringLiteral("ZR000004"), 1, 0, 100, chooser));
+        if (eventLoop) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return PgRowStream::idleHandle(dm.conServer()) != nullptr; }, 10000));
+        }
+        try {
+            dm.conServer().exec(QStringLiteral("select 1"));
+            ADD_FAILURE() << "the refused write went unreported";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String("counter refused"))) << s(e.text());
+        }
+        // Reported once: the connection goes on.
+        EXPECT_NO_THROW(dm.conServer().exec(QStringLiteral("select 1")));
+    }
+    EXPECT_EQ(book(QStringLiteral("select FinishSaleQty from \"DemoZarel\".JBGoods where GoodsCode='ZR000004'")).toDouble(),
+              0.0);
 }
 
 // Pays the bill rung up in cash; true when stored.

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSocketNotifier>
 #include <QSqlError>
 
 #include <libpq-fe.h>
@@ -189,6 +190,30 @@ std::optional<QByteArray> pgText(const QVariant& v)
     }
 }
 
+// Reads `conn`'s results to the end of its answer, the first error's text
+// (empty when none). With `arrivedOnly` it reads only what has arrived and
+// stops where it would wait; `ended` (when given) tells whether the end was
+// reached.
+QString readAnswer(PGconn* conn, bool arrivedOnly, bool* ended)
+{
+    QString error;
+    for (;;) {
+        if (arrivedOnly && (!PQconsumeInput(conn) || PQisBusy(conn))) break;
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            if (ended) *ended = true;
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (error.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE)
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (PQstatus(conn) != CONNECTION_OK) break;
+    }
+    if (PQstatus(conn) != CONNECTION_OK && error.isEmpty()) error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return error;
+}
+
 } // namespace
 
 void Connection::send(const QString& sql, const QVariantMap& params) const
@@ -237,44 +262,58 @@ void Connection::send(const QString& sql, const QVariantMap& params) const
         pollfd p{PQsocket(conn), POLLOUT, 0};
         poll(&p, 1, 100);
     }
+    // The answer is read as soon as it arrives where an event loop runs, so
+    // the connection is idle again while the till waits for the cashier (and
+    // its link watch sees no statement running).
+    answerWatch_ = std::make_unique<QSocketNotifier>(PQsocket(conn), QSocketNotifier::Read);
+    QObject::connect(answerWatch_.get(), &QSocketNotifier::activated, [this] { readArrivedAnswer(); });
 }
 
 void Connection::settleSent() const
 {
-    if (unanswered_ == 0) return;
-    PGconn* conn = pgHandle(*this);
-    unanswered_ = 0;
-    if (!conn) return;
-    QString error;
-    // Each statement's answer ends with a null result.
-    while (PGresult* r = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(r);
-        if (error.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-            if (error.isEmpty()) error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    stopAnswerWatch();
+    if (unanswered_ > 0) {
+        unanswered_ = 0;
+        if (PGconn* conn = pgHandle(*this)) {
+            const QString error = readAnswer(conn, false, nullptr);
+            if (sentError_.isEmpty()) sentError_ = error;
         }
-        PQclear(r);
-        if (PQstatus(conn) != CONNECTION_OK) break;
     }
-    if (PQstatus(conn) != CONNECTION_OK && error.isEmpty()) error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    if (!error.isEmpty()) throw failure(error);
+    if (sentError_.isEmpty()) return;
+    const QString error = sentError_;
+    sentError_.clear();
+    throw failure(error);
+}
+
+void Connection::readArrivedAnswer() const
+{
+    PGconn* conn = pgHandle(*this);
+    if (!conn || unanswered_ == 0) {
+        stopAnswerWatch();
+        return;
+    }
+    bool ended = false;
+    const QString error = readAnswer(conn, true, &ended);
+    if (sentError_.isEmpty()) sentError_ = error;
+    if (ended || PQstatus(conn) != CONNECTION_OK) {
+        unanswered_ = 0;
+        stopAnswerWatch();
+    }
+}
+
+void Connection::stopAnswerWatch() const
+{
+    if (!answerWatch_) return;
+    // It may be the one calling: it goes when the event loop next turns.
+    answerWatch_->setEnabled(false);
+    answerWatch_.release()->deleteLater();
 }
 
 void Connection::readTrailingResults() const
 {
     PGconn* conn = pgHandle(*this);
     if (!conn) return;
-    QString error;
-    while (PGresult* r = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(r);
-        if (error.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE)
-            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (PQstatus(conn) != CONNECTION_OK) {
-            if (error.isEmpty()) error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-            break;
-        }
-    }
+    const QString error = readAnswer(conn, false, nullptr);
     if (!error.isEmpty()) throw failure(error);
 }
 

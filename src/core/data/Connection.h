@@ -13,6 +13,7 @@
 #include <memory>
 
 struct sqlite3_stmt;
+class QSocketNotifier;
 
 namespace zarel {
 
@@ -112,6 +113,11 @@ private:
     mutable QHash<QString, sqlite3_stmt*> sqliteStatements_;
     mutable QStringList errors_;
     mutable int unanswered_ = 0; // statements send() left without reading their answer
+    mutable QString sentError_;  // an error such an answer brought, thrown at the next statement
+    mutable std::unique_ptr<QSocketNotifier> answerWatch_; // reads that answer as it arrives
+
+    void readArrivedAnswer() const;
+    void stopAnswerWatch() const;
 
     // Records `text` as the error list and gives the error to throw.
     DbError failure(const QString& text) const;
