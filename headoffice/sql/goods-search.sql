@@ -251,9 +251,9 @@ $$;
 -- (CSOptions 1 or 3) and SizeChoices the sizes of its size group (CSOptions 2
 -- or 3), each as code, chr(31), name, the entries joined by chr(30) in code
 -- order (an empty text for a group without entries). A colour/size bar code
--- row names its colour and size already and carries neither. A group's list
--- comes with the first row of the page that needs it; the rows after it
--- that share the group carry NULL instead.
+-- row names its colour and size already and carries neither, nor does a row
+-- whose goods need no colour (or size). Groups hold a few entries each, so
+-- each row carries its own lists.
 CREATE OR REPLACE FUNCTION P_QTSelectGoodsChoicePage(goods text, selecttype integer, afterstep text,
                                                      aftercode text, afterno text, pagesize integer)
 RETURNS TABLE (
@@ -299,32 +299,21 @@ LANGUAGE sql STABLE AS $$
            p.MemberPrice, p.StoreFlag, p.DiscountFlag, p.UnitRate, p.CGroupNo, p.SGroupNo, p.CSOptions,
            p.SUSRefPrice, p.SUMemberPrice, p.BUSRefPrice, p.BMemberPrice, p.SalesType, p.SalesPrice,
            p.SBeginDate, p.SEndDate, p.SalesQty, p.FinishSaleQty,
-           CASE WHEN p.first_colour THEN
-               COALESCE((SELECT string_agg(a.ColorNo || chr(31) || COALESCE(b.ColorName, ''), chr(30)
-                                           ORDER BY a.ColorNo)
-                           FROM JBCGroupDetail a LEFT JOIN JBColor b ON b.ColorNo = a.ColorNo
-                          WHERE a.CGroupNo = p.CGroupNo), '')
-           END,
-           CASE WHEN p.first_size THEN
-               COALESCE((SELECT string_agg(a.SizeNo || chr(31) || COALESCE(b.SizeName, ''), chr(30)
-                                           ORDER BY a.SizeNo)
-                           FROM JBSGroupDetail a LEFT JOIN JBSize b ON b.SizeNo = a.SizeNo
-                          WHERE a.SGroupNo = p.SGroupNo), '')
-           END
-      FROM (SELECT g.*,
-                   g.needs_colour AND row_number() OVER (PARTITION BY g.needs_colour, g.CGroupNo ORDER BY g.n) = 1
-                       AS first_colour,
-                   g.needs_size AND row_number() OVER (PARTITION BY g.needs_size, g.SGroupNo ORDER BY g.n) = 1
-                       AS first_size
-              FROM (SELECT s.*,
-                           s.ReturnType <> 'MBarCode' AND s.CSOptions IN (1, 3) AS needs_colour,
-                           s.ReturnType <> 'MBarCode' AND s.CSOptions IN (2, 3) AS needs_size
-                      FROM P_QTSelectGoodsPage(goods, selecttype, afterstep, aftercode, afterno, pagesize)
-                           WITH ORDINALITY AS s(ReturnType, GoodsNo, ColorNo, ColorName, SizeNo, SizeName, BarCode,
-                                                GoodsCode, GoodsName, ProduceArea, ProduceName, Model, BaseUnit,
-                                                MinSPrice, SRefPrice, CostPrice, MemberPrice, StoreFlag,
-                                                DiscountFlag, UnitRate, CGroupNo, SGroupNo, CSOptions,
-                                                SUSRefPrice, SUMemberPrice, BUSRefPrice, BMemberPrice, SalesType,
-                                                SalesPrice, SBeginDate, SEndDate, SalesQty, FinishSaleQty, n)) g) p
+           CASE WHEN p.ReturnType <> 'MBarCode' AND p.CSOptions IN (1, 3) THEN COALESCE(colours.list, '') END,
+           CASE WHEN p.ReturnType <> 'MBarCode' AND p.CSOptions IN (2, 3) THEN COALESCE(sizes.list, '') END
+      FROM P_QTSelectGoodsPage(goods, selecttype, afterstep, aftercode, afterno, pagesize)
+           WITH ORDINALITY AS p(ReturnType, GoodsNo, ColorNo, ColorName, SizeNo, SizeName, BarCode, GoodsCode,
+                                GoodsName, ProduceArea, ProduceName, Model, BaseUnit, MinSPrice, SRefPrice,
+                                CostPrice, MemberPrice, StoreFlag, DiscountFlag, UnitRate, CGroupNo, SGroupNo,
+                                CSOptions, SUSRefPrice, SUMemberPrice, BUSRefPrice, BMemberPrice, SalesType,
+                                SalesPrice, SBeginDate, SEndDate, SalesQty, FinishSaleQty, n)
+      LEFT JOIN (SELECT a.CGroupNo, string_agg(a.ColorNo || chr(31) || COALESCE(b.ColorName, ''), chr(30)
+                                               ORDER BY a.ColorNo) AS list
+                   FROM JBCGroupDetail a LEFT JOIN JBColor b ON b.ColorNo = a.ColorNo
+                  GROUP BY a.CGroupNo) colours ON colours.CGroupNo = p.CGroupNo
+      LEFT JOIN (SELECT a.SGroupNo, string_agg(a.SizeNo || chr(31) || COALESCE(b.SizeName, ''), chr(30)
+                                               ORDER BY a.SizeNo) AS list
+                   FROM JBSGroupDetail a LEFT JOIN JBSize b ON b.SizeNo = a.SizeNo
+                  GROUP BY a.SGroupNo) sizes ON sizes.SGroupNo = p.SGroupNo
      ORDER BY p.n
 $$;
