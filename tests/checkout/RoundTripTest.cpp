@@ -71,6 +71,14 @@ protected:
     // A value of the head office's account book, read past the proxy.
     QVariant book(const QString& sql) { return AdminValue(pg.server(), pg.name(), sql); }
 
+    // Rows of the account book's `table` that belong to bill `orderNo`.
+    int billRows(const char* table, const QString& orderNo)
+    {
+        return book(QStringLiteral("select count(*) from \"DemoZarel\".%1 where OrderNo='%2'")
+                        .arg(QLatin1String(table), orderNo))
+            .toInt();
+    }
+
     // Round trips that `step` costs.
     template <class Step>
     int roundTrips(Step step)
@@ -301,10 +309,8 @@ TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
         EXPECT_LE(roundTrips([&] { result = payment.ok(); }), 2);
         ASSERT_EQ(result, PaymentSession::OkResult::Committed) << s(dir.prompter.texts().join('|'));
 
-        EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrder where OrderNo='%1'").arg(orderNo)).toInt(), 1);
-        EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrderDetail where OrderNo='%1'").arg(orderNo))
-                      .toInt(),
-                  1);
+        EXPECT_EQ(billRows("QTSaleOrder", orderNo), 1);
+        EXPECT_EQ(billRows("QTSaleOrderDetail", orderNo), 1);
         if (saving) {
             EXPECT_NEAR(cardValue("Amount").toDouble(), balanceBefore - cardPart, 0.005);
         }
@@ -354,12 +360,9 @@ TEST_F(RoundTripTest, ANumberTheHeadOfficeHoldsIsRefusedByTheCommitAndTheBillTak
     // The other bill is left as it was; this one is stored once, lines and all.
     EXPECT_EQ(book(QStringLiteral("select ShopNo from \"DemoZarel\".QTSaleOrder where OrderNo='%1'").arg(taken)).toString(),
               QStringLiteral("99"));
-    EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrderDetail where OrderNo='%1'").arg(taken))
-                  .toInt(),
-              0);
-    EXPECT_EQ(book(QStringLiteral("select count(*) from \"DemoZarel\".QTSaleOrderDetail where OrderNo='%1'").arg(stored))
-                  .toInt(),
-              1);
+    EXPECT_EQ(billRows("QTSaleOrderDetail", taken), 0);
+    EXPECT_EQ(billRows("QTSaleOrder", stored), 1);
+    EXPECT_EQ(billRows("QTSaleOrderDetail", stored), 1);
     // The shift counts the bill once.
     const double shiftSales = scalar(dm.conClient(), QStringLiteral("select SaleAmount from QTOnOverOrder where OrderNo=:No"),
                                      {{QStringLiteral("No"), dir.session.OnOverOrderNo}})

@@ -83,9 +83,10 @@ void notePending(TDMFM& dm, const QString& orderNo, const QSqlRecord& header)
 // for a card that pays (`spends`) its balance, each money sum rounded to the
 // money's decimals so it does not drift; a missing value counts as 0. With
 // `downLog` the card's DownLogNo is set in the same statement (:DownLogNo).
-// The statement ends with its condition on CardsCode; its values are
-// `cardParams`.
-QString cardUpdateSql(const Connection& c, int decimals, bool spends, bool downLog = false)
+// With `zeroMissing` a card that does not pay has a missing balance set to 0
+// as well (the other totals are counted from 0 already). The statement ends
+// with its condition on CardsCode; its values are `cardParams`.
+QString cardUpdateSql(const Connection& c, int decimals, bool spends, bool downLog = false, bool zeroMissing = false)
 {
     const Dialect& d = c.dialect();
     const QString zero = QStringLiteral("0");
@@ -95,7 +96,10 @@ QString cardUpdateSql(const Connection& c, int decimals, bool spends, bool downL
     QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,TotalSaleCount=%2,PointTotal=%3")
                       .arg(d.roundTo(changed("TotalSaleAmount", "+ :TotalSaleAmount"), decimals),
                            changed("TotalSaleCount", "+1"), changed("PointTotal", "+ :PointTotal"));
-    if (spends) sql += QStringLiteral(",Amount=") + d.roundTo(changed("Amount", "- :Amount"), decimals);
+    if (spends)
+        sql += QStringLiteral(",Amount=") + d.roundTo(changed("Amount", "- :Amount"), decimals);
+    else if (zeroMissing)
+        sql += QStringLiteral(",Amount=") + d.nullDefault(QStringLiteral("Amount"), zero);
     if (downLog) sql += QStringLiteral(",DownLogNo=:DownLogNo");
     return sql + QStringLiteral(" Where CardsCode=:CardsCode");
 }
@@ -353,8 +357,7 @@ double commitInOneStatement(TDMFM& dm, const QList<RowsInto>& bill, const QSqlRe
         PosSession& s = dm.session;
         points = billPoints(s, head, terms);
         const bool spends = terms.cardKind != CardKind::Common;
-        QString update = cardUpdateSql(c, MoneyDecimals(s), spends, true);
-        if (!spends) update.replace(QStringLiteral(" Where CardsCode="), QStringLiteral(",Amount=COALESCE(Amount,0) Where CardsCode="));
+        QString update = cardUpdateSql(c, MoneyDecimals(s), spends, true, true);
         if (spends) update += QStringLiteral(" And COALESCE(Amount,0)+0.005>=:Spent");
         parts += QStringLiteral(", zarel_nulls as (Update QTCards Set TotalSaleAmount=COALESCE(TotalSaleAmount,0),"
                                 "TotalSaleCount=COALESCE(TotalSaleCount,0),PointTotal=COALESCE(PointTotal,0),"

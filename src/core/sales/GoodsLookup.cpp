@@ -95,6 +95,9 @@ QSqlRecord foundShape(QSqlRecord shape, std::vector<char>& toDateTime)
     static const QHash<QString, QString> knownByLowerName = [] {
         QHash<QString, QString> known;
         for (const QString& c : foundGoodsColumns()) known.insert(c.toLower(), c);
+        // The lists the head office's page adds for the colour/size step.
+        for (const char* c : {"ColorChoices", "SizeChoices"})
+            known.insert(QString::fromLatin1(c).toLower(), QLatin1String(c));
         return known;
     }();
     toDateTime.assign(size_t(shape.count()), 0);
