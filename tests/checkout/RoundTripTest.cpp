@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace zarel::test {
 namespace {
 
@@ -245,9 +248,13 @@ bool payCash(TDMFM& dm, const Clock& clock, SaleEntry& entry)
     return payment.ok() == PaymentSession::OkResult::Committed;
 }
 
-// The payment's OK on the bill rung up: one goods line, then the tender.
+// The payment's OK on the bill rung up: one goods line, then the tender;
+// two bills of each kind.
 TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
 {
+    pg.exec(QStringLiteral("insert into \"DemoZarel\".QTVoucher (VoucherNo, VoucherCode, Amount, IsBack, BeginDate, "
+                           "EndDate) select 'RTV' || i, 'RTV' || i, 20, 0, now() - interval '1 day', "
+                           "now() + interval '1 day' from generate_series(1, 4) i"));
     // The first bill on a connection reads the bill tables' columns once and
     // prepares its statement: once for the connection's life.
     {
@@ -264,11 +271,16 @@ TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
     } cases[] = {
         {"cash", nullptr, nullptr},
         {"saving card", "8800000004", nullptr},
-        {"voucher", nullptr, "VC000001"},
-        {"discount card and voucher", "8800000001", "VC000002"},
+        {"voucher", nullptr, "RTV1"},
+        {"discount card and voucher", "8800000001", "RTV3"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (int bill = 0; bill < 2 * int(std::size(cases)); ++bill) {
+        const auto& c = cases[bill / 2];
+        const int round = bill % 2;
+        SCOPED_TRACE(::testing::Message() << c.what << ", bill " << round + 1);
+        // Each bill its own voucher: RTV1 and RTV2, RTV3 and RTV4.
+        const QString voucher =
+            c.voucher ? QStringLiteral("RTV%1").arg(QString::fromLatin1(c.voucher).mid(3).toInt() + round) : QString();
         if (c.card) {
             ASSERT_TRUE(TakeMemberCard(dm, clock, QLatin1String(c.card), [](const QString&) { return true; }))
                 << s(dir.prompter.texts().join('|'));
@@ -296,17 +308,19 @@ TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
         }
         double voucherAmount = 0;
         if (c.voucher) {
-            voucherAmount = book(QStringLiteral("select Amount from \"DemoZarel\".QTVoucher where VoucherCode='%1'")
-                                     .arg(QLatin1String(c.voucher)))
-                                .toDouble();
-            voucherAmount = std::min(voucherAmount, payment.amountDue());
-            payment.setBankCardAndVoucher(QString(), 0, QLatin1String(c.voucher), voucherAmount,
-                                          payment.amountDue() - voucherAmount);
+            voucherAmount = std::min(20.0, payment.amountDue());
+            payment.setBankCardAndVoucher(QString(), 0, voucher, voucherAmount, payment.amountDue() - voucherAmount);
         } else if (!saving) {
             payment.setPayment(payment.amountDue());
         }
         PaymentSession::OkResult result{};
-        EXPECT_LE(roundTrips([&] { result = payment.ok(); }), 2);
+        // The first bill of its kind on a connection has its statement
+        // prepared: two round trips; the next ones one.
+        const int trips = roundTrips([&] { result = payment.ok(); });
+        EXPECT_LE(trips, 2);
+        if (round > 0) {
+            EXPECT_EQ(trips, 1);
+        }
         ASSERT_EQ(result, PaymentSession::OkResult::Committed) << s(dir.prompter.texts().join('|'));
 
         EXPECT_EQ(billRows("QTSaleOrder", orderNo), 1);
@@ -318,8 +332,7 @@ TEST_F(RoundTripTest, TheOkCostsAtMostTwoRoundTripsAndTheNextBillNone)
             EXPECT_EQ(cardValue("TotalSaleCount").toInt(), salesBefore + 1);
         }
         if (c.voucher) {
-            EXPECT_EQ(book(QStringLiteral("select IsBack from \"DemoZarel\".QTVoucher where VoucherCode='%1'")
-                               .arg(QLatin1String(c.voucher)))
+            EXPECT_EQ(book(QStringLiteral("select IsBack from \"DemoZarel\".QTVoucher where VoucherCode='%1'").arg(voucher))
                           .toInt(),
                       1);
         }
