@@ -386,5 +386,56 @@ TEST_F(RoundTripTest, ANumberTheHeadOfficeHoldsIsRefusedByTheCommitAndTheBillTak
     EXPECT_NEAR(shiftSales, billed, 0.005);
 }
 
+// A bill's one statement commits on its own after its result went out: a
+// head office that refuses the commit itself (a deferred check) has stored
+// nothing, and the till must not take the result for the stored bill.
+TEST_F(RoundTripTest, ABillTheHeadOfficeRefusesAtItsCommitIsNotTakenForStored)
+{
+    pg.exec(QStringLiteral("create function public.refuse_bill() returns trigger language plpgsql as "
+                           "$$begin raise exception 'bill refused at commit'; end$$;"
+                           "create constraint trigger refuse_bill after insert on \"DemoZarel\".qtsaleorder "
+                           "deferrable initially deferred for each row execute function public.refuse_bill()"));
+    static const struct {
+        const char* what;
+        const char* voucher; // none: the bill is its rows alone
+    } cases[] = {{"cash", nullptr}, {"voucher", "VC000001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LastChoice chooser(dm);
+        ASSERT_TRUE(entry.addGoods(QStringLiteral("ZR000012"), 1, 0, 100, chooser));
+        entry.totals();
+        const QString orderNo = entry.bill.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+        const double shiftBefore =
+            scalar(dm.conClient(), QStringLiteral("select coalesce(SaleAmount,0) from QTOnOverOrder where OrderNo=:No"),
+                   {{QStringLiteral("No"), dir.session.OnOverOrderNo}})
+                .toDouble();
+        dir.prompter.clear();
+        PaymentSession payment(dm, clock, entry.bill.dtsMain, entry.bill.dtsDetail);
+        payment.open();
+        if (c.voucher) {
+            payment.setBankCardAndVoucher(QString(), 0, QLatin1String(c.voucher), 10, payment.amountDue() - 10);
+        } else {
+            payment.setPayment(payment.amountDue());
+        }
+        EXPECT_EQ(payment.ok(), PaymentSession::OkResult::Failed);
+        EXPECT_FALSE(payment.failedOnLink());
+        EXPECT_TRUE(dir.prompter.texts().join('|').contains(QLatin1String("bill refused at commit")))
+            << s(dir.prompter.texts().join('|'));
+        EXPECT_EQ(billRows("QTSaleOrder", orderNo), 0);
+        EXPECT_EQ(billRows("QTSaleOrderDetail", orderNo), 0);
+        EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("select coalesce(SaleAmount,0) from QTOnOverOrder where OrderNo=:No"),
+                         {{QStringLiteral("No"), dir.session.OnOverOrderNo}})
+                      .toDouble(),
+                  shiftBefore);
+        if (c.voucher) {
+            EXPECT_NE(book(QStringLiteral("select IsBack from \"DemoZarel\".QTVoucher where VoucherCode='%1'")
+                               .arg(QLatin1String(c.voucher)))
+                          .toInt(),
+                      1);
+        }
+        entry.bill.dtsDetail.clear();
+    }
+}
+
 } // namespace
 } // namespace zarel::test
