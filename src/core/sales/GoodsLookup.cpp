@@ -149,9 +149,6 @@ struct FoundGoods::Result {
     std::vector<char> toDateTime;     // per column: text to turn into a date-time
     std::deque<QSqlRecord> rows;
     mutable std::optional<qsizetype> total;
-    // The colour (1) and size (2) lists of each group, as the head office's
-    // page brought them with the first row that needs one.
-    QHash<std::pair<int, QString>, QVariant> choiceLists;
 
     explicit Result(std::shared_ptr<QSqlQuery> q) : query(std::move(q))
     {
@@ -430,24 +427,8 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
 
 namespace {
 
-const char* const kChoiceColumns[] = {"ColorChoices", "SizeChoices"}; // intType 1 and 2
-const char* const kGroupColumns[] = {"CGroupNo", "SGroupNo"};
-
-// A row of the head office's page carries its group's colour and size lists,
-// or NULL where an earlier row of the lookup brought the same group's: the
-// row is given the list it needs from there, so each row holds its own.
-void carryChoiceLists(FoundGoods::Result& result, QSqlRecord& row)
-{
-    for (int type = 1; type <= 2; ++type) {
-        const int at = row.indexOf(QLatin1String(kChoiceColumns[type - 1]));
-        if (at < 0) continue;
-        const std::pair<int, QString> key{type, FoundValue(row, QLatin1String(kGroupColumns[type - 1])).toString()};
-        if (!row.isNull(at))
-            result.choiceLists.insert(key, row.value(at));
-        else if (const auto known = result.choiceLists.constFind(key); known != result.choiceLists.cend())
-            row.setValue(at, *known);
-    }
-}
+// The head office's lists of a row's colours (intType 1) and sizes (2).
+const char* const kChoiceColumns[] = {"ColorChoices", "SizeChoices"};
 
 // Reads the head office's pages of `text` into `result`: at least `n` rows,
 // and a page of kFoundGoodsPage at the least, after the last row read. Each
@@ -477,7 +458,6 @@ void readServerPage(TDMFM& dm, const QString& text, FoundGoods::Result& result, 
         while (q->next()) {
             if (result.shape.isEmpty()) result.shape = foundShape(q->record(), result.toDateTime);
             result.build(*q);
-            carryChoiceLists(result, result.rows.back());
         }
     });
     if (qsizetype(result.rows.size()) - before < pageSize) result.nextPage = nullptr;
