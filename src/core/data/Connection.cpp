@@ -237,7 +237,9 @@ void Connection::send(const QString& sql, const QVariantMap& params) const
     qsizetype last = 0;
     for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (!params.contains(m.captured(1))) continue;
+        // "::type" is a cast, not a value.
+        const bool cast = m.capturedStart() > 0 && sql.at(m.capturedStart() - 1) == QLatin1Char(':');
+        if (cast || !params.contains(m.captured(1))) continue;
         qsizetype n = names.indexOf(m.captured(1));
         if (n < 0) {
             names << m.captured(1);
