@@ -75,7 +75,7 @@ grant_till_rights() {
         case $book in *[!A-Za-z0-9_]*|'') echo "skipping account book $book: unexpected name" >&2; continue ;; esac
         PGOPTIONS="-c client_min_messages=warning" psql_admin -d "$db" -1 -v till="$ZAREL_PGTILL" \
             -c "SET search_path TO \"$book\", public" \
-            -f "$here/sql/spend-conflict.sql" -f "$here/sql/till-rights.sql" >/dev/null
+            -f "$here/sql/spend-conflict.sql" -f "$here/sql/point-offset.sql" -f "$here/sql/till-rights.sql" >/dev/null
     done
 }
 

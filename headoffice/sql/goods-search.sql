@@ -243,3 +243,77 @@ RETURNS TABLE (
 LANGUAGE sql STABLE AS $$
     SELECT * FROM P_QTSelectGoodsPage(goods, selecttype, NULL, NULL, NULL, NULL)
 $$;
+
+-- P_QTSelectGoodsChoicePage(goods, selecttype, afterstep, aftercode, afterno,
+-- pagesize): the page of P_QTSelectGoodsPage with what the colour and size
+-- windows list, so that choosing a colour and a size asks the server
+-- nothing more. ColorChoices holds the colours of the row's colour group
+-- (CSOptions 1 or 3) and SizeChoices the sizes of its size group (CSOptions 2
+-- or 3), each as code, chr(31), name, the entries joined by chr(30) in code
+-- order (an empty text for a group without entries). A colour/size bar code
+-- row names its colour and size already and carries neither, nor does a row
+-- whose goods need no colour (or size). Groups hold a few entries each, so
+-- each row carries its own lists.
+CREATE OR REPLACE FUNCTION P_QTSelectGoodsChoicePage(goods text, selecttype integer, afterstep text,
+                                                     aftercode text, afterno text, pagesize integer)
+RETURNS TABLE (
+    ReturnType     text,
+    GoodsNo        text,
+    ColorNo        text,
+    ColorName      text,
+    SizeNo         text,
+    SizeName       text,
+    BarCode        text,
+    GoodsCode      text,
+    GoodsName      text,
+    ProduceArea    text,
+    ProduceName    text,
+    Model          text,
+    BaseUnit       text,
+    MinSPrice      double precision,
+    SRefPrice      double precision,
+    CostPrice      double precision,
+    MemberPrice    double precision,
+    StoreFlag      integer,
+    DiscountFlag   integer,
+    UnitRate       double precision,
+    CGroupNo       text,
+    SGroupNo       text,
+    CSOptions      integer,
+    SUSRefPrice    double precision,
+    SUMemberPrice  double precision,
+    BUSRefPrice    double precision,
+    BMemberPrice   double precision,
+    SalesType      integer,
+    SalesPrice     double precision,
+    SBeginDate     timestamp(0),
+    SEndDate       timestamp(0),
+    SalesQty       double precision,
+    FinishSaleQty  double precision,
+    ColorChoices   text,
+    SizeChoices    text
+)
+LANGUAGE sql STABLE AS $$
+    SELECT p.ReturnType, p.GoodsNo, p.ColorNo, p.ColorName, p.SizeNo, p.SizeName, p.BarCode, p.GoodsCode,
+           p.GoodsName, p.ProduceArea, p.ProduceName, p.Model, p.BaseUnit, p.MinSPrice, p.SRefPrice, p.CostPrice,
+           p.MemberPrice, p.StoreFlag, p.DiscountFlag, p.UnitRate, p.CGroupNo, p.SGroupNo, p.CSOptions,
+           p.SUSRefPrice, p.SUMemberPrice, p.BUSRefPrice, p.BMemberPrice, p.SalesType, p.SalesPrice,
+           p.SBeginDate, p.SEndDate, p.SalesQty, p.FinishSaleQty,
+           CASE WHEN p.ReturnType <> 'MBarCode' AND p.CSOptions IN (1, 3) THEN COALESCE(colours.list, '') END,
+           CASE WHEN p.ReturnType <> 'MBarCode' AND p.CSOptions IN (2, 3) THEN COALESCE(sizes.list, '') END
+      FROM P_QTSelectGoodsPage(goods, selecttype, afterstep, aftercode, afterno, pagesize)
+           WITH ORDINALITY AS p(ReturnType, GoodsNo, ColorNo, ColorName, SizeNo, SizeName, BarCode, GoodsCode,
+                                GoodsName, ProduceArea, ProduceName, Model, BaseUnit, MinSPrice, SRefPrice,
+                                CostPrice, MemberPrice, StoreFlag, DiscountFlag, UnitRate, CGroupNo, SGroupNo,
+                                CSOptions, SUSRefPrice, SUMemberPrice, BUSRefPrice, BMemberPrice, SalesType,
+                                SalesPrice, SBeginDate, SEndDate, SalesQty, FinishSaleQty, n)
+      LEFT JOIN (SELECT a.CGroupNo, string_agg(a.ColorNo || chr(31) || COALESCE(b.ColorName, ''), chr(30)
+                                               ORDER BY a.ColorNo) AS list
+                   FROM JBCGroupDetail a LEFT JOIN JBColor b ON b.ColorNo = a.ColorNo
+                  GROUP BY a.CGroupNo) colours ON colours.CGroupNo = p.CGroupNo
+      LEFT JOIN (SELECT a.SGroupNo, string_agg(a.SizeNo || chr(31) || COALESCE(b.SizeName, ''), chr(30)
+                                               ORDER BY a.SizeNo) AS list
+                   FROM JBSGroupDetail a LEFT JOIN JBSize b ON b.SizeNo = a.SizeNo
+                  GROUP BY a.SGroupNo) sizes ON sizes.SGroupNo = p.SGroupNo
+     ORDER BY p.n
+$$;

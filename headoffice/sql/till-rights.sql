@@ -48,6 +48,10 @@ GRANT SELECT (AddCardNo, CardsCode) ON QTAddCardAmount TO :"till";
 GRANT INSERT ON QTSaleOrder, QTSaleOrderDetail, QTOnOverOrder TO :"till";
 GRANT INSERT ON QTSpendConflict TO :"till";
 
+-- A points offset's record, and the look for one left in flight by its number.
+GRANT INSERT (OffsetNo, CardsCode, Points) ON QTPointOffset TO :"till";
+GRANT SELECT (OffsetNo) ON QTPointOffset TO :"till";
+
 -- Member cards: a bill's totals, points and balance; a top-up; points
 -- offsetting; password change; the download position (DownLogNo). The card's
 -- code, holder and type stay as head office set them.
@@ -73,3 +77,5 @@ GRANT UPDATE (IsRegist) ON QTShop TO :"till";
 GRANT EXECUTE ON FUNCTION P_QTSelectGoods(text, integer) TO :"till";
 -- The choice list reads the search a page at a time.
 GRANT EXECUTE ON FUNCTION P_QTSelectGoodsPage(text, integer, text, text, text, integer) TO :"till";
+-- The same pages with the colours and sizes the choice windows list.
+GRANT EXECUTE ON FUNCTION P_QTSelectGoodsChoicePage(text, integer, text, text, text, integer) TO :"till";

@@ -538,6 +538,80 @@ TEST_F(LinkFaultTest, ATopUpWhoseAnswerIsLostIsCountedOnceWhenTheHeadOfficeAnswe
     EXPECT_NEAR(localBalance(), before + 30, 0.001);
 }
 
+// A points offset whose answer is lost: at its commit (the head office made
+// it) or at its record, before the commit was sent (it was not made). When
+// the head office answers again the till asks by the offset's number and
+// tells the cashier which it was; the local copy follows once, and only for
+// an offset that was made.
+TEST_F(LinkFaultTest, APointsOffsetWhoseAnswerIsLostIsSettledWhenTheHeadOfficeAnswersAgain)
+{
+    inTheClear();
+    goOnline();
+    const QString card = QStringLiteral("8800000002");
+    {
+        QSqlQuery rows = dm.conServer().exec(QStringLiteral("Select * From QTCards"));
+        InsertRows(dm, false, BuildCopyInsert(dm, QStringLiteral("QTCards"), rows.record(), false), rows);
+    }
+    pg.exec(QStringLiteral("update \"DemoZarel\".QTCards set PointTotal=500 where CardsCode='%1'").arg(card));
+    dm.conClient().run(QStringLiteral("update QTCards set PointTotal=500 where CardsCode=:C"), {{QStringLiteral("C"), card}});
+    auto serverPoints = [&] {
+        return AdminValue(pg.server(), pg.name(),
+                          QStringLiteral("select PointTotal from \"DemoZarel\".QTCards where CardsCode='%1'").arg(card))
+            .toDouble();
+    };
+    auto localPoints = [&] {
+        return scalar(dm.conClient(), QStringLiteral("select PointTotal from QTCards where CardsCode=:C"),
+                      {{QStringLiteral("C"), card}})
+            .toDouble();
+    };
+    static const struct {
+        const char* name;
+        const char* lostAfter; // the statement whose answer is the first lost
+        bool made;
+    } cases[] = {
+        {"answer to the commit lost", "COMMIT", true},
+        {"answer to the offset's record lost", "QTPointOffset", false},
+    };
+    double expected = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy.holdRepliesAfter(c.lostAfter);
+        EXPECT_FALSE(OffsetCardPoints(dm, card, -40));
+        if (c.made) expected -= 40;
+        EXPECT_NEAR(serverPoints(), expected, 0.001);
+        EXPECT_NEAR(localPoints(), expected + (c.made ? 40 : 0), 0.001); // not followed yet
+        EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("select count(*) from QTPointOffsetPending")).toInt(), 1);
+        proxy.holdReplies(false);
+        dir.prompter.clear();
+        // The next error on the head office's connection takes the network
+        // fault road, which reopens it and asks about the offset first.
+        EXPECT_FALSE(HandleNetworkFault(dm));
+        EXPECT_TRUE(dir.session.IsOnline);
+        EXPECT_NEAR(localPoints(), expected, 0.001);
+        EXPECT_NEAR(serverPoints(), expected, 0.001);
+        const QString told = c.made ? QStringLiteral("The points offset of -40 on the member card %1 made when the "
+                                                     "link broke has reached the server.")
+                                    : QStringLiteral("The points offset of -40 on the member card %1 made when the "
+                                                     "link broke has not reached the server: the offsetting has not "
+                                                     "been made!");
+        EXPECT_TRUE(dir.prompter.texts().contains(told.arg(card))) << s(dir.prompter.texts().join('|'));
+        // Settled once: asking again changes nothing.
+        EXPECT_EQ(SettleOffsetsInFlight(dm), 0);
+        EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("select count(*) from QTPointOffsetPending")).toInt(), 0);
+        EXPECT_NEAR(localPoints(), expected, 0.001);
+    }
+    // The head office keeps the one offset that was made, under its number.
+    EXPECT_EQ(AdminValue(pg.server(), pg.name(),
+                         QStringLiteral("select count(*) from \"DemoZarel\".QTPointOffset where CardsCode='%1'").arg(card))
+                  .toInt(),
+              1);
+    // An offset with an answer leaves no note, and the local copy follows.
+    EXPECT_TRUE(OffsetCardPoints(dm, card, -10));
+    EXPECT_NEAR(serverPoints(), expected - 10, 0.001);
+    EXPECT_NEAR(localPoints(), expected - 10, 0.001);
+    EXPECT_EQ(scalar(dm.conClient(), QStringLiteral("select count(*) from QTPointOffsetPending")).toInt(), 0);
+}
+
 TEST_F(LinkFaultTest, ARecordAnotherTillHoldsIsGivenUpWithItsOwnMessageAndTheTillStaysOnline)
 {
     goOnline();

@@ -43,7 +43,8 @@ QStringList bookRights(const QString& b)
                           "fzaffiche"})
         r << QStringLiteral("%1.%2: SELECT").arg(b, QLatin1String(t));
     r << QStringLiteral("%1.jbuser.userno: SELECT").arg(b) << QStringLiteral("%1.qtaddcardamount.addcardno: SELECT").arg(b)
-      << QStringLiteral("%1.qtaddcardamount.cardscode: SELECT").arg(b);
+      << QStringLiteral("%1.qtaddcardamount.cardscode: SELECT").arg(b)
+      << QStringLiteral("%1.qtpointoffset.offsetno: SELECT").arg(b);
     for (const char* t : {"qtsaleorder", "qtsaleorderdetail", "qtonoverorder", "qtspendconflict"})
         r << QStringLiteral("%1.%2: INSERT").arg(b, QLatin1String(t));
     auto columns = [&](const char* table, const char* privilege, std::initializer_list<const char*> cols) {
@@ -55,12 +56,16 @@ QStringList bookRights(const QString& b)
                                   "sex", "senddate", "begindate", "birhtdate", "telephone", "address", "postno",
                                   "idcardtype", "idcardno", "sendoperator", "amount", "stopflag", "downlogno"});
     columns("qtaddcardamount", "INSERT", {"addcardno", "cardscode", "adddate", "operator", "endamount", "amount"});
+    columns("qtpointoffset", "INSERT", {"offsetno", "cardscode", "points"});
     columns("qtvoucher", "UPDATE", {"isback", "downlogno"});
     columns("jbgoods", "UPDATE", {"finishsaleqty", "salesqty", "salestype", "sbegindate", "senddate"});
     columns("qtcashier", "UPDATE", {"password"});
     columns("qtshop", "UPDATE", {"isregist"});
     r << QStringLiteral("%1.p_qtselectgoods(goods text, selecttype integer): EXECUTE").arg(b);
     r << QStringLiteral("%1.p_qtselectgoodspage(goods text, selecttype integer, afterstep text, aftercode text, "
+                        "afterno text, pagesize integer): EXECUTE")
+             .arg(b);
+    r << QStringLiteral("%1.p_qtselectgoodschoicepage(goods text, selecttype integer, afterstep text, aftercode text, "
                         "afterno text, pagesize integer): EXECUTE")
              .arg(b);
     return r;

@@ -481,9 +481,26 @@ TEST_F(ServerGoodsTest, LocalRowsMatchTheHeadOfficeRows)
         ASSERT_EQ(local.size(), 1) << text;
         const QSqlRecord& sr = server[0];
         const QSqlRecord& lr = local[0];
-        ASSERT_EQ(lr.count(), sr.count()) << text;
+        // The head office's rows carry the colour and size lists after the
+        // columns both share.
         EXPECT_EQ(lr.count(), 33) << text;
-        for (int i = 0; i < sr.count(); ++i) {
+        ASSERT_EQ(sr.count(), lr.count() + 2) << text;
+        EXPECT_EQ(s(sr.fieldName(33)), "ColorChoices");
+        EXPECT_EQ(s(sr.fieldName(34)), "SizeChoices");
+        const bool clothBarCode = qstrcmp(text, "TCLOTH01") == 0;
+        EXPECT_EQ(sr.isNull(33), clothBarCode) << text;
+        EXPECT_EQ(sr.isNull(34), clothBarCode) << text;
+        if (!clothBarCode) {
+            EXPECT_EQ(s(sr.value(33).toString()),
+                      s(AdminValue(pg_->server(), pg_->name(),
+                                   QStringLiteral("select string_agg(a.ColorNo || chr(31) || coalesce(b.ColorName,''), "
+                                                  "chr(30) order by a.ColorNo) from \"DemoZarel\".JBCGroupDetail a "
+                                                  "left join \"DemoZarel\".JBColor b on b.ColorNo=a.ColorNo "
+                                                  "where a.CGroupNo='01'"))
+                            .toString()))
+                << text;
+        }
+        for (int i = 0; i < lr.count(); ++i) {
             const QString name = sr.fieldName(i);
             EXPECT_EQ(s(lr.fieldName(i)), s(name)) << text << " column " << i;
             const QVariant a = sr.value(i), b = lr.value(i);

@@ -45,6 +45,7 @@ struct Pair {
     int server = -1;
     Flow up;   // client -> server
     Flow down; // server -> client
+    bool answered = true; // the server sent something since the client last did
 };
 
 constexpr size_t kMaxQueued = 1 << 20; // no more is read from a side while this much waits
@@ -94,6 +95,7 @@ struct LinkProxy::Impl {
     std::string marker;       // holdRepliesAfter: repliesHeld once a client sends this
     int delayMs = 0;
     int accepted = 0;
+    int roundTrips = 0;
     std::list<Pair> pairs;
 
     void poke() const
@@ -239,8 +241,11 @@ struct LinkProxy::Impl {
                 const bool isClient = (i % 2) == 0;
                 const short ev = fds[i].revents;
                 if (!(ev & (POLLIN | POLLHUP | POLLERR))) continue;
-                const size_t before = p.up.queue.size();
+                const size_t before = isClient ? p.up.queue.size() : p.down.queue.size();
                 const bool ok = isClient ? readInto(p.client, p.up, delay) : readInto(p.server, p.down, delay);
+                const bool arrived = (isClient ? p.up.queue.size() : p.down.queue.size()) > before;
+                if (arrived && isClient && p.answered) ++roundTrips;
+                if (arrived) p.answered = !isClient;
                 if (isClient && !marker.empty()) {
                     for (size_t k = before; k < p.up.queue.size(); ++k) {
                         if (p.up.queue[k].bytes.find(marker) == std::string::npos) continue;
@@ -362,6 +367,27 @@ int LinkProxy::openConnections() const
     for (const Pair& p : impl_->pairs)
         if (p.client >= 0) ++n;
     return n;
+}
+
+int LinkProxy::roundTrips() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->roundTrips;
+}
+
+int LinkProxy::unansweredFlights() const
+{
+    std::lock_guard lock(impl_->mutex);
+    int n = 0;
+    for (const Pair& p : impl_->pairs)
+        if (p.client >= 0 && !p.answered) ++n;
+    return n;
+}
+
+void LinkProxy::resetRoundTrips()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->roundTrips = 0;
 }
 
 int LinkProxy::acceptedConnections() const

@@ -47,6 +47,15 @@ public:
     // Connections open now, and accepted since the start.
     int openConnections() const;
     int acceptedConnections() const;
+    // Round trips since the start (or the last resetRoundTrips()): on each
+    // connection, every time the client sends after the server last answered
+    // (or for the first time) counts one. Messages a client sends without
+    // waiting for an answer in between (a pipeline) are one round trip.
+    int roundTrips() const;
+    void resetRoundTrips();
+    // Connections whose client sent since the server last answered: what a
+    // client sent and did not wait for (or still waits for).
+    int unansweredFlights() const;
 
 private:
     struct Impl;

@@ -179,6 +179,7 @@ void SettleInFlight(TDMFM& dm)
 {
     ResolvePendingShiftAmounts(dm);
     SettleTopUpsInFlight(dm);
+    SettleOffsetsInFlight(dm);
 }
 
 void InitShopSysSet(TDMFM& dm)

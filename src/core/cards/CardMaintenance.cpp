@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTime>
+#include <QUuid>
 
 #include <cmath>
 
@@ -67,7 +68,71 @@ void ensureTopUpNotes(Connection& local)
                                     "CardsCode TEXT NOT NULL, Amount REAL NOT NULL)"));
 }
 
+// Points offsets noted before they were sent, until the head office's answer
+// (or, when the link left it unanswered, the head office's record of it:
+// SettleOffsetsInFlight) tells whether they were made.
+void ensureOffsetNotes(Connection& local)
+{
+    local.execDirect(QStringLiteral("CREATE TABLE IF NOT EXISTS QTPointOffsetPending (OffsetNo TEXT NOT NULL PRIMARY "
+                                    "KEY, CardsCode TEXT NOT NULL, Points REAL NOT NULL)"));
+}
+
+void dropOffsetNote(Connection& local, const QString& offsetNo)
+{
+    local.run(QStringLiteral("Delete From QTPointOffsetPending Where OffsetNo=:OffsetNo"),
+              {{QStringLiteral("OffsetNo"), offsetNo}});
+}
+
+// The local copy of the card's points moved by `points`.
+void offsetLocally(Connection& local, const QString& cardCode, double points)
+{
+    local.run(QStringLiteral("Update QTCards Set PointTotal=%1+:Amount Where CardsCode=:CardsCode")
+                  .arg(local.dialect().nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"))),
+              {{QStringLiteral("Amount"), points}, {QStringLiteral("CardsCode"), cardCode}});
+}
+
 } // namespace
+
+int SettleOffsetsInFlight(TDMFM& dm)
+{
+    if (!dm.session.IsOnline) return 0;
+    int made = 0;
+    try {
+        Connection& local = dm.conClient();
+        ensureOffsetNotes(local);
+        QList<QSqlRecord> notes;
+        {
+            QSqlQuery q = local.exec(QStringLiteral("Select OffsetNo,CardsCode,Points From QTPointOffsetPending"));
+            while (q.next()) notes << q.record();
+        }
+        for (const QSqlRecord& note : std::as_const(notes)) {
+            const QString offsetNo = note.value(0).toString();
+            const QString cardCode = note.value(1).toString();
+            const double points = note.value(2).toDouble();
+            QSqlQuery q = dm.conServer().exec(
+                QStringLiteral("Select Count(*) From QTPointOffset Where OffsetNo=:OffsetNo"),
+                {{QStringLiteral("OffsetNo"), offsetNo}});
+            const bool done = q.next() && q.value(0).toInt() > 0;
+            Transaction t(local);
+            if (done) offsetLocally(local, cardCode, points);
+            dropOffsetNote(local, offsetNo);
+            t.commit();
+            if (done) {
+                ++made;
+                ShowHint(dm, QStringLiteral("The points offset of %1 on the member card %2 made when the link broke "
+                                            "has reached the server.")
+                                 .arg(ShortestDecimal(points), cardCode));
+            } else {
+                ShowHint(dm, QStringLiteral("The points offset of %1 on the member card %2 made when the link broke "
+                                            "has not reached the server: the offsetting has not been made!")
+                                 .arg(ShortestDecimal(points), cardCode));
+            }
+        }
+    } catch (const DbError&) {
+        // Asked again the next time the head office answers.
+    }
+    return made;
+}
 
 int SettleTopUpsInFlight(TDMFM& dm)
 {
@@ -163,12 +228,31 @@ bool OffsetCardPoints(TDMFM& dm, const QString& cardCode, double points)
         ShowHint(dm, QStringLiteral("The points input are not a number!"));
         return false;
     }
+    // An offset left in flight is settled before another one is made.
+    SettleOffsetsInFlight(dm);
     const QVariantMap params{{QStringLiteral("Amount"), points}, {QStringLiteral("CardsCode"), cardCode}};
     const QString failed = QStringLiteral("The deducting of the accumulative expense failed! The reason:");
+    // The offset's own number, drawn here and noted locally before it is
+    // sent: should the link leave its commit unanswered, the head office's
+    // record of that number tells whether it was made.
+    const QString offsetNo = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Connection& local = dm.conClient();
+    Connection& server = dm.conServer();
     try {
+        ensureOffsetNotes(local);
+        local.run(QStringLiteral("Insert Into QTPointOffsetPending (OffsetNo,CardsCode,Points) Values "
+                                 "(:OffsetNo,:CardsCode,:Points)"),
+                  {{QStringLiteral("OffsetNo"), offsetNo},
+                   {QStringLiteral("CardsCode"), cardCode},
+                   {QStringLiteral("Points"), points}});
+    } catch (const DbError& e) {
+        showFailure(dm, failed, e.text());
+        return false;
+    }
+    try {
+        Transaction onServer(server);
         // The head office's points are the card's: they never go below 0,
         // checked where they change (another till may offset them too).
-        Connection& server = dm.conServer();
         const QString total = server.dialect().nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"));
         if (server.run(QStringLiteral("Update QTCards Set PointTotal=%1+:Amount Where CardsCode=:CardsCode"
                                       " And %1+:Amount>=0")
@@ -177,20 +261,41 @@ bool OffsetCardPoints(TDMFM& dm, const QString& cardCode, double points)
             == 0) {
             const std::optional<double> now = cardValue(server, QStringLiteral("PointTotal"), cardCode);
             if (!now) throw DbError(notOnServer(cardCode));
+            onServer.rollback();
+            dropOffsetNote(local, offsetNo);
             ShowHint(dm, QStringLiteral("The card has %1 points: offsetting %2 would leave them below 0, the "
                                         "offsetting has not been made!")
                              .arg(ShortestDecimal(*now), ShortestDecimal(points)));
             return false;
         }
-        Connection& local = dm.conClient();
-        local.run(QStringLiteral("Update QTCards Set PointTotal=%1+:Amount Where CardsCode=:CardsCode")
-                      .arg(local.dialect().nullDefault(QStringLiteral("PointTotal"), QStringLiteral("0"))),
-                  params);
-        return true;
+        server.run(QStringLiteral("Insert Into QTPointOffset (OffsetNo,CardsCode,Points) Values "
+                                  "(:OffsetNo,:CardsCode,:Points)"),
+                   {{QStringLiteral("OffsetNo"), offsetNo},
+                    {QStringLiteral("CardsCode"), cardCode},
+                    {QStringLiteral("Points"), points}});
+        onServer.commit();
+    } catch (const DbError& e) {
+        // A head office that answers has not made the offset; one that does
+        // not may have: its note stays until it is asked.
+        if (dm.ProbeConnection(server)) {
+            try {
+                dropOffsetNote(local, offsetNo);
+            } catch (const DbError&) {
+                // Settled the next time the head office answers.
+            }
+        }
+        showFailure(dm, failed, e.text());
+        return false;
+    }
+    try {
+        Transaction onClient(local);
+        offsetLocally(local, cardCode, points);
+        dropOffsetNote(local, offsetNo);
+        onClient.commit();
     } catch (const DbError& e) {
         showFailure(dm, failed, e.text());
     }
-    return false;
+    return true;
 }
 
 std::optional<CardTopUp> AddCardMoney(TDMFM& dm, const QString& cardCode, double amount, const Clock& clock)

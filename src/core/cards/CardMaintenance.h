@@ -40,8 +40,20 @@ CardCommandRefusal CheckCardCommand(TDMFM& dm, CardCommand command);
 // been made!"), as is a value that is no number. On an error (a card missing
 // on the head office among them) shows "The deducting of the accumulative
 // expense failed! The reason:" + error text (empty caption, error icon).
-// True when the points changed.
+// True when the points changed. The head office's change and its record in
+// QTPointOffset (under a number drawn here) are one transaction; the offset
+// is noted locally before it is sent, and a note the link left unanswered is
+// settled by SettleOffsetsInFlight (first thing here, and when the head
+// office answers again).
 bool OffsetCardPoints(TDMFM& dm, const QString& cardCode, double points);
+// Online only (0 offline): asks the head office about each points offset the
+// link left without an answer: one it holds moves the local copy of the
+// card's points now and is told ("The points offset of " + points + " on the
+// member card " + code + " made when the link broke has reached the
+// server."); one it does not hold was not made, and is told so ("... has not
+// reached the server: the offsetting has not been made!"). A link that fails
+// again leaves the rest for the next time. Gives the offsets found made.
+int SettleOffsetsInFlight(TDMFM& dm);
 
 // A top-up as the head office recorded it.
 struct CardTopUp {

@@ -83,9 +83,10 @@ void notePending(TDMFM& dm, const QString& orderNo, const QSqlRecord& header)
 // for a card that pays (`spends`) its balance, each money sum rounded to the
 // money's decimals so it does not drift; a missing value counts as 0. With
 // `downLog` the card's DownLogNo is set in the same statement (:DownLogNo).
-// The statement ends with its condition on CardsCode; its values are
-// `cardParams`.
-QString cardUpdateSql(const Connection& c, int decimals, bool spends, bool downLog = false)
+// With `zeroMissing` a card that does not pay has a missing balance set to 0
+// as well (the other totals are counted from 0 already). The statement ends
+// with its condition on CardsCode; its values are `cardParams`.
+QString cardUpdateSql(const Connection& c, int decimals, bool spends, bool downLog = false, bool zeroMissing = false)
 {
     const Dialect& d = c.dialect();
     const QString zero = QStringLiteral("0");
@@ -95,7 +96,10 @@ QString cardUpdateSql(const Connection& c, int decimals, bool spends, bool downL
     QString sql = QStringLiteral("Update QTCards Set TotalSaleAmount=%1,TotalSaleCount=%2,PointTotal=%3")
                       .arg(d.roundTo(changed("TotalSaleAmount", "+ :TotalSaleAmount"), decimals),
                            changed("TotalSaleCount", "+1"), changed("PointTotal", "+ :PointTotal"));
-    if (spends) sql += QStringLiteral(",Amount=") + d.roundTo(changed("Amount", "- :Amount"), decimals);
+    if (spends)
+        sql += QStringLiteral(",Amount=") + d.roundTo(changed("Amount", "- :Amount"), decimals);
+    else if (zeroMissing)
+        sql += QStringLiteral(",Amount=") + d.nullDefault(QStringLiteral("Amount"), zero);
     if (downLog) sql += QStringLiteral(",DownLogNo=:DownLogNo");
     return sql + QStringLiteral(" Where CardsCode=:CardsCode");
 }
@@ -192,15 +196,26 @@ BillCardTerms SessionCardTerms(const PosSession& session)
     return {session.CardKind, session.NoPointAmount};
 }
 
+namespace {
+
+// The points a bill gives its card; the session's PerJFAmount becomes 1 when
+// it is 0. Throws DbError for a rate that is no usable number (it would leave
+// the card without points).
+double billPoints(PosSession& s, const QSqlRecord& header, const BillCardTerms& terms)
+{
+    if (!std::isfinite(s.PerJFAmount) || s.PerJFAmount < 0)
+        throw DbError(QStringLiteral("The shop option PerJFAmount (%1) is not a number of 0 or more").arg(s.PerJFAmount));
+    if (s.PerJFAmount == 0) s.PerJFAmount = 1;
+    return (number(header, "RealAmount") - terms.noPointAmount) / s.PerJFAmount;
+}
+
+} // namespace
+
 double UpdateCardTotals(TDMFM& dm, const QSqlRecord& header, const BillCardTerms& terms, bool spendOnce,
                         std::optional<SpendConflictKind>* conflict)
 {
     PosSession& s = dm.session;
-    // A rate that is no usable number would leave the card without points.
-    if (!std::isfinite(s.PerJFAmount) || s.PerJFAmount < 0)
-        throw DbError(QStringLiteral("The shop option PerJFAmount (%1) is not a number of 0 or more").arg(s.PerJFAmount));
-    if (s.PerJFAmount == 0) s.PerJFAmount = 1;
-    const double points = (number(header, "RealAmount") - terms.noPointAmount) / s.PerJFAmount;
+    const double points = billPoints(s, header, terms);
     const QString cardCode = text(header, "CardCode");
 
     Connection& c = dm.current();
@@ -318,11 +333,65 @@ std::optional<SpendConflict> judgeReturns(Connection& c, const QList<QSqlRecord>
     return conflict;
 }
 
+// The bill being rung up with its card and voucher on a head office on
+// PostgreSQL, in one statement (one round trip): header and lines, the
+// missing card totals of every other card set to 0 (those of the bill's card
+// are counted as 0 by its own update), the card's totals, points, balance and
+// download position, the voucher marked used. The statement's final select
+// divides by the number of cards whose balance paid and of vouchers marked:
+// when the balance no longer covers the card part or the voucher is used or
+// unknown, it fails and stores nothing, as a rolled back transaction would.
+// Gives the points. Throws DbError (the caller then learns the reason the
+// long way).
+double commitInOneStatement(TDMFM& dm, const QList<RowsInto>& bill, const QSqlRecord& head, const BillCardTerms& terms)
+{
+    Connection& c = dm.current();
+    const Dialect& d = c.dialect();
+    const QString cardCode = text(head, "CardCode");
+    const QString voucher = text(head, "CardNo1");
+    QString parts;
+    QStringList checks;
+    QVariantMap values;
+    double points = 0;
+    if (!cardCode.isEmpty()) {
+        PosSession& s = dm.session;
+        points = billPoints(s, head, terms);
+        const bool spends = terms.cardKind != CardKind::Common;
+        QString update = cardUpdateSql(c, MoneyDecimals(s), spends, true, true);
+        if (spends) update += QStringLiteral(" And COALESCE(Amount,0)+0.005>=:Spent");
+        parts += QStringLiteral(", zarel_nulls as (Update QTCards Set TotalSaleAmount=COALESCE(TotalSaleAmount,0),"
+                                "TotalSaleCount=COALESCE(TotalSaleCount,0),PointTotal=COALESCE(PointTotal,0),"
+                                "Amount=COALESCE(Amount,0) Where (TotalSaleAmount Is Null Or TotalSaleCount Is Null Or "
+                                "PointTotal Is Null Or Amount Is Null) And CardsCode Is Distinct From :NullsCardsCode)")
+               + QStringLiteral(", zarel_card as (%1 returning 1)").arg(update);
+        values = cardParams(head, points, spends);
+        values.insert(QStringLiteral("NullsCardsCode"), cardCode);
+        const QString position = LookupValue(dm, QStringLiteral("DownLog"), QStringLiteral("DownTable"),
+                                             QStringLiteral("QTCards"), false, QStringLiteral("DownLogNo"));
+        values.insert(QStringLiteral("DownLogNo"), position.toLongLong() + 1);
+        if (spends) {
+            values.insert(QStringLiteral("Spent"), number(head, "CardAmount"));
+            checks << QStringLiteral("1/(select count(*) from zarel_card)");
+        }
+    }
+    if (!voucher.isEmpty()) {
+        parts += QStringLiteral(", zarel_voucher as (Update QTVoucher Set DownLogNo=(Select %1+1 From QTCards),IsBack=1 "
+                                "Where VoucherCode=:VoucherCode And (IsBack Is Null Or IsBack=0) returning 1)")
+                     .arg(d.nullDefault(QStringLiteral("Max(DownLogNo)"), QStringLiteral("0")));
+        values.insert(QStringLiteral("VoucherCode"), voucher);
+        checks << QStringLiteral("1/(select count(*) from zarel_voucher)");
+    }
+    if (checks.isEmpty()) checks << QStringLiteral("1");
+    if (!InsertRowsAtOnce(dm, true, bill, parts, QStringLiteral("select ") + checks.join(QLatin1Char(',')), values))
+        throw DbError(QStringLiteral("The bill does not go in one statement"));
+    return points;
+}
+
 // The commit itself; `pointsTo`, when given, is the session whose
 // CardPointTotal shows the bill's points.
 bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag,
                 const BillCardTerms& terms, PosSession* pointsTo, QList<SpendConflict>* conflictsOut,
-                const Clock* nextNumber = nullptr)
+                const Clock* nextNumber = nullptr, bool* numberTaken = nullptr)
 {
     if (header.size() >= 2) {
         ShowError(dm, QStringLiteral("There can be only one main-table note!"));
@@ -384,7 +453,20 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         // alone: one statement, stored whole or not at all, needs no
         // transaction round trips of its own.
         const bool rowsAlone = onServer && cardCode.isEmpty() && voucher.isEmpty() && !returns;
-        if (!rowsAlone || !InsertRowsAtOnce(dm, onServer, bill)) {
+        // The bill being rung up with a card or voucher goes in one statement
+        // too where the head office takes it so; when that statement is
+        // refused the bill is tried the long way, which tells why.
+        bool inOne = false;
+        if (!rowsAlone && live && onServer && !returns && c.engine() == SqlEngine::PostgreSQL) {
+            try {
+                points = commitInOneStatement(dm, bill, head, terms);
+                cardRaised = !cardCode.isEmpty();
+                inOne = true;
+            } catch (const DbError&) {
+                if (!dm.ProbeConnection(c)) throw;
+            }
+        }
+        if (!inOne && (!rowsAlone || !InsertRowsAtOnce(dm, onServer, bill))) {
             Transaction t(c);
             insertBill(dm, onServer, bill);
             // The sold bills are held before the card: every bill takes its
@@ -415,6 +497,18 @@ bool commitBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlReco
         }
     } catch (const DbError& e) {
         DropReservedBillNo(dm.session);
+        // The head office's key refused the bill's number: another bill holds
+        // it there. Nothing of this bill was stored; the caller takes a new
+        // number.
+        if (numberTaken && onServer && e.text().contains(QLatin1String("qtsaleorder_pkey"), Qt::CaseInsensitive)) {
+            *numberTaken = true;
+            try {
+                if (pending) dropPending(dm, orderNo);
+            } catch (const DbError&) {
+                // Left for ResolvePendingShiftAmounts, which finds no bill.
+            }
+            return false;
+        }
         // A head office that no longer answers may have stored the bill or
         // not: its note stays until the head office is asked (settleNote).
         if (pending && dm.ProbeConnection(c)) {
@@ -494,6 +588,37 @@ bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, c
 {
     return commitBill(dm, header.records(), lines.records(), true, SessionCardTerms(dm.session), &dm.session,
                       nullptr, &clock);
+}
+
+bool SavePosBill(TDMFM& dm, BillBuffer& header, BillBuffer& lines, const Clock& clock)
+{
+    bool taken = false;
+    if (commitBill(dm, header.records(), lines.records(), true, SessionCardTerms(dm.session), &dm.session, nullptr,
+                   &clock, &taken))
+        return true;
+    if (!taken) return false;
+    // A new number past those the head office holds, on the header and
+    // every line, and the bill stored under it.
+    const QString old = header.isEmpty() ? QString() : header.value(0, QStringLiteral("OrderNo")).toString();
+    QString fresh;
+    try {
+        fresh = NextBillNo(dm, QStringLiteral("SaleOrder"), clock);
+    } catch (const DbError& e) {
+        showFailure(dm, QStringLiteral(" Saving pos bill has failed! Reason: "), e.text());
+        return false;
+    }
+    if (fresh.isEmpty() || fresh == old) {
+        ShowError(dm, QStringLiteral("Getting the bill No. failed!"));
+        return false;
+    }
+    for (int row = 0; row < header.size(); ++row) header.setValueQuiet(row, QStringLiteral("OrderNo"), fresh);
+    for (int row = 0; row < lines.size(); ++row) lines.setValueQuiet(row, QStringLiteral("OrderNo"), fresh);
+    if (!commitBill(dm, header.records(), lines.records(), true, SessionCardTerms(dm.session), &dm.session, nullptr,
+                    &clock))
+        return false;
+    dm.prompter.hint(QStringLiteral("The bill No. [%1] is already on the server; this bill has been stored as No. [%2].")
+                         .arg(old, fresh));
+    return true;
 }
 
 } // namespace zarel

@@ -61,6 +61,12 @@ bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, b
 // own, online the shift totals') and kept for the next bill
 // (ReserveNextBillNo), so that starting it costs no local commit.
 bool SavePosBill(TDMFM& dm, const BillBuffer& header, const BillBuffer& lines, const Clock& clock);
+// The same for the payment screen's own buffers: when the head office's key
+// refuses the bill's number (another bill holds it there; nothing was
+// stored), the bill gets the next number past the head office's (NextBillNo)
+// on its header and lines and is stored under it, with the hint "The bill No.
+// [old] is already on the server; this bill has been stored as No. [new].".
+bool SavePosBill(TDMFM& dm, BillBuffer& header, BillBuffer& lines, const Clock& clock);
 // The same over plain rows.
 bool SavePosBill(TDMFM& dm, const QList<QSqlRecord>& header, const QList<QSqlRecord>& lines, bool shiftFlag);
 // Why a replayed offline bill's voucher or card could not pay as it did

@@ -121,15 +121,10 @@ QString NextSaleBillNo(TDMFM& dm, const Clock& clock, QDateTime* serverTime)
     const QString reserved = s.ReservedOrderNo;
     const QDate day = s.ReservedOrderDay;
     s.ReservedOrderNo.clear();
-    if (!reserved.isEmpty() && day == clock.now().date()) {
-        if (!s.IsOnline || !dm.conServer().isOpen()) return reserved;
-        try {
-            if (!heldByHeadOffice(dm.conServer(), QStringLiteral("QTSaleOrder"), reserved, serverTime)) return reserved;
-        } catch (const DbError&) {
-            // As NextBillNo: the head office's key refuses a clash.
-            return reserved;
-        }
-    }
+    // The reserved number is not asked about: should the head office hold it
+    // already, its key refuses the bill's commit, which then takes a new
+    // number (SavePosBill).
+    if (!reserved.isEmpty() && day == clock.now().date()) return reserved;
     return NextBillNo(dm, QStringLiteral("SaleOrder"), clock, serverTime);
 }
 

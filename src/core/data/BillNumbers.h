@@ -32,10 +32,10 @@ QString NextBillNo(TDMFM& dm, const QString& billName, const Clock& clock, QDate
 void ReserveNextBillNo(TDMFM& dm, const Clock& clock);
 void DropReservedBillNo(PosSession& session);
 
-// The number of a new sale bill: the reserved one when it is of today (online
-// checked against the head office in the round trip that brings its time into
-// `serverTime`, as NextBillNo does), else NextBillNo's. The reservation is
-// used up either way.
+// The number of a new sale bill: the reserved one when it is of today (not
+// asked about on the head office: a number it already holds is refused by its
+// key when the bill is stored, and the commit then takes a new one), else
+// NextBillNo's. The reservation is used up either way.
 QString NextSaleBillNo(TDMFM& dm, const Clock& clock, QDateTime* serverTime = nullptr);
 
 } // namespace zarel

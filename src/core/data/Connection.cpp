@@ -2,11 +2,21 @@
 
 #include "data/DbError.h"
 #include "data/LinkWatch.h"
+#include "data/PgRowStream.h"
 #include "data/SqliteBulk.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSocketNotifier>
 #include <QSqlError>
 
+#include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
+
+#include <optional>
+#include <vector>
 
 namespace zarel {
 
@@ -76,6 +86,11 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
+    try {
+        settleSent();
+    } catch (const DbError&) {
+        // Closing: what it said no longer matters.
+    }
     UnwatchLink(name_);
     forgetStatements();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::database(name_, false).close();
@@ -83,6 +98,7 @@ void Connection::close()
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) const
 {
+    settleSent();
     // Without values there is nothing to bind: one round trip instead of
     // prepare, execute and release on a server.
     if (params.isEmpty()) return execDirect(sql);
@@ -106,6 +122,7 @@ struct Connection::Kept {
 
 std::shared_ptr<QSqlQuery> Connection::prepared(const QString& sql) const
 {
+    settleSent();
     QSqlDatabase d = db();
     if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
     std::shared_ptr<Kept> kept;
@@ -144,6 +161,162 @@ std::shared_ptr<QSqlQuery> Connection::query(const QString& sql, const QVariantM
 int Connection::run(const QString& sql, const QVariantMap& params) const
 {
     return query(sql, params)->numRowsAffected();
+}
+
+namespace {
+
+// The libpq connection under an open head office connection on PostgreSQL.
+PGconn* pgHandle(const Connection& c)
+{
+    if (c.engine() != SqlEngine::PostgreSQL || !c.isOpen()) return nullptr;
+    const QSqlDatabase d = c.db();
+    if (!d.driver()) return nullptr;
+    const QVariant handle = d.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0) return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// A value as libpq's text form of a parameter; null stays null.
+std::optional<QByteArray> pgText(const QVariant& v)
+{
+    if (v.isNull()) return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::Bool: return QByteArray(v.toBool() ? "true" : "false");
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    default: return v.toString().toUtf8();
+    }
+}
+
+// Reads `conn`'s results to the end of its answer, the first error's text
+// (empty when none). With `arrivedOnly` it reads only what has arrived and
+// stops where it would wait; `ended` (when given) tells whether the end was
+// reached.
+QString readAnswer(PGconn* conn, bool arrivedOnly, bool* ended)
+{
+    QString error;
+    for (;;) {
+        if (arrivedOnly && (!PQconsumeInput(conn) || PQisBusy(conn))) break;
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            if (ended) *ended = true;
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (error.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE)
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (PQstatus(conn) != CONNECTION_OK) break;
+    }
+    if (PQstatus(conn) != CONNECTION_OK && error.isEmpty()) error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return error;
+}
+
+} // namespace
+
+void Connection::send(const QString& sql, const QVariantMap& params) const
+{
+    // One statement at a time is left unanswered: the one sent before is
+    // read first.
+    settleSent();
+    // A statement read to its end may still have its last message (the
+    // server's "ready") unparsed: parsed here, no result taken, it leaves the
+    // connection idle. One with rows left unread stays busy.
+    if (PGconn* raw = pgHandle(*this); raw && PQconsumeInput(raw)) PQisBusy(raw);
+    PGconn* conn = PgRowStream::idleHandle(*this);
+    if (!conn || PQisBusy(conn)) {
+        run(sql, params);
+        return;
+    }
+    // ":Name" becomes "$n", each name once.
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList names;
+    QString text;
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // "::type" is a cast, not a value.
+        const bool cast = m.capturedStart() > 0 && sql.at(m.capturedStart() - 1) == QLatin1Char(':');
+        if (cast || !params.contains(m.captured(1))) continue;
+        qsizetype n = names.indexOf(m.captured(1));
+        if (n < 0) {
+            names << m.captured(1);
+            n = names.size() - 1;
+        }
+        text += sql.mid(last, m.capturedStart() - last) + QLatin1Char('$') + QString::number(n + 1);
+        last = m.capturedEnd();
+    }
+    text += sql.mid(last);
+    std::vector<std::optional<QByteArray>> values;
+    std::vector<const char*> pointers;
+    for (const QString& name : std::as_const(names)) values.push_back(pgText(params.value(name)));
+    for (const auto& v : values) pointers.push_back(v ? v->constData() : nullptr);
+    const QByteArray statement = text.toUtf8();
+    if (!PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
+                           nullptr, 0))
+        throw failure(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    ++unanswered_;
+    // A connection in non-blocking mode may keep the statement in its buffer:
+    // it leaves now, within the time the link watch gives a quiet link.
+    for (int waited = 0; PQflush(conn) == 1 && waited < 10000; waited += 100) {
+        pollfd p{PQsocket(conn), POLLOUT, 0};
+        poll(&p, 1, 100);
+    }
+    // The answer is read as soon as it arrives where an event loop runs, so
+    // the connection is idle again while the till waits for the cashier (and
+    // its link watch sees no statement running).
+    answerWatch_ = std::make_unique<QSocketNotifier>(PQsocket(conn), QSocketNotifier::Read);
+    QObject::connect(answerWatch_.get(), &QSocketNotifier::activated, [this] { readArrivedAnswer(); });
+}
+
+void Connection::settleSent() const
+{
+    stopAnswerWatch();
+    if (unanswered_ > 0) {
+        unanswered_ = 0;
+        if (PGconn* conn = pgHandle(*this)) {
+            const QString error = readAnswer(conn, false, nullptr);
+            if (sentError_.isEmpty()) sentError_ = error;
+        }
+    }
+    if (sentError_.isEmpty()) return;
+    const QString error = sentError_;
+    sentError_.clear();
+    throw failure(error);
+}
+
+void Connection::readArrivedAnswer() const
+{
+    PGconn* conn = pgHandle(*this);
+    if (!conn || unanswered_ == 0) {
+        stopAnswerWatch();
+        return;
+    }
+    bool ended = false;
+    const QString error = readAnswer(conn, true, &ended);
+    if (sentError_.isEmpty()) sentError_ = error;
+    if (ended || PQstatus(conn) != CONNECTION_OK) {
+        unanswered_ = 0;
+        stopAnswerWatch();
+    }
+}
+
+void Connection::stopAnswerWatch() const
+{
+    if (!answerWatch_) return;
+    // It may be the one calling: it goes when the event loop next turns.
+    answerWatch_->setEnabled(false);
+    answerWatch_.release()->deleteLater();
+}
+
+void Connection::readTrailingResults() const
+{
+    PGconn* conn = pgHandle(*this);
+    if (!conn) return;
+    const QString error = readAnswer(conn, false, nullptr);
+    if (!error.isEmpty()) throw failure(error);
 }
 
 DbError Connection::failure(const QString& text) const
@@ -208,6 +381,7 @@ QSqlRecord Connection::tableColumns(const QString& table) const
 
 QSqlQuery Connection::execDirect(const QString& sql) const
 {
+    settleSent();
     if (changesTables(sql)) columns_.clear();
     QSqlDatabase d = db();
     if (!d.isOpen()) throw failure(QStringLiteral("The connection %1 is not open").arg(name_));
@@ -219,18 +393,25 @@ QSqlQuery Connection::execDirect(const QString& sql) const
 
 void Connection::begin()
 {
+    settleSent();
     QSqlDatabase d = db();
     if (!d.transaction()) throw failure(DatabaseErrorText(d.lastError()));
 }
 
 void Connection::commit()
 {
+    settleSent();
     QSqlDatabase d = db();
     if (!d.commit()) throw failure(DatabaseErrorText(d.lastError()));
 }
 
 void Connection::rollback()
 {
+    try {
+        settleSent();
+    } catch (const DbError&) {
+        // Rolling back whatever it was.
+    }
     if (QSqlDatabase::contains(name_)) QSqlDatabase::database(name_, false).rollback();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 struct sqlite3_stmt;
+class QSocketNotifier;
 
 namespace zarel {
 
@@ -60,6 +61,26 @@ public:
     // Runs a statement that returns no rows through prepared(), binding
     // `params` as exec() does; the number of rows it changed. Throws DbError.
     int run(const QString& sql, const QVariantMap& params) const;
+    // A statement that returns no rows, sent without waiting for its answer
+    // where the connection is to a head office on PostgreSQL and idle: the
+    // answer is read before the connection's next statement (or begin,
+    // commit, close), and an error it brings is thrown there (DbError). A
+    // write whose effect matters at once to others but whose answer the
+    // caller does not need costs no round trip of its own. Elsewhere it runs
+    // as run() does. Values are bound as exec() binds them (texts, numbers,
+    // nulls, date-times as local time). Throws DbError when it cannot be sent.
+    void send(const QString& sql, const QVariantMap& params) const;
+    // Reads the answers of what send() left unanswered; throws DbError with
+    // the first error among them.
+    void settleSent() const;
+    // Right after a statement ran through Qt (before its rows are read; the
+    // caller needs none of them beyond the first): reads the rest of its
+    // answer on PostgreSQL up to the server's "ready", so that what its own
+    // commit said (a statement outside a transaction commits after its result
+    // went out: a deferred check, a commit that failed) is known, and waits
+    // until the commit is done. Throws DbError with the error's text.
+    void readTrailingResults() const;
+
     // The columns of `table` (names and types, no rows) as `select * ...`
     // of its first row gives them, asked once and kept with the statements:
     // dropped when the connection closes or changes database. `table` is put
@@ -91,6 +112,12 @@ private:
     mutable QHash<QString, QSqlRecord> columns_;
     mutable QHash<QString, sqlite3_stmt*> sqliteStatements_;
     mutable QStringList errors_;
+    mutable int unanswered_ = 0; // statements send() left without reading their answer
+    mutable QString sentError_;  // an error such an answer brought, thrown at the next statement
+    mutable std::unique_ptr<QSocketNotifier> answerWatch_; // reads that answer as it arrives
+
+    void readArrivedAnswer() const;
+    void stopAnswerWatch() const;
 
     // Records `text` as the error list and gives the error to throw.
     DbError failure(const QString& text) const;

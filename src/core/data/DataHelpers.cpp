@@ -350,6 +350,12 @@ void InsertRows(TDMFM& dm, bool onServer, const QString& statement, const QList<
 
 bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts)
 {
+    return InsertRowsAtOnce(dm, onServer, parts, QString(), QString(), {});
+}
+
+bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts, const QString& moreParts,
+                      const QString& finalSelect, const QVariantMap& moreValues)
+{
     const Connection& c = dm.connection(onServer);
     std::vector<std::unique_ptr<RowCopier>> copiers;
     bool together = c.engine() == SqlEngine::PostgreSQL;
@@ -368,17 +374,30 @@ bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts)
         const RowCopier& copier = *copiers.at(size_t(p));
         inserts << copier.head() + copier.valuesText(QStringLiteral("p%1").arg(p), int(parts.at(p).rows.size()));
     }
-    if (inserts.isEmpty()) return true;
+    if (inserts.isEmpty() && finalSelect.isEmpty()) return true;
     QString sql;
-    for (qsizetype i = 0; i + 1 < inserts.size(); ++i)
+    // With a final select every insert is a part; else the last insert is
+    // the statement itself.
+    const qsizetype parted = finalSelect.isEmpty() ? inserts.size() - 1 : inserts.size();
+    for (qsizetype i = 0; i < parted; ++i)
         sql += (i == 0 ? QStringLiteral("with ") : QStringLiteral(", ")) + QStringLiteral("p%1 as (%2)").arg(i).arg(inserts.at(i));
-    sql += (sql.isEmpty() ? QString() : QStringLiteral(" ")) + inserts.last();
+    if (!finalSelect.isEmpty()) {
+        sql += moreParts + QLatin1Char(' ') + finalSelect;
+    } else {
+        sql += (sql.isEmpty() ? QString() : QStringLiteral(" ")) + inserts.last();
+    }
     const std::shared_ptr<QSqlQuery> q = c.prepared(sql);
     int position = 0;
     for (qsizetype p = 0; p < parts.size(); ++p)
         if (!parts.at(p).rows.isEmpty())
             copiers.at(size_t(p))->bindRows(*q, position, parts.at(p).rows, 0, parts.at(p).rows.size());
+    for (auto it = moreValues.cbegin(); it != moreValues.cend(); ++it)
+        q->bindValue(QLatin1Char(':') + it.key(), c.dialect().toDb(it.value()));
     if (!q->exec()) throw DbError(DatabaseErrorText(q->lastError()));
+    // The statement commits on its own after its result went out: what the
+    // commit said comes behind it, in the same answer (Qt would pass over it
+    // when the result is read to its end).
+    c.readTrailingResults();
     return true;
 }
 

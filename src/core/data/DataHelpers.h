@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariantMap>
 
 namespace zarel {
 
@@ -70,6 +71,14 @@ struct RowsInto {
 // Otherwise stores nothing and gives false: the caller stores the parts with
 // InsertRows. Opens no transaction.
 bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts);
+// The same with more parts of the statement after the inserts
+// (`moreParts`: ", name as (...)" each, after the inserts p0, p1, ...) and
+// `finalSelect` as the statement itself (every insert then a part), with
+// `moreValues` bound by name. The statement stores all of it or nothing: a
+// final select that fails (say, dividing by a count that came out 0) leaves
+// no row stored. Throws DbError.
+bool InsertRowsAtOnce(TDMFM& dm, bool onServer, const QList<RowsInto>& parts, const QString& moreParts,
+                      const QString& finalSelect, const QVariantMap& moreValues);
 
 // Every row of `q` from its current position on, as records.
 QList<QSqlRecord> AllRecords(QSqlQuery& q);

@@ -83,7 +83,8 @@ public:
     }
     QString selectGoodsPageCall() const override
     {
-        return QStringLiteral("select * from P_QTSelectGoodsPage(CAST(:Goods AS text),CAST(:SelectType AS integer),"
+        // The page with the colours and sizes its goods need.
+        return QStringLiteral("select * from P_QTSelectGoodsChoicePage(CAST(:Goods AS text),CAST(:SelectType AS integer),"
                               "CAST(:AfterStep AS text),CAST(:AfterCode AS text),CAST(:AfterNo AS text),"
                               "CAST(:PageSize AS integer))");
     }

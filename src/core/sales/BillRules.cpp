@@ -140,8 +140,10 @@ bool SetdtsMainValue(TDMFM& dm, SaleBill& bill, const Clock& clock)
         dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));
         return false;
     }
-    const QDateTime orderDate = serverTime.isValid() ? serverTime : ServerNow(dm, clock);
-    if (dm.session.IsOnline) noteServerTime(dm.session, orderDate);
+    // The head office's time as the bill before carried it forward, when no
+    // fresh one came with the number.
+    if (serverTime.isValid() && dm.session.IsOnline) noteServerTime(dm.session, serverTime);
+    const QDateTime orderDate = serverTime.isValid() ? serverTime : BillNow(dm, clock);
     const PosSession& s = dm.session;
 
     BillBuffer& h = bill.dtsMain;

@@ -96,6 +96,9 @@ QSqlRecord foundShape(QSqlRecord shape, std::vector<char>& toDateTime)
     static const QHash<QString, QString> knownByLowerName = [] {
         QHash<QString, QString> known;
         for (const QString& c : foundGoodsColumns()) known.insert(c.toLower(), c);
+        // The lists the head office's page adds for the colour/size step.
+        for (const char* c : {"ColorChoices", "SizeChoices"})
+            known.insert(QString::fromLatin1(c).toLower(), QLatin1String(c));
         return known;
     }();
     toDateTime.assign(size_t(shape.count()), 0);
@@ -451,6 +454,9 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
 
 namespace {
 
+// The head office's lists of a row's colours (intType 1) and sizes (2).
+const char* const kChoiceColumns[] = {"ColorChoices", "SizeChoices"};
+
 // Reads the head office's pages of `text` into `result`: at least `n` rows,
 // and a page of kFoundGoodsPage at the least, after the last row read. Each
 // page is a statement of its own, read to its end, so the connection holds
@@ -527,8 +533,60 @@ QVariant FoundValue(const QSqlRecord& row, const QString& name)
     return i < 0 ? QVariant() : row.value(i);
 }
 
+namespace {
+
+// The list the found row being settled carries for its colour or size group
+// (set while SettleColorSize asks about that row).
+struct CarriedChoices {
+    int intType = 0;
+    QString groupNo;
+    QList<ColorSizeChoice> choices;
+};
+thread_local const CarriedChoices* tCarried = nullptr;
+
+// "code chr(31) name", the entries joined by chr(30), as the head office's
+// page gives them.
+QList<ColorSizeChoice> choicesOf(const QString& list)
+{
+    QList<ColorSizeChoice> out;
+    for (const QString& entry : list.split(QChar(30), Qt::SkipEmptyParts)) {
+        const qsizetype cut = entry.indexOf(QChar(31));
+        out.append(cut < 0 ? ColorSizeChoice{entry, QString()} : ColorSizeChoice{entry.left(cut), entry.mid(cut + 1)});
+    }
+    return out;
+}
+
+// Makes the list the row carries for `intType`'s group the one
+// QueryColorSizeChoices gives for that group while it lives.
+class CarriedChoicesScope {
+public:
+    CarriedChoicesScope(const QSqlRecord& found, int intType, const QString& groupNo)
+    {
+        const int at = found.indexOf(QLatin1String(kChoiceColumns[intType - 1]));
+        if (at < 0 || found.isNull(at)) return;
+        carried_ = {intType, groupNo, choicesOf(found.value(at).toString())};
+        previous_ = tCarried;
+        tCarried = &carried_;
+        set_ = true;
+    }
+    ~CarriedChoicesScope()
+    {
+        if (set_) tCarried = previous_;
+    }
+    CarriedChoicesScope(const CarriedChoicesScope&) = delete;
+    CarriedChoicesScope& operator=(const CarriedChoicesScope&) = delete;
+
+private:
+    CarriedChoices carried_;
+    const CarriedChoices* previous_ = nullptr;
+    bool set_ = false;
+};
+
+} // namespace
+
 QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo)
 {
+    if (tCarried && tCarried->intType == intType && tCarried->groupNo == groupNo) return tCarried->choices;
     const QString sql = intType == 1
         ? QStringLiteral("select a.ColorNo,b.ColorName as ColorSizeName from JBCGroupDetail a "
                          "left join JBColor b on a.ColorNo=b.ColorNo where CGroupNo=:GroupNo order by a.ColorNo")
@@ -547,7 +605,9 @@ bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeC
     const QString goodsName = FoundValue(found, QStringLiteral("GoodsName")).toString();
 
     if (options == 1 || options == 3) {
-        const ColorSizeChoice color = choose(1, FoundValue(found, QStringLiteral("CGroupNo")).toString(), goodsName);
+        const QString group = FoundValue(found, QStringLiteral("CGroupNo")).toString();
+        const CarriedChoicesScope carried(found, 1, group);
+        const ColorSizeChoice color = choose(1, group, goodsName);
         if (color.strCSNo.isEmpty()) {
             dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
                                 QStringLiteral("you didn't choose the color!"));
@@ -561,7 +621,9 @@ bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeC
     }
 
     if (options == 2 || options == 3) {
-        const ColorSizeChoice size = choose(2, FoundValue(found, QStringLiteral("SGroupNo")).toString(), goodsName);
+        const QString group = FoundValue(found, QStringLiteral("SGroupNo")).toString();
+        const CarriedChoicesScope carried(found, 2, group);
+        const ColorSizeChoice size = choose(2, group, goodsName);
         if (size.strCSNo.isEmpty()) {
             dm.prompter.message(QStringLiteral("Hint"), PromptIcon::Information,
                                 online ? QStringLiteral("you did not choose the size")

@@ -78,7 +78,9 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text);
 // (kFoundGoodsPage rows, or as many as asked for) at a time, the first at
 // once, each page a statement of its own read to its end; the connection
 // holds nothing unread in between, and counting the rows reads them all.
-// Throws DbError.
+// Each row then also carries, for the colour/size step, the colours
+// (ColorChoices) and sizes (SizeChoices) of its groups as the choice windows
+// list them. Throws DbError.
 FoundGoods QueryServerGoods(TDMFM& dm, const QString& text);
 
 // The place of column `name` in a found-goods row: tried first where the
@@ -96,7 +98,9 @@ struct ColorSizeChoice {
 
 // The colours (intType 1) of colour group `groupNo`, or the sizes (intType 2)
 // of size group `groupNo`, in code order, read on the connection of the
-// current work mode. Throws DbError.
+// current work mode; while SettleColorSize asks about a found row that
+// carries that group's list (the head office's search brought it), that list,
+// without a read. Throws DbError.
 QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QString& groupNo);
 
 // Asks the cashier for a colour (intType 1) or size (intType 2) of the group,

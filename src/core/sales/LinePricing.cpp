@@ -158,13 +158,17 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
     }
 
     // Bookkeeping, written back at once to the goods row of the current mode.
+    // On a head office the write goes out at once without waiting for its
+    // answer (read before the next statement there): the counters are
+    // shop-wide, other tills see them as soon as the write arrives, and the
+    // scan waits for no round trip of its own.
     const QVariantMap key{{QStringLiteral("GoodsNo"), goodsNo}};
     if (promotion) {
         d = {g.SalesPrice, PriceFlag::Promotion};
         if (g.SalesType == SalesType::Quantity || g.SalesType == SalesType::DatedQuantity) {
             QVariantMap values = key;
             values.insert(QStringLiteral("Quantity"), quantity);
-            c.run(QStringLiteral("update JBGoods set FinishSaleQty=%1+:Quantity where GoodsNo=:GoodsNo")
+            c.send(QStringLiteral("update JBGoods set FinishSaleQty=%1+:Quantity where GoodsNo=:GoodsNo")
                        .arg(c.dialect().nullDefault(QStringLiteral("FinishSaleQty"), QStringLiteral("0"))),
                    values);
         }
@@ -177,7 +181,7 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
             QString set = QStringLiteral("SalesType=0");
             if (g.SalesType != SalesType::Quantity) set += QStringLiteral(",SBeginDate=NULL,SEndDate=NULL");
             if (g.SalesType != SalesType::Dated) set += QStringLiteral(",SalesQty=0,FinishSaleQty=0");
-            c.run(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key);
+            c.send(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key);
         }
     }
     if (promotion) return d;
