@@ -209,6 +209,9 @@ TEST_F(UploadTest, ConflictingOfflineBillsAreStoredAndRecordedOnce)
 // out), with one conflict row of its own kind, counted once.
 TEST_F(UploadTest, AnOfflineReturnBeyondWhatWasSoldIsStoredAndRecordedOnce)
 {
+    // The bills carry the till's noon; online the head office's clock judges
+    // the return limit, so at any hour of the day the sale must be in reach.
+    dir.session.BackDays = 7;
     const QString sold = ringUp({{{"00000005", 45, 2}, {"00000006", 30, 1}}});
     ASSERT_FALSE(sold.isEmpty()) << s(dir.prompter.texts().join('|'));
     goOnline();

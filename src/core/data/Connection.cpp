@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 
 #include "data/DbError.h"
+#include "data/LibPq.h"
 #include "data/LinkWatch.h"
 #include "data/PgRowStream.h"
 #include "data/SqliteBulk.h"
@@ -172,8 +173,14 @@ PGconn* pgHandle(const Connection& c)
     const QSqlDatabase d = c.db();
     if (!d.driver()) return nullptr;
     const QVariant handle = d.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0) return nullptr;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0 || !LibPq()) return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// Only reached once pgHandle found the library loaded.
+const LibPqFunctions& pq()
+{
+    return *LibPq();
 }
 
 // A value as libpq's text form of a parameter; null stays null.
@@ -198,19 +205,19 @@ QString readAnswer(PGconn* conn, bool arrivedOnly, bool* ended)
 {
     QString error;
     for (;;) {
-        if (arrivedOnly && (!PQconsumeInput(conn) || PQisBusy(conn))) break;
-        PGresult* r = PQgetResult(conn);
+        if (arrivedOnly && (!pq().PQconsumeInput(conn) || pq().PQisBusy(conn))) break;
+        PGresult* r = pq().PQgetResult(conn);
         if (!r) {
             if (ended) *ended = true;
             break;
         }
-        const ExecStatusType status = PQresultStatus(r);
+        const ExecStatusType status = pq().PQresultStatus(r);
         if (error.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE)
-            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (PQstatus(conn) != CONNECTION_OK) break;
+            error = QString::fromUtf8(pq().PQresultErrorMessage(r)).trimmed();
+        pq().PQclear(r);
+        if (pq().PQstatus(conn) != CONNECTION_OK) break;
     }
-    if (PQstatus(conn) != CONNECTION_OK && error.isEmpty()) error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (pq().PQstatus(conn) != CONNECTION_OK && error.isEmpty()) error = QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed();
     return error;
 }
 
@@ -224,9 +231,9 @@ void Connection::send(const QString& sql, const QVariantMap& params) const
     // A statement read to its end may still have its last message (the
     // server's "ready") unparsed: parsed here, no result taken, it leaves the
     // connection idle. One with rows left unread stays busy.
-    if (PGconn* raw = pgHandle(*this); raw && PQconsumeInput(raw)) PQisBusy(raw);
+    if (PGconn* raw = pgHandle(*this); raw && pq().PQconsumeInput(raw)) pq().PQisBusy(raw);
     PGconn* conn = PgRowStream::idleHandle(*this);
-    if (!conn || PQisBusy(conn)) {
+    if (!conn || pq().PQisBusy(conn)) {
         run(sql, params);
         return;
     }
@@ -254,20 +261,20 @@ void Connection::send(const QString& sql, const QVariantMap& params) const
     for (const QString& name : std::as_const(names)) values.push_back(pgText(params.value(name)));
     for (const auto& v : values) pointers.push_back(v ? v->constData() : nullptr);
     const QByteArray statement = text.toUtf8();
-    if (!PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
+    if (!pq().PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
                            nullptr, 0))
-        throw failure(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        throw failure(QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed());
     ++unanswered_;
     // A connection in non-blocking mode may keep the statement in its buffer:
     // it leaves now, within the time the link watch gives a quiet link.
-    for (int waited = 0; PQflush(conn) == 1 && waited < 10000; waited += 100) {
-        pollfd p{PQsocket(conn), POLLOUT, 0};
+    for (int waited = 0; pq().PQflush(conn) == 1 && waited < 10000; waited += 100) {
+        pollfd p{pq().PQsocket(conn), POLLOUT, 0};
         poll(&p, 1, 100);
     }
     // The answer is read as soon as it arrives where an event loop runs, so
     // the connection is idle again while the till waits for the cashier (and
     // its link watch sees no statement running).
-    answerWatch_ = std::make_unique<QSocketNotifier>(PQsocket(conn), QSocketNotifier::Read);
+    answerWatch_ = std::make_unique<QSocketNotifier>(pq().PQsocket(conn), QSocketNotifier::Read);
     QObject::connect(answerWatch_.get(), &QSocketNotifier::activated, [this] { readArrivedAnswer(); });
 }
 
@@ -297,7 +304,7 @@ void Connection::readArrivedAnswer() const
     bool ended = false;
     const QString error = readAnswer(conn, true, &ended);
     if (sentError_.isEmpty()) sentError_ = error;
-    if (ended || PQstatus(conn) != CONNECTION_OK) {
+    if (ended || pq().PQstatus(conn) != CONNECTION_OK) {
         unanswered_ = 0;
         stopAnswerWatch();
     }

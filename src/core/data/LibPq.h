@@ -8,18 +8,22 @@ namespace zarel {
 // SQL driver brings its own), taken from the library at their first use.
 struct LibPqFunctions {
     decltype(&::PQclear) PQclear = nullptr;
+    decltype(&::PQconsumeInput) PQconsumeInput = nullptr;
     decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+    decltype(&::PQflush) PQflush = nullptr;
     decltype(&::PQfname) PQfname = nullptr;
     decltype(&::PQftype) PQftype = nullptr;
     decltype(&::PQgetResult) PQgetResult = nullptr;
     decltype(&::PQgetisnull) PQgetisnull = nullptr;
     decltype(&::PQgetlength) PQgetlength = nullptr;
     decltype(&::PQgetvalue) PQgetvalue = nullptr;
+    decltype(&::PQisBusy) PQisBusy = nullptr;
     decltype(&::PQnfields) PQnfields = nullptr;
     decltype(&::PQping) PQping = nullptr;
     decltype(&::PQresultErrorMessage) PQresultErrorMessage = nullptr;
     decltype(&::PQresultStatus) PQresultStatus = nullptr;
     decltype(&::PQsendQuery) PQsendQuery = nullptr;
+    decltype(&::PQsendQueryParams) PQsendQueryParams = nullptr;
     decltype(&::PQsetSingleRowMode) PQsetSingleRowMode = nullptr;
     decltype(&::PQsocket) PQsocket = nullptr;
     decltype(&::PQstatus) PQstatus = nullptr;
