@@ -117,7 +117,27 @@ void bind(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& v)
 
 } // namespace
 
-QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
+namespace {
+
+// Binds text as UTF-8, the file's own encoding, unless it is not valid
+// UTF-16 (SQLite then turns it as it always did).
+void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text)
+{
+    int rc;
+    if (text.isValidUtf16()) {
+        const QByteArray utf8 = text.toUtf8();
+        rc = sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else {
+        rc = sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw sqliteError(h);
+}
+
+// Runs `sql` on the local connection's kept statement with its parameters
+// bound from `find` (a parameter's name without its colon -> its value, or
+// null when not given), every row read as values.
+template <class Find>
+SqliteValueRows valueRows(const Connection& local, const QString& sql, Find find)
 {
     sqlite3_stmt* st = local.sqliteStatement(sql);
     sqlite3* h = sqlite3_db_handle(st);
@@ -133,11 +153,15 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
     for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
         if (!name) continue;
-        const auto v = params.constFind(QString::fromUtf8(name + 1));
-        if (v == params.cend()) throw DbError(QStringLiteral("No value for %1").arg(QString::fromUtf8(name)));
-        bind(h, st, i, local.dialect().toDb(*v));
+        const QVariant* v = find(name + 1);
+        if (!v) throw DbError(QStringLiteral("No value for %1").arg(QString::fromUtf8(name)));
+        const QVariant value = local.dialect().toDb(*v);
+        if (!value.isNull() && value.typeId() == QMetaType::QString)
+            bindText(h, st, i, value.toString());
+        else
+            bind(h, st, i, value);
     }
-    QList<QSqlRecord> rows;
+    SqliteValueRows out;
     // The shape of a row, worked out from the first row of the statement's
     // first run and kept with the statement (its text and handle) on this
     // thread.
@@ -150,12 +174,12 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
     const size_t slot = (reinterpret_cast<quintptr>(st) >> 4) % shapes.size();
     Shape& kept = shapes[slot];
     const int columns = sqlite3_column_count(st);
-    const bool known = kept.statement == st && kept.sql == sql && kept.record.count() == columns;
+    const bool known = kept.statement == st && kept.record.count() == columns && kept.sql == sql;
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw sqliteError(h);
-        if (rows.isEmpty() && !known) {
+        if (out.rows.isEmpty() && !known) {
             QSqlRecord shape;
             for (int i = 0; i < columns; ++i) {
                 const char* declared = sqlite3_column_decltype(st, i);
@@ -164,11 +188,40 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
             }
             kept = Shape{st, sql, shape};
         }
-        QSqlRecord r = kept.record;
-        for (int i = 0; i < columns; ++i) r.setValue(i, columnValue(st, i));
+        QList<QVariant> values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i) values.append(columnValue(st, i));
+        out.rows.append(std::move(values));
+    }
+    if (!out.rows.isEmpty()) out.shape = kept.record;
+    return out;
+}
+
+} // namespace
+
+QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
+{
+    const SqliteValueRows read = valueRows(local, sql, [&params](const char* name) -> const QVariant* {
+        const auto v = params.constFind(QString::fromUtf8(name));
+        return v == params.cend() ? nullptr : &*v;
+    });
+    QList<QSqlRecord> rows;
+    rows.reserve(read.rows.size());
+    for (const QList<QVariant>& values : read.rows) {
+        QSqlRecord r = read.shape;
+        for (int i = 0; i < values.size(); ++i) r.setValue(i, values.at(i));
         rows.append(std::move(r));
     }
     return rows;
+}
+
+SqliteValueRows SqliteValues(const Connection& local, const QString& sql, std::initializer_list<SqliteParam> params)
+{
+    return valueRows(local, sql, [&params](const char* name) -> const QVariant* {
+        for (const SqliteParam& p : params)
+            if (qstrcmp(p.name, name) == 0) return &p.value;
+        return nullptr;
+    });
 }
 
 namespace {

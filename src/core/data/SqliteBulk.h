@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <initializer_list>
+
 class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +34,21 @@ sqlite3* SqliteHandle(const QSqlDatabase& db);
 // few rows (a lookup by an indexed key), where going through Qt costs
 // several times the engine's own work. Throws DbError.
 QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params);
+
+// The rows of such a read as plain values, typed as SqliteRows types them,
+// beside the shape of a row (the columns without values, kept with the
+// statement: the same shared record from run to run while the statement is
+// kept). For callers that hold the rows in a lighter form than QSqlRecord.
+struct SqliteValueRows {
+    QSqlRecord shape;
+    QList<QList<QVariant>> rows;
+};
+// One value bound by name: `name` without its colon.
+struct SqliteParam {
+    const char* name;
+    QVariant value;
+};
+SqliteValueRows SqliteValues(const Connection& local, const QString& sql, std::initializer_list<SqliteParam> params);
 
 // A read snapshot of the local file for a run of short reads: a savepoint
 // (a read transaction when none is open), released on scope exit. Reads

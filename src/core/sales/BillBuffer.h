@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 
 namespace zarel {
 
@@ -38,6 +39,10 @@ public:
     // column. Each spelling is resolved once per buffer and kept.
     int indexOf(const QString& field) const;
     bool hasField(const QString& field) const { return indexOf(field) >= 0; }
+    // Tells buffers of the same columns: copies of a buffer share its id, a
+    // buffer made from columns has an id of its own. For callers that keep
+    // the places of columns they look up often.
+    quint64 columnsId() const { return columnsId_; }
 
     int size() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.isEmpty(); }
@@ -49,8 +54,15 @@ public:
     // Throws std::out_of_range for a bad row and std::invalid_argument for an
     // unknown field.
     void setValue(int row, const QString& field, const QVariant& v);
+    // The same by column (indexOf); std::invalid_argument for a column the
+    // buffer lacks.
+    void setValue(int row, int column, const QVariant& v);
     // Sets a value without running the field handler.
     void setValueQuiet(int row, const QString& field, const QVariant& v);
+    // Runs the field handler once on `row` as setValue of the first watched
+    // one of `columns` would (nothing when none is watched): for a caller
+    // that set several values with the handler detached.
+    void runFieldHandler(int row, std::initializer_list<int> columns);
 
     // Appends a row of nulls (typed like the columns) and makes it current.
     int append();
@@ -89,9 +101,11 @@ private:
         if (observer_) observer_(c, row, column);
     }
     int checkedColumn(const QString& field) const;
+    void runHandler(int row, int column);
     void checkRow(int row) const;
 
     QSqlRecord columns_;
+    quint64 columnsId_ = 0;
     // Column of each spelling of a name asked for so far (-1: none).
     mutable QHash<QString, int> byName_;
     QList<QVariant> nullRow_; // a row of nulls typed like the columns
