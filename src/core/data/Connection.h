@@ -69,6 +69,16 @@ public:
     // prepared(). The caller runs it to the end or resets it before it lets
     // go (see SqliteRows). Throws DbError.
     sqlite3_stmt* sqliteStatement(const QString& sql) const;
+    // A caller's hold on one kept statement: spares looking its text up at
+    // every call while the connection keeps its statements (the statements
+    // are dropped together; a hold from before then is looked up again).
+    struct StatementHold {
+        const Connection* connection = nullptr;
+        quint64 generation = 0;
+        sqlite3_stmt* statement = nullptr;
+    };
+    // The same through `hold`, which is kept up to date.
+    sqlite3_stmt* sqliteStatement(const QString& sql, StatementHold& hold) const;
     // Drops the kept statements and column lists (after the current database
     // changed).
     void forgetStatements() const;
@@ -90,6 +100,10 @@ private:
     mutable QHash<QString, std::shared_ptr<Kept>> statements_;
     mutable QHash<QString, QSqlRecord> columns_;
     mutable QHash<QString, sqlite3_stmt*> sqliteStatements_;
+    // Changes whenever a kept SQLite statement is dropped; unique among all
+    // connections.
+    mutable quint64 sqliteGeneration_ = 0;
+    void newSqliteGeneration() const;
     mutable QStringList errors_;
 
     // Records `text` as the error list and gives the error to throw.

@@ -120,13 +120,14 @@ void bind(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& v)
 namespace {
 
 // Binds text as UTF-8, the file's own encoding, unless it is not valid
-// UTF-16 (SQLite then turns it as it always did).
-void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text)
+// UTF-16 (SQLite then turns it as it always did). The UTF-8 is kept in
+// `held`, which must outlive the statement's run.
+void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text, QByteArray& held)
 {
     int rc;
     if (text.isValidUtf16()) {
-        const QByteArray utf8 = text.toUtf8();
-        rc = sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        held = text.toUtf8();
+        rc = sqlite3_bind_text(st, i, held.constData(), int(held.size()), SQLITE_STATIC);
     } else {
         rc = sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     }
@@ -137,10 +138,13 @@ void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text)
 // bound from `find` (a parameter's name without its colon -> its value, or
 // null when not given), every row read as values.
 template <class Find>
-SqliteValueRows valueRows(const Connection& local, const QString& sql, Find find)
+SqliteValueRows valueRows(const Connection& local, const QString& sql, Connection::StatementHold* hold, Find find)
 {
-    sqlite3_stmt* st = local.sqliteStatement(sql);
+    sqlite3_stmt* st = hold ? local.sqliteStatement(sql, *hold) : local.sqliteStatement(sql);
     sqlite3* h = sqlite3_db_handle(st);
+    // Texts bound without a copy: they outlive the reset below.
+    std::array<QByteArray, 4> texts;
+    size_t nextText = 0;
     // Reset whatever happens, so the kept statement holds no read open.
     struct Reset {
         sqlite3_stmt* st;
@@ -156,8 +160,8 @@ SqliteValueRows valueRows(const Connection& local, const QString& sql, Find find
         const QVariant* v = find(name + 1);
         if (!v) throw DbError(QStringLiteral("No value for %1").arg(QString::fromUtf8(name)));
         const QVariant value = local.dialect().toDb(*v);
-        if (!value.isNull() && value.typeId() == QMetaType::QString)
-            bindText(h, st, i, value.toString());
+        if (!value.isNull() && value.typeId() == QMetaType::QString && nextText < texts.size())
+            bindText(h, st, i, value.toString(), texts[nextText++]);
         else
             bind(h, st, i, value);
     }
@@ -201,7 +205,7 @@ SqliteValueRows valueRows(const Connection& local, const QString& sql, Find find
 
 QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
 {
-    const SqliteValueRows read = valueRows(local, sql, [&params](const char* name) -> const QVariant* {
+    const SqliteValueRows read = valueRows(local, sql, nullptr, [&params](const char* name) -> const QVariant* {
         const auto v = params.constFind(QString::fromUtf8(name));
         return v == params.cend() ? nullptr : &*v;
     });
@@ -215,9 +219,10 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
     return rows;
 }
 
-SqliteValueRows SqliteValues(const Connection& local, const QString& sql, std::initializer_list<SqliteParam> params)
+SqliteValueRows SqliteValues(const Connection& local, const QString& sql, Connection::StatementHold& hold,
+                             std::initializer_list<SqliteParam> params)
 {
-    return valueRows(local, sql, [&params](const char* name) -> const QVariant* {
+    return valueRows(local, sql, &hold, [&params](const char* name) -> const QVariant* {
         for (const SqliteParam& p : params)
             if (qstrcmp(p.name, name) == 0) return &p.value;
         return nullptr;
@@ -226,11 +231,12 @@ SqliteValueRows SqliteValues(const Connection& local, const QString& sql, std::i
 
 namespace {
 
-// Runs one of the snapshot's statements, kept prepared on the connection.
-bool runKept(const Connection& local, const char* sql)
+// Runs one of the snapshot's statements, kept prepared on the connection and
+// held by `hold`.
+bool runKept(const Connection& local, const QString& sql, Connection::StatementHold& hold)
 {
     try {
-        sqlite3_stmt* st = local.sqliteStatement(QString::fromLatin1(sql));
+        sqlite3_stmt* st = local.sqliteStatement(sql, hold);
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         return rc == SQLITE_DONE;
@@ -245,7 +251,9 @@ LocalReadSnapshot::LocalReadSnapshot(const Connection& local)
 {
     // Without a snapshot the reads take their own locks as before.
     sqlite3* h = SqliteHandle(local);
-    if (runKept(local, "SAVEPOINT LocalReadSnapshot")) {
+    static const QString begin = QStringLiteral("SAVEPOINT LocalReadSnapshot");
+    thread_local Connection::StatementHold hold;
+    if (runKept(local, begin, hold)) {
         db_ = h;
         local_ = &local;
     }
@@ -257,7 +265,9 @@ LocalReadSnapshot::~LocalReadSnapshot()
     // A savepoint that cannot be released (a statement still running) is
     // rolled back to and released, so the connection never stays inside a
     // transaction it did not open.
-    if (!runKept(*local_, "RELEASE LocalReadSnapshot")) {
+    static const QString release = QStringLiteral("RELEASE LocalReadSnapshot");
+    thread_local Connection::StatementHold hold;
+    if (!runKept(*local_, release, hold)) {
         sqlite3_exec(db_, "ROLLBACK TO LocalReadSnapshot", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "RELEASE LocalReadSnapshot", nullptr, nullptr, nullptr);
     }

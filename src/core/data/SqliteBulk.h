@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Connection.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSqlRecord>
@@ -16,7 +18,6 @@ struct sqlite3_stmt;
 
 namespace zarel {
 
-class Connection;
 
 // The SQLite handle under an open local connection. Throws DbError when the
 // connection is not an open SQLite file.
@@ -48,7 +49,9 @@ struct SqliteParam {
     const char* name;
     QVariant value;
 };
-SqliteValueRows SqliteValues(const Connection& local, const QString& sql, std::initializer_list<SqliteParam> params);
+// The statement is held by `hold` (Connection::sqliteStatement) between calls.
+SqliteValueRows SqliteValues(const Connection& local, const QString& sql, Connection::StatementHold& hold,
+                             std::initializer_list<SqliteParam> params);
 
 // A read snapshot of the local file for a run of short reads: a savepoint
 // (a read transaction when none is open), released on scope exit. Reads

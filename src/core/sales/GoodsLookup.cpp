@@ -447,15 +447,13 @@ FoundGoods localStep(const Connection& c, const QString& selectList, const QStri
 // the order the index gave them.
 FoundGoods exactStep(const Connection& c, const QString& sql, const QString& returnType, const QString& text)
 {
-    SqliteValueRows read = SqliteValues(c, sql,
-                                        {{"ReturnType", returnType}, {"Goods", text}, {"UnitRate", 1}});
-    if (read.rows.isEmpty()) return {};
-
-    // The layout of the statement's rows, worked out again only when its
-    // shape changes: the columns carry the found-goods spelling already; the
-    // date columns the local file keeps as text become date-times.
+    // Per statement: its hold, and the layout of its rows, worked out again
+    // only when their shape changes: the columns carry the found-goods
+    // spelling already; the date columns the local file keeps as text become
+    // date-times.
     struct Kept {
         const QString* sql = nullptr;
+        Connection::StatementHold hold;
         QSqlRecord shape;
         std::shared_ptr<const FoundLayout> layout;
         std::vector<int> toDateTime;
@@ -464,8 +462,13 @@ FoundGoods exactStep(const Connection& c, const QString& sql, const QString& ret
     Kept* k = std::find_if(kept.begin(), kept.end(), [&](const Kept& e) { return e.sql == &sql; });
     if (k == kept.end()) k = std::find_if(kept.begin(), kept.end(), [](const Kept& e) { return !e.sql; });
     if (k == kept.end()) k = kept.begin();
-    if (k->sql != &sql || !(k->shape == read.shape)) {
-        Kept fresh{&sql, read.shape, nullptr, {}};
+    if (k->sql != &sql) *k = Kept{&sql, {}, {}, nullptr, {}};
+
+    SqliteValueRows read = SqliteValues(c, sql, k->hold,
+                                        {{"ReturnType", returnType}, {"Goods", text}, {"UnitRate", 1}});
+    if (read.rows.isEmpty()) return {};
+    if (!k->layout || !(k->shape == read.shape)) {
+        Kept fresh{&sql, k->hold, read.shape, nullptr, {}};
         QSqlRecord shape = read.shape;
         for (const QString& name : {QStringLiteral("SBeginDate"), QStringLiteral("SEndDate")}) {
             const int i = int(shape.indexOf(name));
