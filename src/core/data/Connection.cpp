@@ -174,6 +174,7 @@ void Connection::forgetStatements() const
     for (sqlite3_stmt* st : std::as_const(sqliteStatements_)) sqlite3_finalize(st);
     sqliteStatements_.clear();
     newSqliteGeneration();
+    pinnedHandle_ = nullptr;
 }
 
 void Connection::newSqliteGeneration() const
@@ -185,7 +186,7 @@ void Connection::newSqliteGeneration() const
 sqlite3_stmt* Connection::sqliteStatement(const QString& sql, StatementHold& hold) const
 {
     if (hold.connection == this && hold.generation == sqliteGeneration_ && hold.statement
-        && sqlite3_db_handle(hold.statement) == SqliteHandle(*this))
+        && sqlite3_db_handle(hold.statement) == (pinnedHandle_ ? pinnedHandle_ : SqliteHandle(*this)))
         return hold.statement;
     sqlite3_stmt* st = sqliteStatement(sql);
     hold = StatementHold{this, sqliteGeneration_, st};

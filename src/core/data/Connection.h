@@ -12,6 +12,7 @@
 
 #include <memory>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace zarel {
@@ -79,6 +80,16 @@ public:
     };
     // The same through `hold`, which is kept up to date.
     sqlite3_stmt* sqliteStatement(const QString& sql, StatementHold& hold) const;
+    // The SQLite handle a read snapshot holds open on this connection
+    // (LocalReadSnapshot): taken as the connection's handle while it is
+    // pinned, sparing asking Qt for it at each statement. Returns the handle
+    // pinned before (null for none), to pin again when the snapshot ends.
+    sqlite3* pinSqliteHandle(sqlite3* handle) const
+    {
+        sqlite3* before = pinnedHandle_;
+        pinnedHandle_ = handle;
+        return before;
+    }
     // Drops the kept statements and column lists (after the current database
     // changed).
     void forgetStatements() const;
@@ -103,6 +114,7 @@ private:
     // Changes whenever a kept SQLite statement is dropped; unique among all
     // connections.
     mutable quint64 sqliteGeneration_ = 0;
+    mutable sqlite3* pinnedHandle_ = nullptr;
     void newSqliteGeneration() const;
     mutable QStringList errors_;
 

@@ -253,15 +253,25 @@ LocalReadSnapshot::LocalReadSnapshot(const Connection& local)
     sqlite3* h = SqliteHandle(local);
     static const QString begin = QStringLiteral("SAVEPOINT LocalReadSnapshot");
     thread_local Connection::StatementHold hold;
+    // The handle stays the connection's while the savepoint is open on it.
+    sqlite3* before = local.pinSqliteHandle(h);
     if (runKept(local, begin, hold)) {
         db_ = h;
         local_ = &local;
+        pinnedBefore_ = before;
+    } else {
+        local.pinSqliteHandle(before);
     }
 }
 
 LocalReadSnapshot::~LocalReadSnapshot()
 {
     if (!db_) return;
+    struct Unpin {
+        const Connection* local;
+        sqlite3* before;
+        ~Unpin() { local->pinSqliteHandle(before); }
+    } unpin{local_, pinnedBefore_};
     // A savepoint that cannot be released (a statement still running) is
     // rolled back to and released, so the connection never stays inside a
     // transaction it did not open.

@@ -67,6 +67,7 @@ public:
 private:
     sqlite3* db_ = nullptr; // null when no savepoint was taken
     const Connection* local_ = nullptr;
+    sqlite3* pinnedBefore_ = nullptr;
 };
 
 // One insert into a table of the local file, prepared once through SQLite's

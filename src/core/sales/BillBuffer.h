@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 
@@ -115,6 +116,41 @@ private:
     FieldHandler handler_;
     QList<bool> watched_; // per column: a field the handler watches
     Observer observer_;
+};
+
+// The places of a fixed list of columns in the buffers it is used on,
+// looked up again only for a buffer of other columns (columnsId). Keep one
+// per thread: it remembers the last buffer's columns.
+template <size_t N>
+class BillColumns {
+public:
+    explicit BillColumns(const QString (&names)[N]) : names_(names) {}
+
+    // The place of column `i` of the list in `b`; -1 where `b` lacks it.
+    int at(const BillBuffer& b, size_t i)
+    {
+        if (id_ != b.columnsId()) {
+            for (size_t k = 0; k < N; ++k) at_[k] = b.indexOf(names_[k]);
+            id_ = b.columnsId();
+        }
+        return at_[i];
+    }
+    QVariant value(const BillBuffer& b, int row, size_t i) { return b.value(row, at(b, i)); }
+    // Sets column `i` as setValue by name does (a column `b` lacks is
+    // refused by its name).
+    void setValue(BillBuffer& b, int row, size_t i, const QVariant& v)
+    {
+        const int column = at(b, i);
+        if (column < 0)
+            b.setValue(row, names_[i], v);
+        else
+            b.setValue(row, column, v);
+    }
+
+private:
+    const QString (&names_)[N];
+    quint64 id_ = ~quint64(0);
+    std::array<int, N> at_{};
 };
 
 // The bill being rung up: header buffer, line buffer and the line counter.

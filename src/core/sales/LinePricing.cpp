@@ -229,19 +229,6 @@ const QString kLineColumnNames[kLineColumns] = {
     QStringLiteral("Price"),    QStringLiteral("Discount"),    QStringLiteral("PriceFlag"), QStringLiteral("GoodsNAme"),
     QStringLiteral("Memo")};
 
-// The places of the line columns in `lines` (-1 where it lacks one), looked
-// up once per buffer's columns.
-const std::array<int, kLineColumns>& lineColumns(const BillBuffer& lines)
-{
-    thread_local quint64 id = ~quint64(0);
-    thread_local std::array<int, kLineColumns> at{};
-    if (id != lines.columnsId()) {
-        for (int i = 0; i < kLineColumns; ++i) at[size_t(i)] = lines.indexOf(kLineColumnNames[i]);
-        id = lines.columnsId();
-    }
-    return at;
-}
-
 } // namespace
 
 void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discount, double price,
@@ -267,13 +254,13 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discou
     if (d.price == 0) dm.prompter.hint(QStringLiteral("The goods  price is 0 !"));
 
     BillBuffer& lines = bill.dtsDetail;
-    const std::array<int, kLineColumns>& at = lineColumns(lines);
+    thread_local BillColumns<kLineColumns> columns(kLineColumnNames);
     const int cur = lines.current();
-    if (cur >= 0 && lines.value(cur, at[kGoodsNo]).toString() == goodsNo
-        && DbNumber(lines.value(cur, at[kPrice])) == d.price && unitRate == 1
-        && lines.value(cur, at[kColorNo]).toString() == colorNo
-        && lines.value(cur, at[kSizeNo]).toString() == sizeNo) {
-        lines.setValue(cur, QStringLiteral("Quantity"), DbNumber(lines.value(cur, at[kQuantity])) + quantity);
+    if (cur >= 0 && columns.value(lines, cur, kGoodsNo).toString() == goodsNo
+        && DbNumber(columns.value(lines, cur, kPrice)) == d.price && unitRate == 1
+        && columns.value(lines, cur, kColorNo).toString() == colorNo
+        && columns.value(lines, cur, kSizeNo).toString() == sizeNo) {
+        lines.setValue(cur, QStringLiteral("Quantity"), DbNumber(columns.value(lines, cur, kQuantity)) + quantity);
         return;
     }
 
@@ -281,13 +268,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discou
     {
         // The line amount rule runs once, below, on the filled line.
         BillBuffer::Detach filling(lines);
-        // A column the lines lack is refused as setValue by name refuses it.
-        auto set = [&](LineColumn column, const QVariant& v) {
-            if (at[column] < 0)
-                lines.setValue(row, kLineColumnNames[column], v);
-            else
-                lines.setValue(row, at[column], v);
-        };
+        auto set = [&](LineColumn column, const QVariant& v) { columns.setValue(lines, row, column, v); };
         // A found row that lacks a column leaves the line's null.
         auto copy = [&](LineColumn column, FoundColumn from) {
             if (found.has(from)) set(column, found.value(from));
@@ -314,7 +295,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discou
         // A ProduceArea that reads as a discount percentage replaces the given
         // discount; any other text (a place name) leaves it as given.
         double given = discount;
-        const QVariant area = lines.value(row, at[kProduceArea]);
+        const QVariant area = columns.value(lines, row, kProduceArea);
         if (!area.isNull()) {
             bool ok = false;
             const double percent = area.toString().trimmed().toDouble(&ok);
@@ -342,7 +323,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discou
         case PriceFlag::Plain: set(kGoodsNAme, name); break;
         }
     }
-    lines.runFieldHandler(row, {at[kQuantity], at[kPrice], at[kDiscount]});
+    lines.runFieldHandler(row, {columns.at(lines, kQuantity), columns.at(lines, kPrice), columns.at(lines, kDiscount)});
     ++bill.intSerialNo;
 }
 
