@@ -9,7 +9,9 @@
 // of a name (and of the miss) is a bare page: the partial match's own
 // statement (every column of the found goods, in code order, the first
 // screen of rows) sent through libpq with the text, planned for it, its rows
-// read.
+// read. The timed scans of a case start once the bench's own writes of the
+// settings file are older than the file system's time grain, as for a till
+// in service.
 //
 // Offline on a local file holding the large demo data: downloaded once from
 // a copy of zarel_large and kept under the build folder
@@ -48,11 +50,15 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +165,21 @@ public:
         if (!dm.ConnectServer(ho.serverName(), tls ? ho.admin : ho.dba, tls ? ho.password : ho.dbaPassword))
             throw std::runtime_error("cannot connect: " + dm.lastError().toStdString());
         tls_ = tls;
+    }
+
+    // A settings file changed within the file system's time grain (2 s) of
+    // being read is read again at every use until its change is older, so
+    // a change made meanwhile under the same stamp is never missed. A till
+    // in service reads a file changed long before: the timed scans wait
+    // until the bench's own writes of the settings file are that old.
+    void settleSettings()
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir_.settingsPath()).constData(), &st) != 0) return;
+        const auto changed = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec)));
+        std::this_thread::sleep_until(changed + std::chrono::milliseconds(2100));
     }
 
     // A sale entry with an open bill in the work mode asked for.
@@ -344,6 +365,7 @@ void BM_ScanToLine(benchmark::State& state)
     const Case c = caseOf(state, b);
     const What what = What(state.range(0));
     SaleEntry& entry = b.entry(c.online);
+    b.settleSettings();
     std::vector<double> ours, bares, screens;
     qint64 bareRows = 0, found = 0;
     QElapsedTimer t;
@@ -386,6 +408,7 @@ void BM_Lookup(benchmark::State& state)
     Bench& b = bench();
     const Case c = caseOf(state, b);
     b.dir_.session.IsOnline = c.online;
+    b.settleSettings();
     std::vector<double> ours, bares;
     QElapsedTimer t;
     qsizetype shown = 0;

@@ -122,5 +122,52 @@ TEST_F(SqliteRowsTest, KeptStatementOutlivesFailuresChangesAndAClosedHandle)
     EXPECT_THROW(SqliteRows(c, sql, one), DbError) << "a closed connection";
 }
 
+// The values of a read are those SqliteRows gives, beside the same shape;
+// texts find their rows whether or not they are valid UTF-16; a held
+// statement is prepared again once the connection's statements were dropped.
+TEST_F(SqliteRowsTest, ValuesAreTheRowsValuesAndTheirStatementIsHeld)
+{
+    const QString sql = QStringLiteral("select * from T where Code=:Code or Id=:Id");
+    Connection::StatementHold hold;
+    const auto values = [&](const QVariant& code, const QVariant& id) {
+        return SqliteValues(c, sql, hold, {{"Code", code}, {"Id", id}});
+    };
+    const QVariantMap chinese{{QStringLiteral("Code"), QString::fromUtf8("棉质 T 恤")}, {QStringLiteral("Id"), 4}};
+    const QList<QSqlRecord> rows = SqliteRows(c, sql, chinese);
+    ASSERT_EQ(rows.size(), 2);
+    const SqliteValueRows read = values(chinese.value(QStringLiteral("Code")), 4);
+    ASSERT_EQ(read.rows.size(), 2);
+    QList<QSqlRecord> rebuilt;
+    for (const QList<QVariant>& v : read.rows) {
+        QSqlRecord r = read.shape;
+        for (int i = 0; i < v.size(); ++i) r.setValue(i, v.at(i));
+        rebuilt << r;
+    }
+    EXPECT_EQ(described(rebuilt), described(rows));
+    sqlite3_stmt* held = hold.statement;
+    ASSERT_NE(held, nullptr);
+
+    // A lone surrogate is bound as SQLite always turned it, without failing.
+    const QString lone(QChar(0xD800));
+    EXPECT_EQ(values(lone, 0).rows.size(), 0);
+    EXPECT_EQ(values(QStringLiteral("A'1 \"x\""), 0).rows.size(), 1);
+    EXPECT_EQ(hold.statement, held) << "the held statement is used again";
+
+    // The handle closed and opened again without the connection knowing, and
+    // the connection closed and opened: the statement is prepared again.
+    {
+        QSqlDatabase d = c.db();
+        d.close();
+        ASSERT_TRUE(d.open());
+    }
+    EXPECT_EQ(values(QVariant(), 2).rows.size(), 1);
+    c.close();
+    EXPECT_THROW(values(QVariant(), 2), DbError) << "a closed connection";
+    QSqlDatabase d = c.db();
+    d.setDatabaseName(dir.localDbPath());
+    ASSERT_TRUE(d.open());
+    EXPECT_EQ(values(QVariant(), 2).rows.size(), 1);
+}
+
 } // namespace
 } // namespace zarel::test

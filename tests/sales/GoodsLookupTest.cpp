@@ -608,6 +608,53 @@ TEST_F(ServerGoodsTest, LostServerIsThrown)
 
 // ------------------------------------------------------------ colour/size step
 
+// A found row read by column and the same row as a record stay one row,
+// whichever of the two is changed; a row made from a record finds its
+// columns wherever and in whatever case the record has them.
+TEST_F(LocalGoodsTest, FoundRowsAndTheirRecordsStayInStep)
+{
+    goods(QStringLiteral("G1"), QStringLiteral("Z1"), QStringLiteral("B1"), QStringLiteral("Linen Shirt"));
+    FoundGoods rows = QueryLocalGoods(dm, QStringLiteral("Z1"));
+    ASSERT_TRUE(rows.has(0));
+    EXPECT_EQ(s(rows.row(0).value(FoundColumn::ReturnType).toString()), "Code");
+    EXPECT_EQ(s(rows.row(0).value(FoundColumn::GoodsName).toString()), "Linen Shirt");
+    EXPECT_EQ(rows.row(0).count(), kFoundColumns);
+
+    // The record has every column, spelt and typed as the head office's.
+    const QSqlRecord& record = rows.at(0);
+    ASSERT_EQ(record.count(), kFoundColumns);
+    for (int i = 0; i < kFoundColumns; ++i)
+        EXPECT_EQ(s(record.fieldName(i)), s(FoundColumnName(FoundColumn(i)))) << i;
+    EXPECT_EQ(record.field(QStringLiteral("SBeginDate")).metaType().id(), QMetaType::QDateTime);
+    EXPECT_EQ(s(record.value(QStringLiteral("GoodsCode")).toString()), "Z1");
+
+    // Changed by column: the record shows it.
+    rows.row(0).setValue(FoundColumn::SizeNo, QStringLiteral("004"));
+    EXPECT_EQ(s(rows.at(0).value(QStringLiteral("SizeNo")).toString()), "004");
+    // Changed in the record handed out for editing: the row reads it back.
+    rows[0].setValue(QStringLiteral("ColorNo"), QStringLiteral("006"));
+    EXPECT_EQ(s(rows.row(0).value(FoundColumn::ColorNo).toString()), "006");
+    EXPECT_EQ(s(rows.row(0).value(QStringLiteral("colorno")).toString()), "006");
+    rows.row(0).setValue(FoundColumn::ColorName, QStringLiteral("Red"));
+    EXPECT_EQ(s(rows.at(0).value(QStringLiteral("ColorName")).toString()), "Red");
+    EXPECT_EQ(s(rows.toList().value(0).value(QStringLiteral("ColorNo")).toString()), "006");
+
+    // A record of a few columns, in another order and case.
+    QSqlRecord few;
+    few.append(QSqlField(QStringLiteral("goodsname"), QMetaType(QMetaType::QString)));
+    few.append(QSqlField(QStringLiteral("GoodsNo"), QMetaType(QMetaType::QString)));
+    few.setValue(0, QStringLiteral("Wool Cap"));
+    few.setValue(1, QStringLiteral("G2"));
+    FoundRow row(few);
+    EXPECT_EQ(s(row.value(FoundColumn::GoodsName).toString()), "Wool Cap");
+    EXPECT_EQ(s(row.value(FoundColumn::GoodsNo).toString()), "G2");
+    EXPECT_FALSE(row.has(FoundColumn::ColorNo));
+    EXPECT_TRUE(row.value(FoundColumn::ColorNo).isNull());
+    row.setValue(FoundColumn::ColorNo, QStringLiteral("001")); // a column it lacks: nothing
+    EXPECT_EQ(row.record().count(), 2);
+    EXPECT_EQ(s(row.record().fieldName(0)), "goodsname") << "the record stays as it was given";
+}
+
 TEST(SettleColorSizeTest, AsksForWhatTheGoodsNeed)
 {
     struct Call {

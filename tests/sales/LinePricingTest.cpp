@@ -349,6 +349,35 @@ TEST_P(LinePricingTest, NewLineIsFilledFromTheFoundRow)
     EXPECT_TRUE(messages().isEmpty()) << s(messages().join('|'));
 }
 
+// The line is filled whole before its amount is worked out once: a return
+// line (quantity below zero) by a cashier without the right of return is
+// sold as one unit, with one message.
+TEST_P(LinePricingTest, AReturnLineNeedsTheRightOfReturn)
+{
+    addGoods({"T611", "Wool Cap", 20});
+    static const struct {
+        const char* cashier;
+        double quantity, kept, amount;
+        const char* message; // "" none
+    } cases[] = {
+        {"1111000001", -2, -2, -34, ""},
+        {"1111000002", -2, 1, 17, "You do not have the right of return! "},
+        {"1111000002", 3, 3, 51, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string ctx = std::string(c.cashier) + " quantity " + std::to_string(c.quantity) + mode();
+        dir.prompter.clear();
+        lines().clear();
+        session().CashierNo = c.cashier;
+        scan("T611", c.quantity, 0, 85);
+        ASSERT_EQ(lines().size(), 1) << ctx;
+        EXPECT_EQ(line(0, "Quantity").toDouble(), c.kept) << ctx;
+        EXPECT_EQ(line(0, "Amount").toDouble(), c.amount) << ctx;
+        EXPECT_EQ(line(0, "Discount").toDouble(), 85) << ctx;
+        EXPECT_EQ(s(messages().join('|')), c.message) << ctx;
+    }
+}
+
 TEST_P(LinePricingTest, NonDiscountGoodsEndAtTheStandardPrice)
 {
     addGoods({"T701", "Leather Belt", 129, 119, 0, 0, kNone, kNone, 0, 0, 1});

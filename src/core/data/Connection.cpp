@@ -1,5 +1,7 @@
 #include "data/Connection.h"
 
+#include <atomic>
+
 #include "data/DbError.h"
 #include "data/LibPq.h"
 #include "data/LinkWatch.h"
@@ -37,7 +39,10 @@ bool changesTables(const QString& sql)
 
 } // namespace
 
-Connection::Connection(QString name) : name_(std::move(name)), dialect_(makeDialect(SqlEngine::Local)) {}
+Connection::Connection(QString name) : name_(std::move(name)), dialect_(makeDialect(SqlEngine::Local))
+{
+    newSqliteGeneration();
+}
 
 Connection::~Connection()
 {
@@ -348,6 +353,24 @@ void Connection::forgetStatements() const
     columns_.clear();
     for (sqlite3_stmt* st : std::as_const(sqliteStatements_)) sqlite3_finalize(st);
     sqliteStatements_.clear();
+    newSqliteGeneration();
+    pinnedHandle_ = nullptr;
+}
+
+void Connection::newSqliteGeneration() const
+{
+    static std::atomic<quint64> last{0};
+    sqliteGeneration_ = ++last;
+}
+
+sqlite3_stmt* Connection::sqliteStatement(const QString& sql, StatementHold& hold) const
+{
+    if (hold.connection == this && hold.generation == sqliteGeneration_ && hold.statement
+        && sqlite3_db_handle(hold.statement) == (pinnedHandle_ ? pinnedHandle_ : SqliteHandle(*this)))
+        return hold.statement;
+    sqlite3_stmt* st = sqliteStatement(sql);
+    hold = StatementHold{this, sqliteGeneration_, st};
+    return st;
 }
 
 sqlite3_stmt* Connection::sqliteStatement(const QString& sql) const
@@ -360,10 +383,12 @@ sqlite3_stmt* Connection::sqliteStatement(const QString& sql) const
         if (sqlite3_db_handle(*found) == h) return *found;
         sqlite3_finalize(*found);
         sqliteStatements_.erase(found);
+        newSqliteGeneration();
     }
     if (sqliteStatements_.size() >= kKeptStatements) {
         for (sqlite3_stmt* st : std::as_const(sqliteStatements_)) sqlite3_finalize(st);
         sqliteStatements_.clear();
+        newSqliteGeneration();
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;

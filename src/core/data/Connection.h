@@ -12,6 +12,7 @@
 
 #include <memory>
 
+struct sqlite3;
 struct sqlite3_stmt;
 class QSocketNotifier;
 
@@ -90,6 +91,26 @@ public:
     // prepared(). The caller runs it to the end or resets it before it lets
     // go (see SqliteRows). Throws DbError.
     sqlite3_stmt* sqliteStatement(const QString& sql) const;
+    // A caller's hold on one kept statement: spares looking its text up at
+    // every call while the connection keeps its statements (the statements
+    // are dropped together; a hold from before then is looked up again).
+    struct StatementHold {
+        const Connection* connection = nullptr;
+        quint64 generation = 0;
+        sqlite3_stmt* statement = nullptr;
+    };
+    // The same through `hold`, which is kept up to date.
+    sqlite3_stmt* sqliteStatement(const QString& sql, StatementHold& hold) const;
+    // The SQLite handle a read snapshot holds open on this connection
+    // (LocalReadSnapshot): taken as the connection's handle while it is
+    // pinned, sparing asking Qt for it at each statement. Returns the handle
+    // pinned before (null for none), to pin again when the snapshot ends.
+    sqlite3* pinSqliteHandle(sqlite3* handle) const
+    {
+        sqlite3* before = pinnedHandle_;
+        pinnedHandle_ = handle;
+        return before;
+    }
     // Drops the kept statements and column lists (after the current database
     // changed).
     void forgetStatements() const;
@@ -111,6 +132,11 @@ private:
     mutable QHash<QString, std::shared_ptr<Kept>> statements_;
     mutable QHash<QString, QSqlRecord> columns_;
     mutable QHash<QString, sqlite3_stmt*> sqliteStatements_;
+    // Changes whenever a kept SQLite statement is dropped; unique among all
+    // connections.
+    mutable quint64 sqliteGeneration_ = 0;
+    mutable sqlite3* pinnedHandle_ = nullptr;
+    void newSqliteGeneration() const;
     mutable QStringList errors_;
     mutable int unanswered_ = 0; // statements send() left without reading their answer
     mutable QString sentError_;  // an error such an answer brought, thrown at the next statement

@@ -117,10 +117,34 @@ void bind(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& v)
 
 } // namespace
 
-QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
+namespace {
+
+// Binds text as UTF-8, the file's own encoding, unless it is not valid
+// UTF-16 (SQLite then turns it as it always did). The UTF-8 is kept in
+// `held`, which must outlive the statement's run.
+void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text, QByteArray& held)
 {
-    sqlite3_stmt* st = local.sqliteStatement(sql);
+    int rc;
+    if (text.isValidUtf16()) {
+        held = text.toUtf8();
+        rc = sqlite3_bind_text(st, i, held.constData(), int(held.size()), SQLITE_STATIC);
+    } else {
+        rc = sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw sqliteError(h);
+}
+
+// Runs `sql` on the local connection's kept statement with its parameters
+// bound from `find` (a parameter's name without its colon -> its value, or
+// null when not given), every row read as values.
+template <class Find>
+SqliteValueRows valueRows(const Connection& local, const QString& sql, Connection::StatementHold* hold, Find find)
+{
+    sqlite3_stmt* st = hold ? local.sqliteStatement(sql, *hold) : local.sqliteStatement(sql);
     sqlite3* h = sqlite3_db_handle(st);
+    // Texts bound without a copy: they outlive the reset below.
+    std::array<QByteArray, 4> texts;
+    size_t nextText = 0;
     // Reset whatever happens, so the kept statement holds no read open.
     struct Reset {
         sqlite3_stmt* st;
@@ -133,11 +157,15 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
     for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
         if (!name) continue;
-        const auto v = params.constFind(QString::fromUtf8(name + 1));
-        if (v == params.cend()) throw DbError(QStringLiteral("No value for %1").arg(QString::fromUtf8(name)));
-        bind(h, st, i, local.dialect().toDb(*v));
+        const QVariant* v = find(name + 1);
+        if (!v) throw DbError(QStringLiteral("No value for %1").arg(QString::fromUtf8(name)));
+        const QVariant value = local.dialect().toDb(*v);
+        if (!value.isNull() && value.typeId() == QMetaType::QString && nextText < texts.size())
+            bindText(h, st, i, value.toString(), texts[nextText++]);
+        else
+            bind(h, st, i, value);
     }
-    QList<QSqlRecord> rows;
+    SqliteValueRows out;
     // The shape of a row, worked out from the first row of the statement's
     // first run and kept with the statement (its text and handle) on this
     // thread.
@@ -150,12 +178,12 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
     const size_t slot = (reinterpret_cast<quintptr>(st) >> 4) % shapes.size();
     Shape& kept = shapes[slot];
     const int columns = sqlite3_column_count(st);
-    const bool known = kept.statement == st && kept.sql == sql && kept.record.count() == columns;
+    const bool known = kept.statement == st && kept.record.count() == columns && kept.sql == sql;
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw sqliteError(h);
-        if (rows.isEmpty() && !known) {
+        if (out.rows.isEmpty() && !known) {
             QSqlRecord shape;
             for (int i = 0; i < columns; ++i) {
                 const char* declared = sqlite3_column_decltype(st, i);
@@ -164,20 +192,51 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
             }
             kept = Shape{st, sql, shape};
         }
-        QSqlRecord r = kept.record;
-        for (int i = 0; i < columns; ++i) r.setValue(i, columnValue(st, i));
+        QList<QVariant> values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i) values.append(columnValue(st, i));
+        out.rows.append(std::move(values));
+    }
+    if (!out.rows.isEmpty()) out.shape = kept.record;
+    return out;
+}
+
+} // namespace
+
+QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
+{
+    const SqliteValueRows read = valueRows(local, sql, nullptr, [&params](const char* name) -> const QVariant* {
+        const auto v = params.constFind(QString::fromUtf8(name));
+        return v == params.cend() ? nullptr : &*v;
+    });
+    QList<QSqlRecord> rows;
+    rows.reserve(read.rows.size());
+    for (const QList<QVariant>& values : read.rows) {
+        QSqlRecord r = read.shape;
+        for (int i = 0; i < values.size(); ++i) r.setValue(i, values.at(i));
         rows.append(std::move(r));
     }
     return rows;
 }
 
+SqliteValueRows SqliteValues(const Connection& local, const QString& sql, Connection::StatementHold& hold,
+                             std::initializer_list<SqliteParam> params)
+{
+    return valueRows(local, sql, &hold, [&params](const char* name) -> const QVariant* {
+        for (const SqliteParam& p : params)
+            if (qstrcmp(p.name, name) == 0) return &p.value;
+        return nullptr;
+    });
+}
+
 namespace {
 
-// Runs one of the snapshot's statements, kept prepared on the connection.
-bool runKept(const Connection& local, const char* sql)
+// Runs one of the snapshot's statements, kept prepared on the connection and
+// held by `hold`.
+bool runKept(const Connection& local, const QString& sql, Connection::StatementHold& hold)
 {
     try {
-        sqlite3_stmt* st = local.sqliteStatement(QString::fromLatin1(sql));
+        sqlite3_stmt* st = local.sqliteStatement(sql, hold);
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         return rc == SQLITE_DONE;
@@ -192,19 +251,33 @@ LocalReadSnapshot::LocalReadSnapshot(const Connection& local)
 {
     // Without a snapshot the reads take their own locks as before.
     sqlite3* h = SqliteHandle(local);
-    if (runKept(local, "SAVEPOINT LocalReadSnapshot")) {
+    static const QString begin = QStringLiteral("SAVEPOINT LocalReadSnapshot");
+    thread_local Connection::StatementHold hold;
+    // The handle stays the connection's while the savepoint is open on it.
+    sqlite3* before = local.pinSqliteHandle(h);
+    if (runKept(local, begin, hold)) {
         db_ = h;
         local_ = &local;
+        pinnedBefore_ = before;
+    } else {
+        local.pinSqliteHandle(before);
     }
 }
 
 LocalReadSnapshot::~LocalReadSnapshot()
 {
     if (!db_) return;
+    struct Unpin {
+        const Connection* local;
+        sqlite3* before;
+        ~Unpin() { local->pinSqliteHandle(before); }
+    } unpin{local_, pinnedBefore_};
     // A savepoint that cannot be released (a statement still running) is
     // rolled back to and released, so the connection never stays inside a
     // transaction it did not open.
-    if (!runKept(*local_, "RELEASE LocalReadSnapshot")) {
+    static const QString release = QStringLiteral("RELEASE LocalReadSnapshot");
+    thread_local Connection::StatementHold hold;
+    if (!runKept(*local_, release, hold)) {
         sqlite3_exec(db_, "ROLLBACK TO LocalReadSnapshot", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "RELEASE LocalReadSnapshot", nullptr, nullptr, nullptr);
     }

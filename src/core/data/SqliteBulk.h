@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Connection.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSqlRecord>
@@ -8,13 +10,14 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <initializer_list>
+
 class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace zarel {
 
-class Connection;
 
 // The SQLite handle under an open local connection. Throws DbError when the
 // connection is not an open SQLite file.
@@ -33,6 +36,23 @@ sqlite3* SqliteHandle(const QSqlDatabase& db);
 // several times the engine's own work. Throws DbError.
 QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params);
 
+// The rows of such a read as plain values, typed as SqliteRows types them,
+// beside the shape of a row (the columns without values, kept with the
+// statement: the same shared record from run to run while the statement is
+// kept). For callers that hold the rows in a lighter form than QSqlRecord.
+struct SqliteValueRows {
+    QSqlRecord shape;
+    QList<QList<QVariant>> rows;
+};
+// One value bound by name: `name` without its colon.
+struct SqliteParam {
+    const char* name;
+    QVariant value;
+};
+// The statement is held by `hold` (Connection::sqliteStatement) between calls.
+SqliteValueRows SqliteValues(const Connection& local, const QString& sql, Connection::StatementHold& hold,
+                             std::initializer_list<SqliteParam> params);
+
 // A read snapshot of the local file for a run of short reads: a savepoint
 // (a read transaction when none is open), released on scope exit. Reads
 // run under it through Qt or SqliteRows share one lock of the file instead
@@ -47,6 +67,7 @@ public:
 private:
     sqlite3* db_ = nullptr; // null when no savepoint was taken
     const Connection* local_ = nullptr;
+    sqlite3* pinnedBefore_ = nullptr;
 };
 
 // One insert into a table of the local file, prepared once through SQLite's

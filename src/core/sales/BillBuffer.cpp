@@ -5,12 +5,16 @@
 #include <QSqlField>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <string>
 
 namespace zarel {
 
 BillBuffer::BillBuffer(const QSqlRecord& columns) : columns_(columns)
 {
+    static std::atomic<quint64> lastId{0};
+    columnsId_ = ++lastId;
     columns_.clearValues();
     nullRow_.reserve(columns_.count());
     names_.reserve(columns_.count());
@@ -75,11 +79,37 @@ void BillBuffer::setValue(int row, const QString& field, const QVariant& v)
     const int i = checkedColumn(field);
     rows_[row][i] = v;
     notify(Change::Value, row, i);
-    if (handler_ && watched_.value(i)) {
+    runHandler(row, i);
+}
+
+void BillBuffer::setValue(int row, int column, const QVariant& v)
+{
+    checkRow(row);
+    if (column < 0 || column >= names_.size())
+        throw std::invalid_argument("no bill buffer column " + std::to_string(column));
+    rows_[row][column] = v;
+    notify(Change::Value, row, column);
+    runHandler(row, column);
+}
+
+void BillBuffer::runFieldHandler(int row, std::initializer_list<int> columns)
+{
+    checkRow(row);
+    for (const int i : columns) {
+        if (handler_ && watched_.value(i)) {
+            runHandler(row, i);
+            return;
+        }
+    }
+}
+
+void BillBuffer::runHandler(int row, int column)
+{
+    if (handler_ && watched_.value(column)) {
         // The handler's own changes must not run it again.
         FieldHandler h = handler_;
         Detach guard(*this);
-        h(row, names_.at(i));
+        h(row, names_.at(column));
     }
 }
 

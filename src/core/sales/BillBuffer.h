@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 
 namespace zarel {
 
@@ -38,6 +40,10 @@ public:
     // column. Each spelling is resolved once per buffer and kept.
     int indexOf(const QString& field) const;
     bool hasField(const QString& field) const { return indexOf(field) >= 0; }
+    // Tells buffers of the same columns: copies of a buffer share its id, a
+    // buffer made from columns has an id of its own. For callers that keep
+    // the places of columns they look up often.
+    quint64 columnsId() const { return columnsId_; }
 
     int size() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.isEmpty(); }
@@ -49,8 +55,15 @@ public:
     // Throws std::out_of_range for a bad row and std::invalid_argument for an
     // unknown field.
     void setValue(int row, const QString& field, const QVariant& v);
+    // The same by column (indexOf); std::invalid_argument for a column the
+    // buffer lacks.
+    void setValue(int row, int column, const QVariant& v);
     // Sets a value without running the field handler.
     void setValueQuiet(int row, const QString& field, const QVariant& v);
+    // Runs the field handler once on `row` as setValue of the first watched
+    // one of `columns` would (nothing when none is watched): for a caller
+    // that set several values with the handler detached.
+    void runFieldHandler(int row, std::initializer_list<int> columns);
 
     // Appends a row of nulls (typed like the columns) and makes it current.
     int append();
@@ -89,9 +102,11 @@ private:
         if (observer_) observer_(c, row, column);
     }
     int checkedColumn(const QString& field) const;
+    void runHandler(int row, int column);
     void checkRow(int row) const;
 
     QSqlRecord columns_;
+    quint64 columnsId_ = 0;
     // Column of each spelling of a name asked for so far (-1: none).
     mutable QHash<QString, int> byName_;
     QList<QVariant> nullRow_; // a row of nulls typed like the columns
@@ -101,6 +116,41 @@ private:
     FieldHandler handler_;
     QList<bool> watched_; // per column: a field the handler watches
     Observer observer_;
+};
+
+// The places of a fixed list of columns in the buffers it is used on,
+// looked up again only for a buffer of other columns (columnsId). Keep one
+// per thread: it remembers the last buffer's columns.
+template <size_t N>
+class BillColumns {
+public:
+    explicit BillColumns(const QString (&names)[N]) : names_(names) {}
+
+    // The place of column `i` of the list in `b`; -1 where `b` lacks it.
+    int at(const BillBuffer& b, size_t i)
+    {
+        if (id_ != b.columnsId()) {
+            for (size_t k = 0; k < N; ++k) at_[k] = b.indexOf(names_[k]);
+            id_ = b.columnsId();
+        }
+        return at_[i];
+    }
+    QVariant value(const BillBuffer& b, int row, size_t i) { return b.value(row, at(b, i)); }
+    // Sets column `i` as setValue by name does (a column `b` lacks is
+    // refused by its name).
+    void setValue(BillBuffer& b, int row, size_t i, const QVariant& v)
+    {
+        const int column = at(b, i);
+        if (column < 0)
+            b.setValue(row, names_[i], v);
+        else
+            b.setValue(row, column, v);
+    }
+
+private:
+    const QString (&names_)[N];
+    quint64 id_ = ~quint64(0);
+    std::array<int, N> at_{};
 };
 
 // The bill being rung up: header buffer, line buffer and the line counter.

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -189,10 +190,17 @@ void LineAmountRule(TDMFM& dm, SaleBill& bill, int row, const QString& field)
         lines.setValue(row, kDiscount, 100.0);
     }
 
-    const double quantity = DbNumber(lines.value(row, kQuantity));
-    const double amount = DbNumber(lines.value(row, kPrice)) * quantity * DbNumber(lines.value(row, kDiscount)) / 100;
-    lines.setValue(row, QStringLiteral("Amount"), RoundAmount(amount, dm.session.AmountPoint));
-    lines.setValue(row, QStringLiteral("CKAmount"), DbNumber(lines.value(row, QStringLiteral("CKPrice"))) * quantity);
+    // The columns the amounts are worked from, looked up once per buffer's
+    // columns.
+    enum : size_t { kQuantityAt, kPriceAt, kDiscountAt, kAmountAt, kCKPriceAt, kCKAmountAt, kColumns };
+    static const QString names[kColumns] = {kQuantity, kPrice, kDiscount, QStringLiteral("Amount"),
+                                            QStringLiteral("CKPrice"), QStringLiteral("CKAmount")};
+    thread_local BillColumns<kColumns> columns(names);
+    const double quantity = DbNumber(columns.value(lines, row, kQuantityAt));
+    const double amount = DbNumber(columns.value(lines, row, kPriceAt)) * quantity
+        * DbNumber(columns.value(lines, row, kDiscountAt)) / 100;
+    columns.setValue(lines, row, kAmountAt, RoundAmount(amount, dm.session.AmountPoint));
+    columns.setValue(lines, row, kCKAmountAt, DbNumber(columns.value(lines, row, kCKPriceAt)) * quantity);
 }
 
 int MoneyDecimals(const PosSession& session)

@@ -27,7 +27,7 @@ namespace zarel {
 namespace {
 
 // The columns of a found-goods row, in the order the head office's goods
-// search returns them.
+// search returns them (FoundColumn's order).
 const QStringList& foundGoodsColumns()
 {
     static const QStringList columns = {
@@ -43,7 +43,20 @@ const QStringList& foundGoodsColumns()
         QStringLiteral("SalesType"),   QStringLiteral("SalesPrice"),    QStringLiteral("SBeginDate"),
         QStringLiteral("SEndDate"),    QStringLiteral("SalesQty"),      QStringLiteral("FinishSaleQty"),
     };
+    Q_ASSERT(columns.size() == kFoundColumns);
     return columns;
+}
+
+// The column of FoundColumn spelt `name` exactly; -1 for none.
+int knownColumn(const QString& name)
+{
+    static const QHash<QString, int> places = [] {
+        QHash<QString, int> p;
+        const QStringList& columns = foundGoodsColumns();
+        for (int i = 0; i < columns.size(); ++i) p.insert(columns.at(i), i);
+        return p;
+    }();
+    return places.value(name, -1);
 }
 
 // Goods columns taken from JBGoods as they are (everything after BarCode
@@ -137,6 +150,101 @@ QVariant foundDateTime(const QVariant& v)
 
 } // namespace
 
+const QString& FoundColumnName(FoundColumn c)
+{
+    return foundGoodsColumns().at(int(c));
+}
+
+FoundLayout::FoundLayout(const QSqlRecord& shape) : shape_(shape)
+{
+    shape_.clearValues();
+    names_.reserve(shape_.count());
+    for (int i = 0; i < shape_.count(); ++i) names_.append(shape_.fieldName(i));
+    // Where the column is spelt as found-goods rows spell it at its own place,
+    // else by name in any case (as QSqlRecord finds it).
+    for (int c = 0; c < kFoundColumns; ++c) {
+        const QString& name = FoundColumnName(FoundColumn(c));
+        places_[size_t(c)] = c < names_.size() && names_.at(c) == name ? c : int(shape_.indexOf(name));
+    }
+}
+
+int FoundLayout::indexOf(const QString& name) const
+{
+    const int known = knownColumn(name);
+    return known >= 0 ? place(FoundColumn(known)) : int(shape_.indexOf(name));
+}
+
+FoundRow::FoundRow(const QSqlRecord& record) : layout_(std::make_shared<FoundLayout>(record)), record_(record)
+{
+    values_.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i) values_.append(record.value(i));
+}
+
+FoundRow::FoundRow(std::shared_ptr<const FoundLayout> layout, QList<QVariant> values)
+    : layout_(std::move(layout)), values_(std::move(values))
+{
+    Q_ASSERT(layout_ && values_.size() == layout_->count());
+}
+
+void FoundRow::readBack() const
+{
+    if (!recordEdited_) return;
+    if (record_->count() != layout_->count()) layout_ = std::make_shared<FoundLayout>(*record_);
+    values_.resize(record_->count());
+    for (int i = 0; i < record_->count(); ++i) values_[i] = record_->value(i);
+}
+
+const QVariant& FoundRow::value(FoundColumn c) const
+{
+    static const QVariant none;
+    const int i = layout_ ? layout_->place(c) : -1;
+    if (i < 0) return none;
+    readBack();
+    return values_.at(i);
+}
+
+QVariant FoundRow::value(int i) const
+{
+    if (i < 0 || i >= count()) return QVariant();
+    readBack();
+    return values_.at(i);
+}
+
+QVariant FoundRow::value(const QString& name) const
+{
+    return layout_ ? value(layout_->indexOf(name)) : QVariant();
+}
+
+void FoundRow::setValue(FoundColumn c, const QVariant& v)
+{
+    const int i = layout_ ? layout_->place(c) : -1;
+    if (i < 0) return;
+    readBack();
+    values_[i] = v;
+    if (record_) record_->setValue(i, v);
+}
+
+const QSqlRecord& FoundRow::record() const
+{
+    if (!record_) {
+        if (!layout_) {
+            record_.emplace();
+        } else {
+            QSqlRecord r = layout_->shape();
+            for (int i = 0; i < values_.size(); ++i) r.setValue(i, values_.at(i));
+            record_ = std::move(r);
+        }
+    }
+    return *record_;
+}
+
+QSqlRecord& FoundRow::editRecord()
+{
+    record();
+    recordEdited_ = true;
+    return *record_;
+}
+
 // One lookup's result: the statement positioned on its next unbuilt row (or
 // the reader of the head office's next page), the shape of a row worked out
 // once from the first, the rows built so far.
@@ -148,7 +256,8 @@ struct FoundGoods::Result {
     std::function<void(Result&, qsizetype n)> nextPage;
     QSqlRecord shape;                 // a row without values, its columns spelt and typed
     std::vector<char> toDateTime;     // per column: text to turn into a date-time
-    std::deque<QSqlRecord> rows;
+    std::shared_ptr<const FoundLayout> layout; // of `shape`, made at the first row built
+    std::deque<FoundRow> rows;
     mutable std::optional<qsizetype> total;
 
     explicit Result(std::shared_ptr<QSqlQuery> q) : query(std::move(q))
@@ -161,12 +270,14 @@ struct FoundGoods::Result {
     // Builds the row `q` stands on.
     void build(const QSqlQuery& q)
     {
-        QSqlRecord r = shape;
-        for (int i = 0; i < r.count(); ++i) {
+        if (!layout || layout->count() != shape.count()) layout = std::make_shared<FoundLayout>(shape);
+        QList<QVariant> values;
+        values.reserve(shape.count());
+        for (int i = 0; i < shape.count(); ++i) {
             const QVariant v = q.value(i);
-            r.setValue(i, toDateTime[size_t(i)] ? foundDateTime(v) : v);
+            values.append(toDateTime[size_t(i)] ? foundDateTime(v) : v);
         }
-        rows.push_back(std::move(r));
+        rows.emplace_back(layout, std::move(values));
     }
 
     // Builds the row the statement stands on and moves to the next.
@@ -198,7 +309,13 @@ FoundGoods FoundGoodsOf(std::shared_ptr<FoundGoods::Result> result)
 
 FoundGoods::FoundGoods(QList<QSqlRecord> rows) : result_(std::make_shared<Result>(nullptr))
 {
-    for (QSqlRecord& r : rows) result_->rows.push_back(std::move(r));
+    for (QSqlRecord& r : rows) result_->rows.emplace_back(r);
+    result_->total = qsizetype(result_->rows.size());
+}
+
+FoundGoods::FoundGoods(QList<FoundRow> rows) : result_(std::make_shared<Result>(nullptr))
+{
+    for (FoundRow& r : rows) result_->rows.push_back(std::move(r));
     result_->total = qsizetype(result_->rows.size());
 }
 
@@ -248,7 +365,7 @@ void FoundGoods::fetchMore(qsizetype count) const
     if (canFetchMore()) result_->buildUpTo(fetched() + count);
 }
 
-const QSqlRecord& FoundGoods::at(qsizetype i) const
+const FoundRow& FoundGoods::row(qsizetype i) const
 {
     Q_ASSERT(result_ && i >= 0);
     result_->buildUpTo(i + 1);
@@ -256,16 +373,29 @@ const QSqlRecord& FoundGoods::at(qsizetype i) const
     return result_->rows[size_t(i)];
 }
 
+FoundRow& FoundGoods::row(qsizetype i)
+{
+    return const_cast<FoundRow&>(std::as_const(*this).row(i));
+}
+
+const QSqlRecord& FoundGoods::at(qsizetype i) const
+{
+    return row(i).record();
+}
+
 QSqlRecord& FoundGoods::operator[](qsizetype i)
 {
-    return const_cast<QSqlRecord&>(at(i));
+    return row(i).editRecord();
 }
 
 QList<QSqlRecord> FoundGoods::toList() const
 {
     if (!result_) return {};
     result_->buildUpTo(std::numeric_limits<qsizetype>::max());
-    return QList<QSqlRecord>(result_->rows.cbegin(), result_->rows.cend());
+    QList<QSqlRecord> out;
+    out.reserve(qsizetype(result_->rows.size()));
+    for (const FoundRow& r : result_->rows) out.append(r.record());
+    return out;
 }
 
 namespace {
@@ -311,37 +441,60 @@ FoundGoods localStep(const Connection& c, const QString& selectList, const QStri
 
 // One exact step of the local search (a look-up on an indexed key, `sql`
 // built once): its few rows read whole through SQLite's own API (through Qt
-// a row of this many columns costs several times the engine's own work), in
-// the order of their GoodsNo. The statement leaves the order to the program:
-// sorting a row or two costs SQLite more than the look-up. Its rows come in
-// the index's order; a stable sort on GoodsNo's bytes (SQLite's BINARY
-// order, NULL first) gives them as "order by GoodsNo" did, rows of one
-// GoodsNo in the order the index gave them.
+// a row of this many columns costs several times the engine's own work) and
+// kept as plain values beside one layout per statement, in the order of
+// their GoodsNo. The statement leaves the order to the program: sorting a
+// row or two costs SQLite more than the look-up. Its rows come in the
+// index's order; a stable sort on GoodsNo's bytes (SQLite's BINARY order,
+// NULL first) gives them as "order by GoodsNo" did, rows of one GoodsNo in
+// the order the index gave them.
 FoundGoods exactStep(const Connection& c, const QString& sql, const QString& returnType, const QString& text)
 {
-    QList<QSqlRecord> rows = SqliteRows(c, sql,
-                                        {{QStringLiteral("ReturnType"), returnType},
-                                         {QStringLiteral("Goods"), text},
-                                         {QStringLiteral("UnitRate"), 1}});
-    if (rows.isEmpty()) return {};
+    // Per statement: its hold, and the layout of its rows, worked out again
+    // only when their shape changes: the columns carry the found-goods
+    // spelling already; the date columns the local file keeps as text become
+    // date-times.
+    struct Kept {
+        const QString* sql = nullptr;
+        Connection::StatementHold hold;
+        QSqlRecord shape;
+        std::shared_ptr<const FoundLayout> layout;
+        std::vector<int> toDateTime;
+    };
+    thread_local std::array<Kept, 4> kept;
+    Kept* k = std::find_if(kept.begin(), kept.end(), [&](const Kept& e) { return e.sql == &sql; });
+    if (k == kept.end()) k = std::find_if(kept.begin(), kept.end(), [](const Kept& e) { return !e.sql; });
+    if (k == kept.end()) k = kept.begin();
+    if (k->sql != &sql) *k = Kept{&sql, {}, {}, nullptr, {}};
+
+    SqliteValueRows read = SqliteValues(c, sql, k->hold,
+                                        {{"ReturnType", returnType}, {"Goods", text}, {"UnitRate", 1}});
+    if (read.rows.isEmpty()) return {};
+    if (!k->layout || !(k->shape == read.shape)) {
+        Kept fresh{&sql, k->hold, read.shape, nullptr, {}};
+        QSqlRecord shape = read.shape;
+        for (const QString& name : {QStringLiteral("SBeginDate"), QStringLiteral("SEndDate")}) {
+            const int i = int(shape.indexOf(name));
+            if (i < 0 || shape.field(i).metaType().id() == QMetaType::QDateTime) continue;
+            shape.replace(i, QSqlField(name, QMetaType(QMetaType::QDateTime)));
+            fresh.toDateTime.push_back(i);
+        }
+        fresh.layout = std::make_shared<FoundLayout>(shape);
+        *k = std::move(fresh);
+    }
+
+    QList<FoundRow> rows;
+    rows.reserve(read.rows.size());
+    for (QList<QVariant>& values : read.rows) {
+        for (const int i : k->toDateTime) values[i] = foundDateTime(values.at(i));
+        rows.append(FoundRow(k->layout, std::move(values)));
+    }
     if (rows.size() > 1) {
-        const int no = FoundIndex(rows.first(), QStringLiteral("GoodsNo"));
-        std::stable_sort(rows.begin(), rows.end(), [no](const QSqlRecord& a, const QSqlRecord& b) {
-            const QVariant x = a.value(no), y = b.value(no);
+        std::stable_sort(rows.begin(), rows.end(), [](const FoundRow& a, const FoundRow& b) {
+            const QVariant &x = a.value(FoundColumn::GoodsNo), &y = b.value(FoundColumn::GoodsNo);
             if (x.isNull() || y.isNull()) return x.isNull() && !y.isNull();
             return x.toString().toUtf8() < y.toString().toUtf8();
         });
-    }
-    // The columns carry the found-goods spelling already; the date columns
-    // the local file keeps as text become date-times.
-    for (const QString& name : {QStringLiteral("SBeginDate"), QStringLiteral("SEndDate")}) {
-        const int i = FoundIndex(rows.first(), name);
-        if (i < 0 || rows.first().field(i).metaType().id() == QMetaType::QDateTime) continue;
-        for (QSqlRecord& r : rows) {
-            QSqlField f(name, QMetaType(QMetaType::QDateTime));
-            f.setValue(foundDateTime(r.value(i)));
-            r.replace(i, f);
-        }
     }
     return FoundGoods(std::move(rows));
 }
@@ -516,13 +669,7 @@ FoundGoods QueryServerGoods(TDMFM& dm, const QString& text)
 
 int FoundIndex(const QSqlRecord& row, const QString& name)
 {
-    static const QHash<QString, int> places = [] {
-        QHash<QString, int> p;
-        const QStringList& columns = foundGoodsColumns();
-        for (int i = 0; i < columns.size(); ++i) p.insert(columns.at(i), i);
-        return p;
-    }();
-    const int i = places.value(name, -1);
+    const int i = knownColumn(name);
     if (i >= 0 && i < row.count() && row.fieldName(i) == name) return i;
     return row.indexOf(name);
 }
@@ -560,11 +707,11 @@ QList<ColorSizeChoice> choicesOf(const QString& list)
 // QueryColorSizeChoices gives for that group while it lives.
 class CarriedChoicesScope {
 public:
-    CarriedChoicesScope(const QSqlRecord& found, int intType, const QString& groupNo)
+    CarriedChoicesScope(const FoundRow& found, int intType, const QString& groupNo)
     {
-        const int at = found.indexOf(QLatin1String(kChoiceColumns[intType - 1]));
-        if (at < 0 || found.isNull(at)) return;
-        carried_ = {intType, groupNo, choicesOf(found.value(at).toString())};
+        const QVariant list = found.value(QString::fromLatin1(kChoiceColumns[intType - 1]));
+        if (list.isNull()) return;
+        carried_ = {intType, groupNo, choicesOf(list.toString())};
         previous_ = tCarried;
         tCarried = &carried_;
         set_ = true;
@@ -600,12 +747,20 @@ QList<ColorSizeChoice> QueryColorSizeChoices(TDMFM& dm, int intType, const QStri
 
 bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeChooser& choose)
 {
-    if (FoundValue(found, QStringLiteral("ReturnType")).toString() == QLatin1String("MBarCode")) return true;
-    const int options = FoundValue(found, QStringLiteral("CSOptions")).toInt();
-    const QString goodsName = FoundValue(found, QStringLiteral("GoodsName")).toString();
+    FoundRow row(found);
+    const bool handedOn = SettleColorSize(dm, row, online, choose);
+    found = row.record();
+    return handedOn;
+}
+
+bool SettleColorSize(TDMFM& dm, FoundRow& found, bool online, const ColorSizeChooser& choose)
+{
+    if (found.value(FoundColumn::ReturnType).toString() == QLatin1String("MBarCode")) return true;
+    const int options = found.value(FoundColumn::CSOptions).toInt();
+    const QString goodsName = found.value(FoundColumn::GoodsName).toString();
 
     if (options == 1 || options == 3) {
-        const QString group = FoundValue(found, QStringLiteral("CGroupNo")).toString();
+        const QString group = found.value(FoundColumn::CGroupNo).toString();
         const CarriedChoicesScope carried(found, 1, group);
         const ColorSizeChoice color = choose(1, group, goodsName);
         if (color.strCSNo.isEmpty()) {
@@ -613,15 +768,15 @@ bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeC
                                 QStringLiteral("you didn't choose the color!"));
             return false;
         }
-        found.setValue(FoundIndex(found, QStringLiteral("ColorNo")), color.strCSNo);
-        found.setValue(FoundIndex(found, QStringLiteral("ColorName")), color.strColorSizeName);
+        found.setValue(FoundColumn::ColorNo, color.strCSNo);
+        found.setValue(FoundColumn::ColorName, color.strColorSizeName);
     } else {
-        found.setValue(FoundIndex(found, QStringLiteral("ColorNo")), QStringLiteral("001"));
-        found.setValue(FoundIndex(found, QStringLiteral("ColorName")), QStringLiteral("Non-Color"));
+        found.setValue(FoundColumn::ColorNo, QStringLiteral("001"));
+        found.setValue(FoundColumn::ColorName, QStringLiteral("Non-Color"));
     }
 
     if (options == 2 || options == 3) {
-        const QString group = FoundValue(found, QStringLiteral("SGroupNo")).toString();
+        const QString group = found.value(FoundColumn::SGroupNo).toString();
         const CarriedChoicesScope carried(found, 2, group);
         const ColorSizeChoice size = choose(2, group, goodsName);
         if (size.strCSNo.isEmpty()) {
@@ -630,11 +785,11 @@ bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeC
                                        : QStringLiteral("you didn't choose  the size!"));
             return false;
         }
-        found.setValue(FoundIndex(found, QStringLiteral("SizeNo")), size.strCSNo);
-        found.setValue(FoundIndex(found, QStringLiteral("SizeName")), size.strColorSizeName);
+        found.setValue(FoundColumn::SizeNo, size.strCSNo);
+        found.setValue(FoundColumn::SizeName, size.strColorSizeName);
     } else {
-        found.setValue(FoundIndex(found, QStringLiteral("SizeNo")), QStringLiteral("001"));
-        found.setValue(FoundIndex(found, QStringLiteral("SizeName")), QStringLiteral("Non-Size"));
+        found.setValue(FoundColumn::SizeNo, QStringLiteral("001"));
+        found.setValue(FoundColumn::SizeName, QStringLiteral("Non-Size"));
     }
     return true;
 }

@@ -3,9 +3,13 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zarel {
 
@@ -14,6 +18,72 @@ class TDMFM;
 // Rows of found goods the choice list reads at a time: the first screen,
 // and each further read as the cashier scrolls.
 constexpr qsizetype kFoundGoodsPage = 50;
+
+// The columns of a found-goods row, in the order the head office's goods
+// search returns them.
+enum class FoundColumn {
+    ReturnType, GoodsNo, ColorNo, ColorName, SizeNo, SizeName, BarCode, GoodsCode, GoodsName,
+    ProduceArea, ProduceName, Model, BaseUnit, MinSPrice, SRefPrice, CostPrice, MemberPrice,
+    StoreFlag, DiscountFlag, UnitRate, CGroupNo, SGroupNo, CSOptions, SUSRefPrice, SUMemberPrice,
+    BUSRefPrice, BMemberPrice, SalesType, SalesPrice, SBeginDate, SEndDate, SalesQty, FinishSaleQty,
+};
+constexpr int kFoundColumns = int(FoundColumn::FinishSaleQty) + 1;
+// The name of a found-goods column, as the rows spell it.
+const QString& FoundColumnName(FoundColumn c);
+
+// The shape of found-goods rows, shared by the rows of one read: their
+// columns (named and typed, without values) and the place of each column of
+// FoundColumn among them (-1 where the rows lack it).
+class FoundLayout {
+public:
+    explicit FoundLayout(const QSqlRecord& shape);
+    const QSqlRecord& shape() const { return shape_; }
+    int count() const { return int(names_.size()); }
+    int place(FoundColumn c) const { return places_[size_t(c)]; }
+    const QString& name(int i) const { return names_.at(i); }
+    // The place of column `name` (any case); -1 when the rows lack it.
+    int indexOf(const QString& name) const;
+
+private:
+    QSqlRecord shape_;
+    QStringList names_;
+    std::array<int, kFoundColumns> places_;
+};
+
+// One found-goods row: its layout and its values, read by column without
+// copying the fields as a QSqlRecord does. The same row as a QSqlRecord
+// (record(), editRecord()) is made when first asked for and kept; a record
+// handed out for editing is the row's truth from then on (the values are
+// read back from it).
+class FoundRow {
+public:
+    FoundRow() = default;
+    // The row of a record (a found-goods row in the older form).
+    FoundRow(const QSqlRecord& record);
+    FoundRow(std::shared_ptr<const FoundLayout> layout, QList<QVariant> values);
+
+    int count() const { return layout_ ? layout_->count() : 0; }
+    bool isEmpty() const { return count() == 0; }
+    bool has(FoundColumn c) const { return layout_ && layout_->place(c) >= 0; }
+    // The value of a column; a null QVariant where the row lacks it.
+    const QVariant& value(FoundColumn c) const;
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+    // Sets a column the row has (nothing where it lacks it).
+    void setValue(FoundColumn c, const QVariant& v);
+
+    // The row as a record, with the columns of its layout.
+    const QSqlRecord& record() const;
+    QSqlRecord& editRecord();
+    operator QSqlRecord() const { return record(); }
+
+private:
+    void readBack() const;
+    mutable std::shared_ptr<const FoundLayout> layout_;
+    mutable QList<QVariant> values_;
+    mutable std::optional<QSqlRecord> record_; // made on demand
+    bool recordEdited_ = false;
+};
 
 // The goods rows of one lookup, built as they are read: the rows asked for
 // (at(), operator[], fetchMore()) are built from the database's result,
@@ -30,6 +100,7 @@ public:
     FoundGoods() = default;
     // Rows already built.
     explicit FoundGoods(QList<QSqlRecord> rows);
+    explicit FoundGoods(QList<FoundRow> rows);
 
     bool isEmpty() const;
     // More than one row (the second is built to know it).
@@ -46,6 +117,9 @@ public:
     // Row `i` (< size()), built with those before it when not yet built.
     const QSqlRecord& at(qsizetype i) const;
     QSqlRecord& operator[](qsizetype i);
+    // Row `i` (< size()) as a found-goods row, built as at() builds it.
+    const FoundRow& row(qsizetype i) const;
+    FoundRow& row(qsizetype i);
     // Every row, all built.
     QList<QSqlRecord> toList() const;
 
@@ -115,5 +189,6 @@ using ColorSizeChooser =
 // message depends on `online`) and returns false then; true when the row may
 // be handed on.
 bool SettleColorSize(TDMFM& dm, QSqlRecord& found, bool online, const ColorSizeChooser& choose);
+bool SettleColorSize(TDMFM& dm, FoundRow& found, bool online, const ColorSizeChooser& choose);
 
 } // namespace zarel

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -30,9 +31,9 @@ const QString kMemberPriceCard = QStringLiteral("Consume at member price");
 
 // Base units one scanned unit stands for; a missing or non-positive rate
 // counts as 1 (a rate of 0 would divide every price by zero).
-double unitRateOf(const QSqlRecord& found)
+double unitRateOf(const FoundRow& found)
 {
-    const double r = DbNumber(FoundValue(found, QStringLiteral("UnitRate")));
+    const double r = DbNumber(found.value(FoundColumn::UnitRate));
     return r > 0 ? r : 1.0;
 }
 
@@ -53,45 +54,51 @@ struct GoodsPrices {
 };
 
 // The price columns in the order GoodsPrices takes them.
-const QString kPriceColumns[] = {
-    QStringLiteral("SRefPrice"),   QStringLiteral("MemberPrice"),  QStringLiteral("SUSRefPrice"),
-    QStringLiteral("SUMemberPrice"), QStringLiteral("BUSRefPrice"), QStringLiteral("BMemberPrice"),
-    QStringLiteral("SalesType"),   QStringLiteral("SalesPrice"),   QStringLiteral("SBeginDate"),
-    QStringLiteral("SEndDate"),    QStringLiteral("SalesQty"),     QStringLiteral("FinishSaleQty")};
+constexpr FoundColumn kPriceColumns[] = {
+    FoundColumn::SRefPrice,   FoundColumn::MemberPrice, FoundColumn::SUSRefPrice, FoundColumn::SUMemberPrice,
+    FoundColumn::BUSRefPrice, FoundColumn::BMemberPrice, FoundColumn::SalesType,  FoundColumn::SalesPrice,
+    FoundColumn::SBeginDate,  FoundColumn::SEndDate,    FoundColumn::SalesQty,    FoundColumn::FinishSaleQty};
 
-// The prices from a row that holds the columns of kPriceColumns at `at`.
+// The value of the price column `i` of kPriceColumns in a found row, or in a
+// row read with those columns in that order.
+const QVariant& priceValue(const FoundRow& row, int i)
+{
+    return row.value(kPriceColumns[i]);
+}
+QVariant priceValue(const QSqlQuery& row, int i)
+{
+    return row.value(i);
+}
+
+// The prices from a row that holds the columns of kPriceColumns.
 template <class Row>
-GoodsPrices pricesOf(const Row& row, const int (&at)[std::size(kPriceColumns)])
+GoodsPrices pricesOf(const Row& row)
 {
     GoodsPrices g;
-    g.SRefPrice = DbNumber(row.value(at[0]));
-    g.MemberPrice = DbNumber(row.value(at[1]));
-    g.SUSRefPrice = DbNumber(row.value(at[2]));
-    g.SUMemberPrice = DbNumber(row.value(at[3]));
-    g.BUSRefPrice = DbNumber(row.value(at[4]));
-    g.BMemberPrice = DbNumber(row.value(at[5]));
-    const QVariant type = row.value(at[6]);
+    g.SRefPrice = DbNumber(priceValue(row, 0));
+    g.MemberPrice = DbNumber(priceValue(row, 1));
+    g.SUSRefPrice = DbNumber(priceValue(row, 2));
+    g.SUMemberPrice = DbNumber(priceValue(row, 3));
+    g.BUSRefPrice = DbNumber(priceValue(row, 4));
+    g.BMemberPrice = DbNumber(priceValue(row, 5));
+    const QVariant type = priceValue(row, 6);
     g.SalesType = static_cast<zarel::SalesType>(type.isNull() ? 0 : type.toInt());
-    g.SalesPrice = DbNumber(row.value(at[7]));
-    g.SBeginDate = DbDateTime(row.value(at[8]));
-    g.SEndDate = DbDateTime(row.value(at[9]));
-    g.SalesQty = DbNumber(row.value(at[10]));
-    g.FinishSaleQty = DbNumber(row.value(at[11]));
+    g.SalesPrice = DbNumber(priceValue(row, 7));
+    g.SBeginDate = DbDateTime(priceValue(row, 8));
+    g.SEndDate = DbDateTime(priceValue(row, 9));
+    g.SalesQty = DbNumber(priceValue(row, 10));
+    g.FinishSaleQty = DbNumber(priceValue(row, 11));
     return g;
 }
 
 // The price settings of `goodsNo`: from the found row of the goods search
 // when it carries them all (it was read with the scan, on the same database),
 // else read from JBGoods on `c`.
-std::optional<GoodsPrices> goodsPrices(const Connection& c, const QString& goodsNo, const QSqlRecord& found)
+std::optional<GoodsPrices> goodsPrices(const Connection& c, const QString& goodsNo, const FoundRow& found)
 {
-    int at[std::size(kPriceColumns)];
-    bool carried = FoundValue(found, QStringLiteral("GoodsNo")).toString() == goodsNo;
-    for (size_t i = 0; i < std::size(kPriceColumns) && carried; ++i) {
-        at[i] = FoundIndex(found, kPriceColumns[i]);
-        carried = at[i] >= 0;
-    }
-    if (carried) return pricesOf(found, at);
+    bool carried = found.value(FoundColumn::GoodsNo).toString() == goodsNo;
+    for (size_t i = 0; i < std::size(kPriceColumns) && carried; ++i) carried = found.has(kPriceColumns[i]);
+    if (carried) return pricesOf(found);
 
     const std::shared_ptr<QSqlQuery> q =
         c.query(QStringLiteral("select SRefPrice,MemberPrice,SUSRefPrice,SUMemberPrice,BUSRefPrice,"
@@ -99,8 +106,7 @@ std::optional<GoodsPrices> goodsPrices(const Connection& c, const QString& goods
                                "FinishSaleQty from JBGoods where GoodsNo=:GoodsNo"),
                 {{QStringLiteral("GoodsNo"), goodsNo}});
     if (!q->next()) return std::nullopt;
-    for (size_t i = 0; i < std::size(kPriceColumns); ++i) at[i] = int(i);
-    return pricesOf(*q, at);
+    return pricesOf(*q);
 }
 
 QString exceedsText(const char* head, double remaining)
@@ -112,6 +118,12 @@ QString exceedsText(const char* head, double remaining)
 
 PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, double quantity,
                          const QSqlRecord& found, const Clock& clock)
+{
+    return PriceGoods(dm, goodsNo, bill, quantity, FoundRow(found), clock);
+}
+
+PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, double quantity,
+                         const FoundRow& found, const Clock& clock)
 {
     Connection& c = dm.current();
     const std::optional<GoodsPrices> read = goodsPrices(c, goodsNo, found);
@@ -202,6 +214,30 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
 void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount, double price,
                  double quantity, const Clock& clock)
 {
+    AddBillLine(dm, bill, FoundRow(found), discount, price, quantity, clock);
+}
+
+namespace {
+
+// The line columns AddBillLine sets, in the order of its sets.
+enum LineColumn {
+    kOrderNo, kSerialNo, kGoodsNo, kGoodsCode, kColorNo, kSizeNo, kColorName, kSizeName, kBarCode, kProduceArea,
+    kModel, kBaseUnit, kMinSPrice, kQuantity, kOrigPrice, kCKPrice, kPrice, kDiscount, kPriceFlag, kGoodsNAme, kMemo,
+    kLineColumns
+};
+const QString kLineColumnNames[kLineColumns] = {
+    QStringLiteral("OrderNo"),  QStringLiteral("SerialNo"),    QStringLiteral("GoodsNo"),  QStringLiteral("GoodsCode"),
+    QStringLiteral("ColorNo"),  QStringLiteral("SizeNo"),      QStringLiteral("ColorName"), QStringLiteral("SizeName"),
+    QStringLiteral("BarCode"),  QStringLiteral("ProduceArea"), QStringLiteral("Model"),    QStringLiteral("BaseUnit"),
+    QStringLiteral("MinSPrice"), QStringLiteral("Quantity"),   QStringLiteral("OrigPrice"), QStringLiteral("CKPrice"),
+    QStringLiteral("Price"),    QStringLiteral("Discount"),    QStringLiteral("PriceFlag"), QStringLiteral("GoodsNAme"),
+    QStringLiteral("Memo")};
+
+} // namespace
+
+void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discount, double price,
+                 double quantity, const Clock& clock)
+{
     // A bill whose number could not be drawn takes no goods: it could never
     // be stored.
     if (bill.dtsMain.isEmpty()
@@ -210,21 +246,9 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
         return;
     }
     const double unitRate = unitRateOf(found);
-    // The goods, colour and size numbers: read once, copied to the line below.
-    struct Read {
-        int at;
-        QVariant value;
-    };
-    const auto read = [&found](const QString& name) {
-        const int at = FoundIndex(found, name);
-        return Read{at, at < 0 ? QVariant() : found.value(at)};
-    };
-    const Read goodsRead = read(QStringLiteral("GoodsNo"));
-    const Read colorRead = read(QStringLiteral("ColorNo"));
-    const Read sizeRead = read(QStringLiteral("SizeNo"));
-    const QString goodsNo = goodsRead.value.toString();
-    const QString colorNo = colorRead.value.toString();
-    const QString sizeNo = sizeRead.value.toString();
+    const QString goodsNo = found.value(FoundColumn::GoodsNo).toString();
+    const QString colorNo = found.value(FoundColumn::ColorNo).toString();
+    const QString sizeNo = found.value(FoundColumn::SizeNo).toString();
 
     PriceDecision d;
     if (price != 0)
@@ -234,72 +258,76 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double disc
     if (d.price == 0) dm.prompter.hint(QStringLiteral("The goods  price is 0 !"));
 
     BillBuffer& lines = bill.dtsDetail;
+    thread_local BillColumns<kLineColumns> columns(kLineColumnNames);
     const int cur = lines.current();
-    if (cur >= 0 && lines.value(cur, QStringLiteral("GoodsNo")).toString() == goodsNo
-        && DbNumber(lines.value(cur, QStringLiteral("Price"))) == d.price && unitRate == 1
-        && lines.value(cur, QStringLiteral("ColorNo")).toString() == colorNo
-        && lines.value(cur, QStringLiteral("SizeNo")).toString() == sizeNo) {
-        lines.setValue(cur, QStringLiteral("Quantity"), DbNumber(lines.value(cur, QStringLiteral("Quantity"))) + quantity);
+    if (cur >= 0 && columns.value(lines, cur, kGoodsNo).toString() == goodsNo
+        && DbNumber(columns.value(lines, cur, kPrice)) == d.price && unitRate == 1
+        && columns.value(lines, cur, kColorNo).toString() == colorNo
+        && columns.value(lines, cur, kSizeNo).toString() == sizeNo) {
+        lines.setValue(cur, QStringLiteral("Quantity"), DbNumber(columns.value(lines, cur, kQuantity)) + quantity);
         return;
     }
 
     const int row = lines.append();
-    auto set = [&lines, row](const QString& field, const QVariant& v) { lines.setValue(row, field, v); };
-    auto copy = [&](const QString& name) {
-        if (const int i = FoundIndex(found, name); i >= 0) set(name, found.value(i));
-    };
+    {
+        // The line amount rule runs once, below, on the filled line.
+        BillBuffer::Detach filling(lines);
+        auto set = [&](LineColumn column, const QVariant& v) { columns.setValue(lines, row, column, v); };
+        // A found row that lacks a column leaves the line's null.
+        auto copy = [&](LineColumn column, FoundColumn from) {
+            if (found.has(from)) set(column, found.value(from));
+        };
 
-    set(QStringLiteral("OrderNo"), bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")));
-    set(QStringLiteral("SerialNo"), bill.intSerialNo);
-    // A found row that lacks a column leaves the line's null.
-    const auto copyRead = [&](const QString& name, const Read& r) {
-        if (r.at >= 0) set(name, r.value);
-    };
-    copyRead(QStringLiteral("GoodsNo"), goodsRead);
-    copy(QStringLiteral("GoodsCode"));
-    copyRead(QStringLiteral("ColorNo"), colorRead);
-    copyRead(QStringLiteral("SizeNo"), sizeRead);
-    static const QString copied[] = {QStringLiteral("ColorName"), QStringLiteral("SizeName"),
-                                     QStringLiteral("BarCode"),   QStringLiteral("ProduceArea"),
-                                     QStringLiteral("Model"),     QStringLiteral("BaseUnit"),
-                                     QStringLiteral("MinSPrice")};
-    for (const QString& field : copied) copy(field);
-    set(QStringLiteral("Quantity"), unitRate * quantity);
-    set(QStringLiteral("OrigPrice"), FoundValue(found, QStringLiteral("SRefPrice")));
-    set(QStringLiteral("CKPrice"), FoundValue(found, QStringLiteral("CostPrice")));
-    set(QStringLiteral("Price"), d.price);
+        set(kOrderNo, bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")));
+        set(kSerialNo, bill.intSerialNo);
+        copy(kGoodsNo, FoundColumn::GoodsNo);
+        copy(kGoodsCode, FoundColumn::GoodsCode);
+        copy(kColorNo, FoundColumn::ColorNo);
+        copy(kSizeNo, FoundColumn::SizeNo);
+        copy(kColorName, FoundColumn::ColorName);
+        copy(kSizeName, FoundColumn::SizeName);
+        copy(kBarCode, FoundColumn::BarCode);
+        copy(kProduceArea, FoundColumn::ProduceArea);
+        copy(kModel, FoundColumn::Model);
+        copy(kBaseUnit, FoundColumn::BaseUnit);
+        copy(kMinSPrice, FoundColumn::MinSPrice);
+        set(kQuantity, unitRate * quantity);
+        set(kOrigPrice, found.value(FoundColumn::SRefPrice));
+        set(kCKPrice, found.value(FoundColumn::CostPrice));
+        set(kPrice, d.price);
 
-    // A ProduceArea that reads as a discount percentage replaces the given
-    // discount; any other text (a place name) leaves it as given.
-    double given = discount;
-    const QVariant area = lines.value(row, QStringLiteral("ProduceArea"));
-    if (!area.isNull()) {
-        bool ok = false;
-        const double percent = area.toString().trimmed().toDouble(&ok);
-        if (ok && percent >= 1 && percent <= 100) given = percent;
+        // A ProduceArea that reads as a discount percentage replaces the given
+        // discount; any other text (a place name) leaves it as given.
+        double given = discount;
+        const QVariant area = columns.value(lines, row, kProduceArea);
+        if (!area.isNull()) {
+            bool ok = false;
+            const double percent = area.toString().trimmed().toDouble(&ok);
+            if (ok && percent >= 1 && percent <= 100) given = percent;
+        }
+        set(kDiscount, d.flag == PriceFlag::Promotion || d.flag == PriceFlag::MemberPrice ? 100.0 : given);
+
+        PriceFlag flag = d.flag;
+        if (found.value(FoundColumn::DiscountFlag).toInt() == 1) flag = PriceFlag::NonDiscount;
+        set(kPriceFlag, static_cast<int>(flag));
+
+        const QString name = found.value(FoundColumn::GoodsName).toString();
+        auto tag = [&](const QString& t) {
+            set(kGoodsNAme, name + t);
+            set(kMemo, t);
+        };
+        switch (flag) {
+        case PriceFlag::Promotion: tag(QStringLiteral("[Sales promotion]")); break;
+        case PriceFlag::MemberPrice: tag(QStringLiteral("[Member price]")); break;
+        case PriceFlag::NonDiscount:
+            set(kDiscount, 100.0);
+            set(kPrice, found.value(FoundColumn::SRefPrice));
+            tag(QStringLiteral("[Non-Discount]"));
+            break;
+        case PriceFlag::Plain: set(kGoodsNAme, name); break;
+        }
     }
-    set(QStringLiteral("Discount"),
-        d.flag == PriceFlag::Promotion || d.flag == PriceFlag::MemberPrice ? 100.0 : given);
-
-    PriceFlag flag = d.flag;
-    if (FoundValue(found, QStringLiteral("DiscountFlag")).toInt() == 1) flag = PriceFlag::NonDiscount;
-    set(QStringLiteral("PriceFlag"), static_cast<int>(flag));
-
-    const QString name = FoundValue(found, QStringLiteral("GoodsName")).toString();
-    auto tag = [&](const QString& t) {
-        set(QStringLiteral("GoodsNAme"), name + t);
-        set(QStringLiteral("Memo"), t);
-    };
-    switch (flag) {
-    case PriceFlag::Promotion: tag(QStringLiteral("[Sales promotion]")); break;
-    case PriceFlag::MemberPrice: tag(QStringLiteral("[Member price]")); break;
-    case PriceFlag::NonDiscount:
-        set(QStringLiteral("Discount"), 100.0);
-        set(QStringLiteral("Price"), FoundValue(found, QStringLiteral("SRefPrice")));
-        tag(QStringLiteral("[Non-Discount]"));
-        break;
-    case PriceFlag::Plain: set(QStringLiteral("GoodsNAme"), name); break;
-    }
+    lines.runFieldHandler(row, {columns.at(lines, kQuantity), columns.at(lines, kPrice), columns.at(lines, kDiscount)});
     ++bill.intSerialNo;
 }
 

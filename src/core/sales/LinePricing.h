@@ -10,6 +10,7 @@
 namespace zarel {
 
 class Clock;
+class FoundRow;
 class TDMFM;
 
 // Line pricing: turns a found goods row into a priced bill line and keeps the
@@ -23,6 +24,8 @@ class TDMFM;
 // and the line is added all the same. A bill without its number takes no
 // line: it shows "Getting the bill No. failed!".
 void AddBillLine(TDMFM& dm, SaleBill& bill, const QSqlRecord& found, double discount, double price,
+                 double quantity, const Clock& clock);
+void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discount, double price,
                  double quantity, const Clock& clock);
 
 struct PriceDecision {
@@ -38,5 +41,7 @@ struct PriceDecision {
 // left alone). No goods row: price 0, flag 0.
 PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, double quantity,
                          const QSqlRecord& found, const Clock& clock);
+PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, double quantity,
+                         const FoundRow& found, const Clock& clock);
 
 } // namespace zarel

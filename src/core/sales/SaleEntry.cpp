@@ -172,14 +172,14 @@ bool SaleEntry::addGoods(const QString& text, double quantity, double price, dou
         return false;
     }
 
-    QSqlRecord& found = rows[chosen];
+    FoundRow& found = rows.row(chosen);
     const auto choose = [&chooser](int intType, const QString& groupNo, const QString& goodsName) {
         return chooser.chooseColorSize(intType, groupNo, goodsName);
     };
     if (!SettleColorSize(dm, found, online, choose)) return false;
 
     if (handOver)
-        handOver(dm, bill, found, discount, price, quantity, clock);
+        handOver(dm, bill, found.record(), discount, price, quantity, clock);
     else
         AddBillLine(dm, bill, found, discount, price, quantity, clock);
     return true;
