@@ -1,7 +1,5 @@
 #include "data/Connection.h"
 
-#include <atomic>
-
 #include "data/DbError.h"
 #include "data/LibPq.h"
 #include "data/LinkWatch.h"
@@ -10,14 +8,13 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSocketNotifier>
 #include <QSqlError>
 
-#include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -171,23 +168,6 @@ int Connection::run(const QString& sql, const QVariantMap& params) const
 
 namespace {
 
-// The libpq connection under an open head office connection on PostgreSQL.
-PGconn* pgHandle(const Connection& c)
-{
-    if (c.engine() != SqlEngine::PostgreSQL || !c.isOpen()) return nullptr;
-    const QSqlDatabase d = c.db();
-    if (!d.driver()) return nullptr;
-    const QVariant handle = d.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0 || !LibPq()) return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
-
-// Only reached once pgHandle found the library loaded.
-const LibPqFunctions& pq()
-{
-    return *LibPq();
-}
-
 // A value as libpq's text form of a parameter; null stays null.
 std::optional<QByteArray> pgText(const QVariant& v)
 {
@@ -210,19 +190,19 @@ QString readAnswer(PGconn* conn, bool arrivedOnly, bool* ended)
 {
     QString error;
     for (;;) {
-        if (arrivedOnly && (!pq().PQconsumeInput(conn) || pq().PQisBusy(conn))) break;
-        PGresult* r = pq().PQgetResult(conn);
+        if (arrivedOnly && (!Pq().PQconsumeInput(conn) || Pq().PQisBusy(conn))) break;
+        PGresult* r = Pq().PQgetResult(conn);
         if (!r) {
             if (ended) *ended = true;
             break;
         }
-        const ExecStatusType status = pq().PQresultStatus(r);
+        const ExecStatusType status = Pq().PQresultStatus(r);
         if (error.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE)
-            error = QString::fromUtf8(pq().PQresultErrorMessage(r)).trimmed();
-        pq().PQclear(r);
-        if (pq().PQstatus(conn) != CONNECTION_OK) break;
+            error = QString::fromUtf8(Pq().PQresultErrorMessage(r)).trimmed();
+        Pq().PQclear(r);
+        if (Pq().PQstatus(conn) != CONNECTION_OK) break;
     }
-    if (pq().PQstatus(conn) != CONNECTION_OK && error.isEmpty()) error = QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed();
+    if (Pq().PQstatus(conn) != CONNECTION_OK && error.isEmpty()) error = QString::fromUtf8(Pq().PQerrorMessage(conn)).trimmed();
     return error;
 }
 
@@ -236,9 +216,9 @@ void Connection::send(const QString& sql, const QVariantMap& params) const
     // A statement read to its end may still have its last message (the
     // server's "ready") unparsed: parsed here, no result taken, it leaves the
     // connection idle. One with rows left unread stays busy.
-    if (PGconn* raw = pgHandle(*this); raw && pq().PQconsumeInput(raw)) pq().PQisBusy(raw);
+    if (PGconn* raw = PgConnOf(*this); raw && Pq().PQconsumeInput(raw)) Pq().PQisBusy(raw);
     PGconn* conn = PgRowStream::idleHandle(*this);
-    if (!conn || pq().PQisBusy(conn)) {
+    if (!conn || Pq().PQisBusy(conn)) {
         run(sql, params);
         return;
     }
@@ -266,20 +246,20 @@ void Connection::send(const QString& sql, const QVariantMap& params) const
     for (const QString& name : std::as_const(names)) values.push_back(pgText(params.value(name)));
     for (const auto& v : values) pointers.push_back(v ? v->constData() : nullptr);
     const QByteArray statement = text.toUtf8();
-    if (!pq().PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
+    if (!Pq().PQsendQueryParams(conn, statement.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
                            nullptr, 0))
-        throw failure(QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed());
+        throw failure(QString::fromUtf8(Pq().PQerrorMessage(conn)).trimmed());
     ++unanswered_;
     // A connection in non-blocking mode may keep the statement in its buffer:
     // it leaves now, within the time the link watch gives a quiet link.
-    for (int waited = 0; pq().PQflush(conn) == 1 && waited < 10000; waited += 100) {
-        pollfd p{pq().PQsocket(conn), POLLOUT, 0};
+    for (int waited = 0; Pq().PQflush(conn) == 1 && waited < 10000; waited += 100) {
+        pollfd p{Pq().PQsocket(conn), POLLOUT, 0};
         poll(&p, 1, 100);
     }
     // The answer is read as soon as it arrives where an event loop runs, so
     // the connection is idle again while the till waits for the cashier (and
     // its link watch sees no statement running).
-    answerWatch_ = std::make_unique<QSocketNotifier>(pq().PQsocket(conn), QSocketNotifier::Read);
+    answerWatch_ = std::make_unique<QSocketNotifier>(Pq().PQsocket(conn), QSocketNotifier::Read);
     QObject::connect(answerWatch_.get(), &QSocketNotifier::activated, [this] { readArrivedAnswer(); });
 }
 
@@ -288,7 +268,7 @@ void Connection::settleSent() const
     stopAnswerWatch();
     if (unanswered_ > 0) {
         unanswered_ = 0;
-        if (PGconn* conn = pgHandle(*this)) {
+        if (PGconn* conn = PgConnOf(*this)) {
             const QString error = readAnswer(conn, false, nullptr);
             if (sentError_.isEmpty()) sentError_ = error;
         }
@@ -301,7 +281,7 @@ void Connection::settleSent() const
 
 void Connection::readArrivedAnswer() const
 {
-    PGconn* conn = pgHandle(*this);
+    PGconn* conn = PgConnOf(*this);
     if (!conn || unanswered_ == 0) {
         stopAnswerWatch();
         return;
@@ -309,7 +289,7 @@ void Connection::readArrivedAnswer() const
     bool ended = false;
     const QString error = readAnswer(conn, true, &ended);
     if (sentError_.isEmpty()) sentError_ = error;
-    if (ended || pq().PQstatus(conn) != CONNECTION_OK) {
+    if (ended || Pq().PQstatus(conn) != CONNECTION_OK) {
         unanswered_ = 0;
         stopAnswerWatch();
     }
@@ -325,7 +305,7 @@ void Connection::stopAnswerWatch() const
 
 void Connection::readTrailingResults() const
 {
-    PGconn* conn = pgHandle(*this);
+    PGconn* conn = PgConnOf(*this);
     if (!conn) return;
     const QString error = readAnswer(conn, false, nullptr);
     if (!error.isEmpty()) throw failure(error);

@@ -1,6 +1,9 @@
 #include "data/LibPq.h"
 
 #include "app/SystemLibrary.h"
+#include "data/Connection.h"
+
+#include <QSqlDriver>
 
 namespace zarel {
 
@@ -32,6 +35,16 @@ const LibPqFunctions* LibPq()
         Symbol("PQtransactionStatus", f.PQtransactionStatus),
     });
     return ok ? &f : nullptr;
+}
+
+PGconn* PgConnOf(const Connection& c)
+{
+    if (c.engine() != SqlEngine::PostgreSQL || !c.isOpen()) return nullptr;
+    const QSqlDatabase d = c.db();
+    if (!d.driver()) return nullptr;
+    const QVariant handle = d.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0 || !LibPq()) return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
 }
 
 } // namespace zarel

@@ -4,6 +4,8 @@
 
 namespace zarel {
 
+class Connection;
+
 // The functions of the PostgreSQL client library the till calls itself (the
 // SQL driver brings its own), taken from the library at their first use.
 struct LibPqFunctions {
@@ -33,5 +35,15 @@ struct LibPqFunctions {
 // The client library's functions; null when the library cannot be loaded
 // (it is loaded already wherever a head office connection is open).
 const LibPqFunctions* LibPq();
+// The same once LibPq() (or PgConnOf) found the library loaded.
+inline const LibPqFunctions& Pq()
+{
+    return *LibPq();
+}
+
+// The libpq connection under `c`, an open head office connection on
+// PostgreSQL; null for another engine, a closed connection, or when the
+// library cannot be loaded.
+PGconn* PgConnOf(const Connection& c);
 
 } // namespace zarel

@@ -1,10 +1,10 @@
 #include "data/LinkWatch.h"
 
 #include "data/Connection.h"
-#include <QRegularExpression>
-#include <QSqlDriver>
-
 #include "data/LibPq.h"
+
+#include <QRegularExpression>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -22,12 +22,6 @@
 namespace zarel {
 
 namespace {
-
-// Only reached once WatchLink found the library loaded.
-const LibPqFunctions& pq()
-{
-    return *LibPq();
-}
 
 struct Watched {
     PGconn* conn = nullptr;
@@ -89,7 +83,7 @@ private:
     // statement is running on it; -1 when no statement is running.
     static long quietMs(const Watched& w)
     {
-        if (pq().PQstatus(w.conn) != CONNECTION_OK || pq().PQtransactionStatus(w.conn) != PQTRANS_ACTIVE) return -1;
+        if (Pq().PQstatus(w.conn) != CONNECTION_OK || Pq().PQtransactionStatus(w.conn) != PQTRANS_ACTIVE) return -1;
         if (!sameSocket(w)) return -1;
         tcp_info info{};
         socklen_t len = sizeof info;
@@ -113,7 +107,7 @@ private:
                 const QString key = name;
                 const std::string info = w.pingInfo;
                 lock.unlock();
-                const bool answers = pq().PQping(info.c_str()) != PQPING_NO_RESPONSE;
+                const bool answers = Pq().PQping(info.c_str()) != PQPING_NO_RESPONSE;
                 lock.lock();
                 auto it = entries_.find(key);
                 if (it == entries_.end() || it->second.id != id) break;
@@ -154,13 +148,9 @@ std::string conninfoValue(const QString& v)
 
 void WatchLink(const Connection& c)
 {
-    if (c.engine() != SqlEngine::PostgreSQL || !c.isOpen()) return;
+    PGconn* conn = PgConnOf(c);
+    if (!conn || Pq().PQsocket(conn) < 0) return;
     const QSqlDatabase d = c.db();
-    if (!d.driver()) return;
-    const QVariant handle = d.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0 || !LibPq()) return;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
-    if (!conn || pq().PQsocket(conn) < 0) return;
 
     // The limits the connection was opened with (LinkOptions).
     static const QRegularExpression idleOption(QStringLiteral("keepalives_idle=(\\d+)"));
@@ -172,7 +162,7 @@ void WatchLink(const Connection& c)
     const int connectSeconds = connect.hasMatch() ? connect.captured(1).toInt() : 4;
     Watched w;
     w.conn = conn;
-    w.fd = pq().PQsocket(conn);
+    w.fd = Pq().PQsocket(conn);
     w.localLen = sizeof w.local;
     if (getsockname(w.fd, reinterpret_cast<sockaddr*>(&w.local), &w.localLen) != 0) return;
     w.answerMs = std::max(1, idle.captured(1).toInt()) * 1000;
