@@ -55,6 +55,18 @@ protected:
         return out;
     }
 
+    // The rows of a read of values as records of its shape.
+    static QList<QSqlRecord> recordsOf(const SqliteValueRows& read)
+    {
+        QList<QSqlRecord> rows;
+        for (const QList<QVariant>& v : read.rows) {
+            QSqlRecord r = read.shape;
+            for (int i = 0; i < v.size(); ++i) r.setValue(i, v.at(i));
+            rows << r;
+        }
+        return rows;
+    }
+
     QList<QSqlRecord> throughQt(const QString& sql, const QVariantMap& params)
     {
         auto q = c.query(sql, params);
@@ -127,30 +139,22 @@ TEST_F(SqliteRowsTest, KeptStatementOutlivesFailuresChangesAndAClosedHandle)
 // statement is prepared again once the connection's statements were dropped.
 TEST_F(SqliteRowsTest, ValuesAreTheRowsValuesAndTheirStatementIsHeld)
 {
-    const QString sql = QStringLiteral("select * from T where Code=:Code or Id=:Id");
+    const QString sql = QStringLiteral("select *, :Code AS Asked, Code AS Again from T where Code=:Code or Id=4");
     Connection::StatementHold hold;
-    const auto values = [&](const QVariant& code, const QVariant& id) {
-        return SqliteValues(c, sql, hold, {{"Code", code}, {"Id", id}});
-    };
-    const QVariantMap chinese{{QStringLiteral("Code"), QString::fromUtf8("棉质 T 恤")}, {QStringLiteral("Id"), 4}};
-    const QList<QSqlRecord> rows = SqliteRows(c, sql, chinese);
+    const auto values = [&](const QString& code) { return SqliteValues(c, sql, hold, SqliteText(code)); };
+    const QString chinese = QString::fromUtf8("棉质 T 恤");
+    const QList<QSqlRecord> rows = SqliteRows(c, sql, {{QStringLiteral("Code"), chinese}});
     ASSERT_EQ(rows.size(), 2);
-    const SqliteValueRows read = values(chinese.value(QStringLiteral("Code")), 4);
+    const SqliteValueRows read = values(chinese);
     ASSERT_EQ(read.rows.size(), 2);
-    QList<QSqlRecord> rebuilt;
-    for (const QList<QVariant>& v : read.rows) {
-        QSqlRecord r = read.shape;
-        for (int i = 0; i < v.size(); ++i) r.setValue(i, v.at(i));
-        rebuilt << r;
-    }
-    EXPECT_EQ(described(rebuilt), described(rows));
+    EXPECT_EQ(described(recordsOf(read)), described(rows));
     sqlite3_stmt* held = hold.statement;
     ASSERT_NE(held, nullptr);
 
     // A lone surrogate is bound as SQLite always turned it, without failing.
     const QString lone(QChar(0xD800));
-    EXPECT_EQ(values(lone, 0).rows.size(), 0);
-    EXPECT_EQ(values(QStringLiteral("A'1 \"x\""), 0).rows.size(), 1);
+    EXPECT_EQ(values(lone).rows.size(), 1);
+    EXPECT_EQ(values(QStringLiteral("A'1 \"x\"")).rows.size(), 2);
     EXPECT_EQ(hold.statement, held) << "the held statement is used again";
 
     // The handle closed and opened again without the connection knowing, and
@@ -160,13 +164,43 @@ TEST_F(SqliteRowsTest, ValuesAreTheRowsValuesAndTheirStatementIsHeld)
         d.close();
         ASSERT_TRUE(d.open());
     }
-    EXPECT_EQ(values(QVariant(), 2).rows.size(), 1);
+    EXPECT_EQ(values(QString()).rows.size(), 1);
     c.close();
-    EXPECT_THROW(values(QVariant(), 2), DbError) << "a closed connection";
+    EXPECT_THROW(values(QString()), DbError) << "a closed connection";
     QSqlDatabase d = c.db();
     d.setDatabaseName(dir.localDbPath());
     ASSERT_TRUE(d.open());
-    EXPECT_EQ(values(QVariant(), 2).rows.size(), 1);
+    EXPECT_EQ(values(QString()).rows.size(), 1);
+}
+
+// A file that keeps its texts as UTF-16 gives the texts a read through Qt
+// gives, also where one column is read twice.
+TEST_F(SqliteRowsTest, AFileKeepingUtf16GivesTheTextsQtGives)
+{
+    Connection wide{QStringLiteral("sqlite-rows-test-utf16")};
+    wide.setEngine(SqlEngine::Local);
+    QSqlDatabase d = wide.db();
+    d.setDatabaseName(dir.path() + QStringLiteral("/wide.db"));
+    ASSERT_TRUE(d.open());
+    wide.execDirect(QStringLiteral("pragma encoding='UTF-16le'"));
+    wide.execDirect(QStringLiteral("create table T (Id integer, Code varchar(20))"));
+    wide.execDirect(QString::fromUtf8("insert into T values (1, '棉质 T 恤'), (2, 'A''1'), (3, NULL), (4, '')"));
+    ASSERT_EQ(SqliteRows(wide, QStringLiteral("pragma encoding"), {}).value(0).value(0).toString(),
+              QStringLiteral("UTF-16le"));
+    const QString sql =
+        QStringLiteral("select Id, Code, Code AS Again, :Code AS Asked, Id AS Same from T where Code=:Code or Id>=3");
+    const QString chinese = QString::fromUtf8("棉质 T 恤");
+    const QVariantMap params{{QStringLiteral("Code"), chinese}};
+    auto q = wide.query(sql, params);
+    QList<QSqlRecord> qt;
+    while (q->next()) qt << q->record();
+    q.reset();
+    ASSERT_EQ(qt.size(), 3);
+    EXPECT_EQ(described(SqliteRows(wide, sql, params)), described(qt));
+
+    Connection::StatementHold hold;
+    const SqliteValueRows read = SqliteValues(wide, sql, hold, SqliteText(chinese));
+    EXPECT_EQ(described(recordsOf(read)), described(qt));
 }
 
 } // namespace

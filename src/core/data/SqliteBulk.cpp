@@ -14,10 +14,17 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <optional>
 
 namespace zarel {
 
 namespace {
+
+// The engine keeps no memory statistics: the program never reads them, and
+// keeping them takes a process-wide lock at every allocation the engine makes
+// (a statement's cursors and cells, each run). Set as the library is loaded,
+// before the engine starts; it can't be set once a file has been opened.
+[[maybe_unused]] const bool engineStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 DbError sqliteError(sqlite3* db)
 {
@@ -76,20 +83,64 @@ QMetaType valueType(int sqliteType)
     }
 }
 
-QVariant columnValue(sqlite3_stmt* st, int i)
+// Reads the columns of a row into values. A text is taken as the bytes the
+// file keeps when the file keeps UTF-8: asking SQLite for a terminated text
+// copies each value first. A text that stands at the same bytes as the one
+// before it (the same column read twice) shares that one's string.
+class RowReader {
+public:
+    explicit RowReader(bool utf8) : utf8_(utf8) {}
+
+    void read(sqlite3_stmt* st, QVariant* out, int columns)
+    {
+        last_ = nullptr;
+        for (int i = 0; i < columns; ++i) out[i] = value(st, i);
+    }
+
+private:
+    QVariant value(sqlite3_stmt* st, int i)
+    {
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+        default: break;
+        }
+        if (!utf8_) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+        }
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+        const int size = sqlite3_value_bytes(v);
+        if (!last_ || bytes != last_ || size != lastSize_) {
+            lastText_ = QString::fromUtf8(bytes, size);
+            last_ = bytes;
+            lastSize_ = size;
+        }
+        return QVariant(lastText_);
+    }
+
+    bool utf8_;
+    const char* last_ = nullptr;
+    int lastSize_ = 0;
+    QString lastText_;
+};
+
+// Whether the file under `h` keeps its texts as UTF-8.
+bool keepsUtf8(sqlite3* h)
 {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: {
-        // The file keeps its texts as UTF-8: turned here rather than by SQLite.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
-    }
-    }
+    bool utf8 = false;
+    sqlite3_exec(
+        h, "pragma encoding",
+        [](void* out, int, char** values, char**) {
+            *static_cast<bool*>(out) = values[0] && qstricmp(values[0], "UTF-8") == 0;
+            return 0;
+        },
+        &utf8, nullptr);
+    return utf8;
 }
 
 void bind(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& v)
@@ -137,23 +188,74 @@ void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text, QByteArr
 // Runs `sql` on the local connection's kept statement with its parameters
 // bound from `find` (a parameter's name without its colon -> its value, or
 // null when not given), every row read as values.
-template <class Find>
-SqliteValueRows valueRows(const Connection& local, const QString& sql, Connection::StatementHold* hold, Find find)
+// Resets a kept statement whatever happens, so it holds no read open.
+struct ResetAfterRun {
+    sqlite3_stmt* st;
+    ~ResetAfterRun()
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+// Runs `st` (bound, for the text `sql`) and reads every row as values.
+SqliteValueRows readRows(sqlite3_stmt* st, const QString& sql)
 {
-    sqlite3_stmt* st = hold ? local.sqliteStatement(sql, *hold) : local.sqliteStatement(sql);
+    sqlite3* h = sqlite3_db_handle(st);
+    SqliteValueRows out;
+    // The shape of a row, worked out from the first row of the statement's
+    // first run and kept with the statement (its text and handle) on this
+    // thread, with the file's text encoding.
+    struct Shape {
+        sqlite3_stmt* statement = nullptr;
+        QString sql;
+        QSqlRecord record;
+        bool utf8 = false;
+    };
+    thread_local std::array<Shape, 16> shapes;
+    const size_t slot = (reinterpret_cast<quintptr>(st) >> 4) % shapes.size();
+    Shape& kept = shapes[slot];
+    const int columns = sqlite3_column_count(st);
+    // The kept text is the caller's own string where it holds it still.
+    const bool sameText = (kept.sql.constData() == sql.constData() && kept.sql.size() == sql.size()) || kept.sql == sql;
+    const bool known = kept.statement == st && kept.record.count() == columns && sameText;
+    std::optional<RowReader> reader;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw sqliteError(h);
+        if (out.rows.isEmpty()) {
+            if (!known) {
+                QSqlRecord shape;
+                for (int i = 0; i < columns; ++i) {
+                    const char* declared = sqlite3_column_decltype(st, i);
+                    shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(st, i)),
+                                           declared ? declaredType(declared) : valueType(sqlite3_column_type(st, i))));
+                }
+                kept = Shape{st, sql, shape, keepsUtf8(h)};
+            }
+            reader.emplace(kept.utf8);
+        }
+        QList<QVariant> values(columns);
+        reader->read(st, values.data(), columns);
+        out.rows.append(std::move(values));
+    }
+    if (!out.rows.isEmpty()) out.shape = kept.record;
+    return out;
+}
+
+// Runs `sql` on the local connection's kept statement with its parameters
+// bound from `find` (a parameter's name without its colon -> its value, or
+// null when not given), every row read as values.
+template <class Find>
+SqliteValueRows valueRows(const Connection& local, const QString& sql, Find find)
+{
+    sqlite3_stmt* st = local.sqliteStatement(sql);
     sqlite3* h = sqlite3_db_handle(st);
     // Texts bound without a copy: they outlive the reset below.
     std::array<QByteArray, 4> texts;
     size_t nextText = 0;
-    // Reset whatever happens, so the kept statement holds no read open.
-    struct Reset {
-        sqlite3_stmt* st;
-        ~Reset()
-        {
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-    } reset{st};
+    ResetAfterRun reset{st};
     for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
         if (!name) continue;
@@ -165,47 +267,14 @@ SqliteValueRows valueRows(const Connection& local, const QString& sql, Connectio
         else
             bind(h, st, i, value);
     }
-    SqliteValueRows out;
-    // The shape of a row, worked out from the first row of the statement's
-    // first run and kept with the statement (its text and handle) on this
-    // thread.
-    struct Shape {
-        sqlite3_stmt* statement = nullptr;
-        QString sql;
-        QSqlRecord record;
-    };
-    thread_local std::array<Shape, 16> shapes;
-    const size_t slot = (reinterpret_cast<quintptr>(st) >> 4) % shapes.size();
-    Shape& kept = shapes[slot];
-    const int columns = sqlite3_column_count(st);
-    const bool known = kept.statement == st && kept.record.count() == columns && kept.sql == sql;
-    for (;;) {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throw sqliteError(h);
-        if (out.rows.isEmpty() && !known) {
-            QSqlRecord shape;
-            for (int i = 0; i < columns; ++i) {
-                const char* declared = sqlite3_column_decltype(st, i);
-                shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(st, i)),
-                                       declared ? declaredType(declared) : valueType(sqlite3_column_type(st, i))));
-            }
-            kept = Shape{st, sql, shape};
-        }
-        QList<QVariant> values;
-        values.reserve(columns);
-        for (int i = 0; i < columns; ++i) values.append(columnValue(st, i));
-        out.rows.append(std::move(values));
-    }
-    if (!out.rows.isEmpty()) out.shape = kept.record;
-    return out;
+    return readRows(st, sql);
 }
 
 } // namespace
 
 QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const QVariantMap& params)
 {
-    const SqliteValueRows read = valueRows(local, sql, nullptr, [&params](const char* name) -> const QVariant* {
+    const SqliteValueRows read = valueRows(local, sql, [&params](const char* name) -> const QVariant* {
         const auto v = params.constFind(QString::fromUtf8(name));
         return v == params.cend() ? nullptr : &*v;
     });
@@ -219,14 +288,26 @@ QList<QSqlRecord> SqliteRows(const Connection& local, const QString& sql, const 
     return rows;
 }
 
-SqliteValueRows SqliteValues(const Connection& local, const QString& sql, Connection::StatementHold& hold,
-                             std::initializer_list<SqliteParam> params)
+SqliteText::SqliteText(const QString& text) : text_(text), utf8_(text.isValidUtf16())
 {
-    return valueRows(local, sql, &hold, [&params](const char* name) -> const QVariant* {
-        for (const SqliteParam& p : params)
-            if (qstrcmp(p.name, name) == 0) return &p.value;
-        return nullptr;
-    });
+    if (utf8_) bytes_ = text.toUtf8();
+}
+
+void SqliteText::bindTo(sqlite3_stmt* st, int i) const
+{
+    const int rc = utf8_ ? sqlite3_bind_text(st, i, bytes_.constData(), int(bytes_.size()), SQLITE_STATIC)
+                         : sqlite3_bind_text16(st, i, text_.utf16(), int(text_.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) throw sqliteError(sqlite3_db_handle(st));
+}
+
+SqliteValueRows SqliteValues(const Connection& local, const QString& sql, Connection::StatementHold& hold,
+                             const SqliteText& text)
+{
+    sqlite3_stmt* st = local.sqliteStatement(sql, hold);
+    ResetAfterRun reset{st};
+    const int parameters = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= parameters; ++i) text.bindTo(st, i);
+    return readRows(st, sql);
 }
 
 namespace {

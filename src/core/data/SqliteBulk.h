@@ -10,7 +10,6 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <initializer_list>
 
 class QSqlDatabase;
 struct sqlite3;
@@ -44,14 +43,25 @@ struct SqliteValueRows {
     QSqlRecord shape;
     QList<QList<QVariant>> rows;
 };
-// One value bound by name: `name` without its colon.
-struct SqliteParam {
-    const char* name;
-    QVariant value;
+// A text bound to statements as UTF-8 (the file's own encoding), turned
+// once for every statement it is bound to; a text that is not valid UTF-16
+// is bound as it is and turned by SQLite, as it always was. It must outlive
+// the runs it is bound to.
+class SqliteText {
+public:
+    explicit SqliteText(const QString& text);
+    const QString& text() const { return text_; }
+    void bindTo(sqlite3_stmt* st, int i) const;
+
+private:
+    QString text_;
+    bool utf8_;
+    QByteArray bytes_;
 };
-// The statement is held by `hold` (Connection::sqliteStatement) between calls.
+// A read whose every parameter is `text`, on the statement held by `hold`
+// (Connection::sqliteStatement) between calls.
 SqliteValueRows SqliteValues(const Connection& local, const QString& sql, Connection::StatementHold& hold,
-                             std::initializer_list<SqliteParam> params);
+                             const SqliteText& text);
 
 // A read snapshot of the local file for a run of short reads: a savepoint
 // (a read transaction when none is open), released on scope exit. Reads

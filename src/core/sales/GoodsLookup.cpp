@@ -61,14 +61,14 @@ int knownColumn(const QString& name)
 
 // Goods columns taken from JBGoods as they are (everything after BarCode
 // except UnitRate, which is the constant 1 of the local search).
-QString goodsColumnsAfterBarCode()
+QString goodsColumnsAfterBarCode(const QString& unitRate)
 {
     const QStringList& all = foundGoodsColumns();
     QStringList parts;
     for (qsizetype i = all.indexOf(QStringLiteral("BarCode")) + 1; i < all.size(); ++i) {
         const QString& c = all.at(i);
         if (c == QLatin1String("UnitRate"))
-            parts << QStringLiteral(":UnitRate AS UnitRate");
+            parts << unitRate + QStringLiteral(" AS UnitRate");
         else
             parts << QStringLiteral("g.%1 AS %1").arg(c);
     }
@@ -448,7 +448,7 @@ FoundGoods localStep(const Connection& c, const QString& selectList, const QStri
 // index's order; a stable sort on GoodsNo's bytes (SQLite's BINARY order,
 // NULL first) gives them as "order by GoodsNo" did, rows of one GoodsNo in
 // the order the index gave them.
-FoundGoods exactStep(const Connection& c, const QString& sql, const QString& returnType, const QString& text)
+FoundGoods exactStep(const Connection& c, const QString& sql, const SqliteText& text)
 {
     // Per statement: its hold, and the layout of its rows, worked out again
     // only when their shape changes: the columns carry the found-goods
@@ -467,8 +467,7 @@ FoundGoods exactStep(const Connection& c, const QString& sql, const QString& ret
     if (k == kept.end()) k = kept.begin();
     if (k->sql != &sql) *k = Kept{&sql, {}, {}, nullptr, {}};
 
-    SqliteValueRows read = SqliteValues(c, sql, k->hold,
-                                        {{"ReturnType", returnType}, {"Goods", text}, {"UnitRate", 1}});
+    SqliteValueRows read = SqliteValues(c, sql, k->hold, text);
     if (read.rows.isEmpty()) return {};
     if (!k->layout || !(k->shape == read.shape)) {
         Kept fresh{&sql, k->hold, read.shape, nullptr, {}};
@@ -511,39 +510,44 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
     const Dialect& d = c.dialect();
     // The local connection's statements, made once.
     static const QString live = d.nullDefault(QStringLiteral("g.StopFlag"), QStringLiteral("0")) + QStringLiteral("<>1");
-    static const QString goodsColumns = goodsColumnsAfterBarCode();
+    static const QString goodsColumns = goodsColumnsAfterBarCode(QStringLiteral(":UnitRate"));
     // Steps 2 to 5 on the goods themselves; colour and size carry the goods'
     // Clolor until the colour/size step replaces them.
-    static const QString selectList =
-        QStringLiteral(":ReturnType AS ReturnType, g.GoodsNo AS GoodsNo, g.Clolor AS ColorNo, "
-                       "g.Clolor AS ColorName, g.Clolor AS SizeNo, g.Clolor AS SizeName, "
-                       "g.BarCode AS BarCode, %1")
-            .arg(goodsColumns);
+    const auto selectListOf = [](const QString& returnType, const QString& columns) {
+        return QStringLiteral("%1 AS ReturnType, g.GoodsNo AS GoodsNo, g.Clolor AS ColorNo, "
+                              "g.Clolor AS ColorName, g.Clolor AS SizeNo, g.Clolor AS SizeName, "
+                              "g.BarCode AS BarCode, %2")
+            .arg(returnType, columns);
+    };
+    static const QString selectList = selectListOf(QStringLiteral(":ReturnType"), goodsColumns);
+    // The exact steps bind the looked-up text alone: their return type and
+    // unit rate are written into them.
+    static const QString exactColumns = goodsColumnsAfterBarCode(QStringLiteral("1"));
     // Step 1: the colour/size bar code, with the real colour and size.
     static const QString clothBarCodeSql =
-        QStringLiteral("select :ReturnType AS ReturnType, b.GoodsNo AS GoodsNo, b.ColorNo AS ColorNo, "
+        QStringLiteral("select 'MBarCode' AS ReturnType, b.GoodsNo AS GoodsNo, b.ColorNo AS ColorNo, "
                        "c.ColorName AS ColorName, b.SizeNo AS SizeNo, s.SizeName AS SizeName, "
                        "b.BarCode AS BarCode, %1 from JBClothBarCode b inner join JBGoods g on g.GoodsNo=b.GoodsNo "
                        "left join JBColor c on c.ColorNo=b.ColorNo left join JBSize s on s.SizeNo=b.SizeNo "
                        "where b.BarCode=:Goods and %2 and %3 and %4")
-            .arg(goodsColumns,
+            .arg(exactColumns,
                  stored(QStringLiteral("JBClothBarCode"), QStringLiteral("b"), QStringLiteral("BarCode"),
                         QStringLiteral(":Goods")),
                  stored(QStringLiteral("JBGoods"), QStringLiteral("g"), QStringLiteral("GoodsNo"),
                         QStringLiteral("b.GoodsNo")),
                  live);
     // Steps 2 to 4: the goods' bar code, code and name.
-    static const std::array<std::pair<QString, QString>, 3> exactSteps = [] {
-        std::array<std::pair<QString, QString>, 3> steps;
+    static const std::array<QString, 3> exactSteps = [&] {
+        std::array<QString, 3> steps;
         const std::pair<const char*, const char*> named[] = {{"BarCode", "BarCode"}, {"Code", "GoodsCode"},
                                                              {"Name", "GoodsName"}};
         for (size_t i = 0; i < steps.size(); ++i) {
             const QString column = QLatin1String(named[i].second);
-            steps[i] = {QLatin1String(named[i].first),
-                        QStringLiteral("select %1 from JBGoods g where g.%2=:Goods and %3 and %4")
-                            .arg(selectList, column,
-                                 stored(QStringLiteral("JBGoods"), QStringLiteral("g"), column, QStringLiteral(":Goods")),
-                                 live)};
+            steps[i] = QStringLiteral("select %1 from JBGoods g where g.%2=:Goods and %3 and %4")
+                           .arg(selectListOf(QStringLiteral("'%1'").arg(QLatin1String(named[i].first)), exactColumns),
+                                column,
+                                stored(QStringLiteral("JBGoods"), QStringLiteral("g"), column, QStringLiteral(":Goods")),
+                                live);
         }
         return steps;
     }();
@@ -552,12 +556,13 @@ FoundGoods QueryLocalGoods(TDMFM& dm, const QString& text)
     std::optional<LocalReadSnapshot> snapshot(std::in_place, c);
 
     const QString cut = cutBarCode(text, dm.session.FirstLen, dm.session.LastLen);
+    const SqliteText whole(text);
     if (!cut.isEmpty()) {
-        FoundGoods rows = exactStep(c, clothBarCodeSql, QStringLiteral("MBarCode"), cut);
+        FoundGoods rows = exactStep(c, clothBarCodeSql, cut == text ? whole : SqliteText(cut));
         if (!rows.isEmpty()) return rows;
     }
-    for (const auto& [returnType, sql] : exactSteps) {
-        FoundGoods rows = exactStep(c, sql, returnType, text);
+    for (const QString& sql : exactSteps) {
+        FoundGoods rows = exactStep(c, sql, whole);
         if (!rows.isEmpty()) return rows;
     }
 
