@@ -127,6 +127,9 @@ TEST_F(LocalGoodsTest, FirstStepWithRowsWins)
 // the order of the key's index), whatever order they were put in.
 TEST_F(LocalGoodsTest, AnExactStepWithSeveralRowsGivesThemAsOrderedByGoodsNo)
 {
+    // Goods whose code is the others' bar code, first in the file and first
+    // by GoodsNo: the bar code's rows are found without it.
+    goods(QStringLiteral("0X"), QStringLiteral("777"), QStringLiteral("0XBAR"), QStringLiteral("Other Name"));
     // Put in out of order; "b10" sorts after "B2" and "Z" by its bytes.
     for (const char* no : {"Z", "b10", "B2", "A1"})
         goods(QString::fromLatin1(no), QStringLiteral("SAME"), QStringLiteral("777"), QStringLiteral("Same Name"));
@@ -170,6 +173,8 @@ TEST_F(LocalGoodsTest, AnExactStepWithSeveralRowsGivesThemAsOrderedByGoodsNo)
         EXPECT_EQ(s(found(QString::fromLatin1(c.text))), s(want)) << c.text;
     }
     EXPECT_EQ(s(found(QStringLiteral("777"))), "A1/C-A1,B2/C-B2,Z/C-Z,b10/C-b10");
+    EXPECT_EQ(s(find(QStringLiteral("777")).returnType), "BarCode");
+    EXPECT_EQ(s(found(QStringLiteral("0XBAR"))), "0X/C-0X");
 }
 
 TEST_F(LocalGoodsTest, BarCodeIsCutByFirstLenAndLastLen)

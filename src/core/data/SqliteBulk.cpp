@@ -185,9 +185,6 @@ void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text, QByteArr
     if (rc != SQLITE_OK) throw sqliteError(h);
 }
 
-// Runs `sql` on the local connection's kept statement with its parameters
-// bound from `find` (a parameter's name without its colon -> its value, or
-// null when not given), every row read as values.
 // Resets a kept statement whatever happens, so it holds no read open.
 struct ResetAfterRun {
     sqlite3_stmt* st;

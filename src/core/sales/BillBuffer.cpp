@@ -68,27 +68,27 @@ QVariant BillBuffer::value(int row, int column) const
 void BillBuffer::setValueQuiet(int row, const QString& field, const QVariant& v)
 {
     checkRow(row);
-    const int i = checkedColumn(field);
-    rows_[row][i] = v;
-    notify(Change::Value, row, i);
+    setValueQuiet(row, checkedColumn(field), v);
 }
 
-void BillBuffer::setValue(int row, const QString& field, const QVariant& v)
-{
-    checkRow(row);
-    const int i = checkedColumn(field);
-    rows_[row][i] = v;
-    notify(Change::Value, row, i);
-    runHandler(row, i);
-}
-
-void BillBuffer::setValue(int row, int column, const QVariant& v)
+void BillBuffer::setValueQuiet(int row, int column, const QVariant& v)
 {
     checkRow(row);
     if (column < 0 || column >= names_.size())
         throw std::invalid_argument("no bill buffer column " + std::to_string(column));
     rows_[row][column] = v;
     notify(Change::Value, row, column);
+}
+
+void BillBuffer::setValue(int row, const QString& field, const QVariant& v)
+{
+    checkRow(row);
+    setValue(row, checkedColumn(field), v);
+}
+
+void BillBuffer::setValue(int row, int column, const QVariant& v)
+{
+    setValueQuiet(row, column, v);
     runHandler(row, column);
 }
 

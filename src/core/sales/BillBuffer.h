@@ -60,6 +60,8 @@ public:
     void setValue(int row, int column, const QVariant& v);
     // Sets a value without running the field handler.
     void setValueQuiet(int row, const QString& field, const QVariant& v);
+    // The same by column; std::invalid_argument for a column the buffer lacks.
+    void setValueQuiet(int row, int column, const QVariant& v);
     // Runs the field handler once on `row` as setValue of the first watched
     // one of `columns` would (nothing when none is watched): for a caller
     // that set several values with the handler detached.
@@ -141,10 +143,13 @@ public:
     void setValue(BillBuffer& b, int row, size_t i, const QVariant& v)
     {
         const int column = at(b, i);
-        if (column < 0)
-            b.setValue(row, names_[i], v);
-        else
-            b.setValue(row, column, v);
+        column < 0 ? b.setValue(row, names_[i], v) : b.setValue(row, column, v);
+    }
+    // The same without running the field handler (setValueQuiet).
+    void setValueQuiet(BillBuffer& b, int row, size_t i, const QVariant& v)
+    {
+        const int column = at(b, i);
+        column < 0 ? b.setValueQuiet(row, names_[i], v) : b.setValueQuiet(row, column, v);
     }
 
 private:

@@ -256,13 +256,21 @@ BillTotals SumBill(TDMFM& dm, SaleBill& bill)
 {
     PosSession& s = dm.session;
     const BillBuffer& lines = bill.dtsDetail;
+    // The columns summed and set, looked up once per buffer's columns.
+    enum : size_t { kAmountAt, kQuantityAt, kPriceFlagAt, kLineColumns };
+    static const QString lineNames[kLineColumns] = {QStringLiteral("Amount"), kQuantity, QStringLiteral("PriceFlag")};
+    thread_local BillColumns<kLineColumns> lineColumns(lineNames);
+    enum : size_t { kBillAmountAt, kRealAmountAt, kHeaderColumns };
+    static const QString headerNames[kHeaderColumns] = {QStringLiteral("Amount"), QStringLiteral("RealAmount")};
+    thread_local BillColumns<kHeaderColumns> headerColumns(headerNames);
+
     BillTotals t;
     double noPoint = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const double amount = DbNumber(lines.value(i, QStringLiteral("Amount")));
-        t.quantity += DbNumber(lines.value(i, kQuantity));
+        const double amount = DbNumber(lineColumns.value(lines, i, kAmountAt));
+        t.quantity += DbNumber(lineColumns.value(lines, i, kQuantityAt));
         t.amount += amount;
-        if (EarnsNoPoints(s, lines.value(i, QStringLiteral("PriceFlag")).toInt())) noPoint += amount;
+        if (EarnsNoPoints(s, lineColumns.value(lines, i, kPriceFlagAt).toInt())) noPoint += amount;
     }
     s.NoPointAmount = noPoint;
     s.TotalQuantity = t.quantity;
@@ -270,10 +278,10 @@ BillTotals SumBill(TDMFM& dm, SaleBill& bill)
 
     BillBuffer& h = bill.dtsMain;
     const int row = h.isEmpty() ? h.append() : std::max(h.current(), 0);
-    h.setValueQuiet(row, QStringLiteral("Amount"), t.amount);
-    h.setValueQuiet(row, QStringLiteral("RealAmount"), t.amount);
+    headerColumns.setValueQuiet(h, row, kBillAmountAt, t.amount);
+    headerColumns.setValueQuiet(h, row, kRealAmountAt, t.amount);
 
-    ShowBillTotalOnPoleDisplay(dm, DbNumber(h.value(row, QStringLiteral("RealAmount"))));
+    ShowBillTotalOnPoleDisplay(dm, DbNumber(headerColumns.value(h, row, kRealAmountAt)));
     return t;
 }
 

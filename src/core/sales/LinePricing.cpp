@@ -43,6 +43,16 @@ int headerRow(const SaleBill& bill)
     return std::max(bill.dtsMain.current(), 0);
 }
 
+// The header's columns read for each line, looked up once per buffer's
+// columns.
+enum HeaderColumn : size_t { kHeaderOrderNo, kHeaderCardCode, kHeaderColumns };
+QVariant headerValue(const SaleBill& bill, HeaderColumn column)
+{
+    static const QString names[kHeaderColumns] = {QStringLiteral("OrderNo"), QStringLiteral("CardCode")};
+    thread_local BillColumns<kHeaderColumns> columns(names);
+    return columns.value(bill.dtsMain, headerRow(bill), column);
+}
+
 // The price settings of one goods item as PriceGoods reads them.
 struct GoodsPrices {
     double SRefPrice = 0, MemberPrice = 0;
@@ -174,11 +184,11 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
     // answer (read before the next statement there): the counters are
     // shop-wide, other tills see them as soon as the write arrives, and the
     // scan waits for no round trip of its own.
-    const QVariantMap key{{QStringLiteral("GoodsNo"), goodsNo}};
+    const auto key = [&goodsNo] { return QVariantMap{{QStringLiteral("GoodsNo"), goodsNo}}; };
     if (promotion) {
         d = {g.SalesPrice, PriceFlag::Promotion};
         if (g.SalesType == SalesType::Quantity || g.SalesType == SalesType::DatedQuantity) {
-            QVariantMap values = key;
+            QVariantMap values = key();
             values.insert(QStringLiteral("Quantity"), quantity);
             c.send(QStringLiteral("update JBGoods set FinishSaleQty=%1+:Quantity where GoodsNo=:GoodsNo")
                        .arg(c.dialect().nullDefault(QStringLiteral("FinishSaleQty"), QStringLiteral("0"))),
@@ -193,13 +203,13 @@ PriceDecision PriceGoods(TDMFM& dm, const QString& goodsNo, SaleBill& bill, doub
             QString set = QStringLiteral("SalesType=0");
             if (g.SalesType != SalesType::Quantity) set += QStringLiteral(",SBeginDate=NULL,SEndDate=NULL");
             if (g.SalesType != SalesType::Dated) set += QStringLiteral(",SalesQty=0,FinishSaleQty=0");
-            c.send(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key);
+            c.send(QStringLiteral("update JBGoods set %1 where GoodsNo=:GoodsNo").arg(set), key());
         }
     }
     if (promotion) return d;
 
     // Member price for a card that sells at member prices.
-    const QString cardCode = bill.dtsMain.value(headerRow(bill), QStringLiteral("CardCode")).toString().trimmed();
+    const QString cardCode = headerValue(bill, kHeaderCardCode).toString().trimmed();
     if (!cardCode.isEmpty() && dm.session.CardPriceType.trimmed() == kMemberPriceCard) {
         if (unitRate == 1 && g.MemberPrice != 0) return {g.MemberPrice, PriceFlag::MemberPrice};
         if (unitRate < 1 && g.SUMemberPrice != 0) return {g.SUMemberPrice / unitRate, PriceFlag::MemberPrice};
@@ -241,7 +251,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discou
     // A bill whose number could not be drawn takes no goods: it could never
     // be stored.
     if (bill.dtsMain.isEmpty()
-        || bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")).toString().trimmed().isEmpty()) {
+        || headerValue(bill, kHeaderOrderNo).toString().trimmed().isEmpty()) {
         dm.prompter.hint(QStringLiteral("Getting the bill No. failed!"));
         return;
     }
@@ -278,7 +288,7 @@ void AddBillLine(TDMFM& dm, SaleBill& bill, const FoundRow& found, double discou
             if (found.has(from)) set(column, found.value(from));
         };
 
-        set(kOrderNo, bill.dtsMain.value(headerRow(bill), QStringLiteral("OrderNo")));
+        set(kOrderNo, headerValue(bill, kHeaderOrderNo));
         set(kSerialNo, bill.intSerialNo);
         copy(kGoodsNo, FoundColumn::GoodsNo);
         copy(kGoodsCode, FoundColumn::GoodsCode);
