@@ -201,10 +201,11 @@ SqliteValueRows readRows(sqlite3_stmt* st, const QString& sql)
     sqlite3* h = sqlite3_db_handle(st);
     SqliteValueRows out;
     // The shape of a row, worked out from the first row of the statement's
-    // first run and kept with the statement (its text and handle) on this
-    // thread, with the file's text encoding.
+    // first run and kept with the statement (its text and the file's handle)
+    // on this thread, with the file's text encoding.
     struct Shape {
         sqlite3_stmt* statement = nullptr;
+        sqlite3* handle = nullptr;
         QString sql;
         QSqlRecord record;
         bool utf8 = false;
@@ -215,7 +216,7 @@ SqliteValueRows readRows(sqlite3_stmt* st, const QString& sql)
     const int columns = sqlite3_column_count(st);
     // The kept text is the caller's own string where it holds it still.
     const bool sameText = (kept.sql.constData() == sql.constData() && kept.sql.size() == sql.size()) || kept.sql == sql;
-    const bool known = kept.statement == st && kept.record.count() == columns && sameText;
+    const bool known = kept.statement == st && kept.handle == h && kept.record.count() == columns && sameText;
     std::optional<RowReader> reader;
     for (;;) {
         const int rc = sqlite3_step(st);
@@ -229,7 +230,7 @@ SqliteValueRows readRows(sqlite3_stmt* st, const QString& sql)
                     shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(st, i)),
                                            declared ? declaredType(declared) : valueType(sqlite3_column_type(st, i))));
                 }
-                kept = Shape{st, sql, shape, keepsUtf8(h)};
+                kept = Shape{st, h, sql, shape, keepsUtf8(h)};
             }
             reader.emplace(kept.utf8);
         }

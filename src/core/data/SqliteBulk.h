@@ -10,7 +10,6 @@
 #include <QVariant>
 #include <QVariantMap>
 
-
 class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -50,7 +49,6 @@ struct SqliteValueRows {
 class SqliteText {
 public:
     explicit SqliteText(const QString& text);
-    const QString& text() const { return text_; }
     void bindTo(sqlite3_stmt* st, int i) const;
 
 private:

@@ -60,7 +60,8 @@ int knownColumn(const QString& name)
 }
 
 // Goods columns taken from JBGoods as they are (everything after BarCode
-// except UnitRate, which is the constant 1 of the local search).
+// except UnitRate, the constant 1 of the local search, given by `unitRate`:
+// a parameter or the number itself).
 QString goodsColumnsAfterBarCode(const QString& unitRate)
 {
     const QStringList& all = foundGoodsColumns();
