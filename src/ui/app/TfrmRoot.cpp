@@ -253,14 +253,28 @@ void TfrmRoot::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+QMargins TfrmRoot::windowFrame() const
+{
+    const QRect inner = geometry(), outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const auto believable = [](int side) { return side >= 0 && side <= 100; };
+    if (believable(frame.left()) && believable(frame.top()) && believable(frame.right())
+        && believable(frame.bottom()) && frame != QMargins())
+        return frame;
+    return QMargins(8, 32, 8, 8);
+}
+
 void TfrmRoot::centreOnScreen()
 {
     QScreen* s = screen();
     if (!s) s = QGuiApplication::primaryScreen();
     if (!s) return;
-    QRect frame(QPoint(0, 0), frameGeometry().size());
-    frame.moveCenter(s->geometry().center());
-    move(frame.topLeft());
+    // Placed by its own geometry, which a wrong frame does not shift.
+    const QMargins frame = windowFrame();
+    QRect framed = QRect(QPoint(0, 0), size()).marginsAdded(frame);
+    framed.moveCenter(s->geometry().center());
+    setGeometry(QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size()));
 }
 
 } // namespace zarel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QPointer>
 
 class QHideEvent;
@@ -42,8 +43,14 @@ protected:
     // the key from the focused control.
     virtual bool formKeyDown(QKeyEvent* event);
 
-    // Moves the window so that it is centred on its screen.
+    // Moves the window so that it is centred on its screen, its frame
+    // (windowFrame) included.
     void centreOnScreen();
+    // The frame the window manager puts around the window, as far as it is
+    // known and believable (each side from 0 to 100 pixels), else a plain
+    // border and title bar. While the window manager is framing a window
+    // just shown, the frame can be reported far from the one it gets.
+    QMargins windowFrame() const;
 
     // The width the window's caption needs in the window manager's title
     // bar, with room for its icon and buttons.

@@ -9,18 +9,6 @@
 
 namespace zarel {
 
-namespace {
-
-// What the window manager's frame around `w` takes: as it is known, and at
-// least a border and a title bar (the frame may not be known yet).
-QSize frameTaken(const QWidget* w)
-{
-    return QSize(std::max(w->frameGeometry().width() - w->width(), 16),
-                 std::max(w->frameGeometry().height() - w->height(), 40));
-}
-
-} // namespace
-
 TfrmRootDialog::TfrmRootDialog(QWidget* parent)
     : TfrmRoot(parent)
 {
@@ -38,7 +26,8 @@ void TfrmRootDialog::growTo(int wanted)
 {
     if (isMaximized() || isFullScreen()) return;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const int room = s ? s->availableGeometry().width() - frameTaken(this).width() : wanted;
+    const QMargins frame = windowFrame();
+    const int room = s ? s->availableGeometry().width() - frame.left() - frame.right() : wanted;
     const int w = std::min(wanted, room);
     if (w <= width()) return;
     resize(w, height());
@@ -58,7 +47,8 @@ void TfrmRootDialog::showEvent(QShowEvent* event)
         growTo(captionWidth());
         // No taller than the screen's free area either.
         if (const QScreen* s = screen()) {
-            const int room = s->availableGeometry().height() - frameTaken(this).height();
+            const QMargins frame = windowFrame();
+            const int room = s->availableGeometry().height() - frame.top() - frame.bottom();
             if (height() > room) resize(width(), room);
         }
         centreOnScreen();
