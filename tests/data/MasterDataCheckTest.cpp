@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -113,6 +114,66 @@ TEST_F(MasterDataCheckTest, AStaleBarCodeEntryIsFoundAndNeverRingsUpOtherGoods)
     }
     ClearMasterDataDamage(path);
     EXPECT_NO_THROW(QueryLocalGoods(dm, "BA"));
+}
+
+// Each key an exact step looks up, its index made stale the same way (the
+// two rows' values swapped behind its back): whatever is scanned, only
+// goods whose own row holds the text come back, before any check has run.
+// The codes are made five characters long, as the names are: a text the
+// exact steps do not find goes on to the partial search, which the goods
+// search index narrows from three characters on.
+TEST_F(MasterDataCheckTest, NoStaleIndexEntryRingsUpOtherGoods)
+{
+    RunSql(path, "update JBGoods set GoodsCode = 'CODE' || GoodsNo");
+    RunSql(path, "insert into JBClothBarCode (BarCode, GoodsNo, ColorNo, SizeNo) values ('MA', 'A', '001', '001'), "
+                 "('MB', 'B', '001', '001')");
+    const struct {
+        const char* index;
+        const char* table;
+        const char* column;
+        const char* texts[2];
+    } keys[] = {
+        {"IX_JBGoods_BarCode", "JBGoods", "BarCode", {"BA", "BB"}},
+        {"IX_JBGoods_GoodsCode", "JBGoods", "GoodsCode", {"CODEA", "CODEB"}},
+        {"IX_JBGoods_GoodsName", "JBGoods", "GoodsName", {"Shirt", "Skirt"}},
+        {"IX_JBClothBarCode_BarCode", "JBClothBarCode", "BarCode", {"MA", "MB"}},
+    };
+    for (const auto& k : keys) {
+        const QString index = QLatin1String(k.index), table = QLatin1String(k.table), column = QLatin1String(k.column);
+        const QString definition = QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, table, column);
+        const auto setDefinition = [&](const QString& sql) {
+            RunSql(path, QStringLiteral("PRAGMA writable_schema=ON; update sqlite_master set sql='%1' where name='%2'")
+                             .arg(sql, index)
+                             .toUtf8()
+                             .constData());
+        };
+        setDefinition(definition + QStringLiteral(" WHERE 0"));
+        RunSql(path, QStringLiteral("update %1 set %2 = case GoodsNo when 'A' then '%4' else '%3' end")
+                         .arg(table, column, QLatin1String(k.texts[0]), QLatin1String(k.texts[1]))
+                         .toUtf8()
+                         .constData());
+        setDefinition(definition);
+    }
+    ASSERT_TRUE(dm.OpenLocalDatabase(path)) << s(dir.prompter.texts().join('|'));
+
+    // The goods whose own rows hold `text`, read past every index.
+    const auto holding = [&](const QString& text) {
+        QStringList goods;
+        QSqlQuery q = dm.conClient().exec(
+            QStringLiteral("select GoodsNo from JBGoods not indexed where BarCode=:T or GoodsCode=:T or GoodsName=:T "
+                           "union select GoodsNo from JBClothBarCode not indexed where BarCode=:T"),
+            {{QStringLiteral("T"), text}});
+        while (q.next()) goods << q.value(0).toString();
+        return goods;
+    };
+    for (const auto& k : keys) {
+        for (const char* text : k.texts) {
+            const QStringList owners = holding(QLatin1String(text));
+            ASSERT_EQ(owners.size(), 1) << text;
+            for (const QString& g : found(QLatin1String(text)))
+                EXPECT_EQ(s(g), s(owners.first())) << "scanning " << text << " (" << k.index << ")";
+        }
+    }
 }
 
 TEST_F(MasterDataCheckTest, GarbageInAMasterDataPageIsFound)
