@@ -7,6 +7,7 @@
 // (headoffice/make-head-office zarel_large large, about a minute). The
 // benchmark works on a copy of it, dropped at the end, so the change counters
 // of zarel_large itself never move.
+#include "RunBenchmarks.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/TDMFM.h"
@@ -277,15 +278,7 @@ BENCHMARK(BM_IncrementalOnePercentGoods)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    int result = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        result = 1;
-    }
-    benchmark::Shutdown();
+    const int result = zarel::bench::RunBenchmarks(argc, argv);
     try {
         admin(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kCopy));
     } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 // colour and size (both choices taken), so the choice lists count; the OK is
 // of a one-line bill paid in cash, from a saving card, or with a voucher
 // (each bill its own voucher).
+#include "RunBenchmarks.h"
 #include "app/Clock.h"
 #include "app/PosSession.h"
 #include "cards/Cards.h"
@@ -33,7 +34,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -251,15 +251,7 @@ BENCHMARK(BM_OkToStored)->Apply(tenders);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    int result = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        result = 1;
-    }
-    benchmark::Shutdown();
+    const int result = zarel::bench::RunBenchmarks(argc, argv);
     theBench.reset();
     return result;
 }

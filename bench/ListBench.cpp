@@ -9,6 +9,7 @@
 //
 // Reads zarel_large without changing it; build it with
 // headoffice/make-head-office zarel_large large when missing.
+#include "RunBenchmarks.h"
 #include "app/PosSession.h"
 #include "data/TDMFM.h"
 #include "queries/ListExport.h"
@@ -31,7 +32,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -343,14 +343,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    int result = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        result = 1;
-    }
-    benchmark::Shutdown();
-    return result;
+    return zarel::bench::RunBenchmarks(argc, argv);
 }

@@ -24,6 +24,7 @@
 //
 // zarel_large itself is never changed; build it with
 // headoffice/make-head-office zarel_large large when missing.
+#include "RunBenchmarks.h"
 #include "app/Clock.h"
 #include "app/PosSession.h"
 #include "data/Connection.h"
@@ -54,7 +55,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -438,15 +438,7 @@ BENCHMARK(BM_ScanToLine)->Apply(cases);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    int result = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        result = 1;
-    }
-    benchmark::Shutdown();
+    const int result = zarel::bench::RunBenchmarks(argc, argv);
     theBench.reset(); // drops the head office copy
     return result;
 }

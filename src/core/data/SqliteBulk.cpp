@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace zarel {
 
@@ -170,21 +171,6 @@ void bind(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& v)
 
 namespace {
 
-// Binds text as UTF-8, the file's own encoding, unless it is not valid
-// UTF-16 (SQLite then turns it as it always did). The UTF-8 is kept in
-// `held`, which must outlive the statement's run.
-void bindText(sqlite3* h, sqlite3_stmt* st, int i, const QString& text, QByteArray& held)
-{
-    int rc;
-    if (text.isValidUtf16()) {
-        held = text.toUtf8();
-        rc = sqlite3_bind_text(st, i, held.constData(), int(held.size()), SQLITE_STATIC);
-    } else {
-        rc = sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    if (rc != SQLITE_OK) throw sqliteError(h);
-}
-
 // Resets a kept statement whatever happens, so it holds no read open.
 struct ResetAfterRun {
     sqlite3_stmt* st;
@@ -250,18 +236,19 @@ SqliteValueRows valueRows(const Connection& local, const QString& sql, Find find
 {
     sqlite3_stmt* st = local.sqliteStatement(sql);
     sqlite3* h = sqlite3_db_handle(st);
+    const int parameters = sqlite3_bind_parameter_count(st);
     // Texts bound without a copy: they outlive the reset below.
-    std::array<QByteArray, 4> texts;
-    size_t nextText = 0;
+    std::vector<SqliteText> texts;
+    texts.reserve(size_t(parameters));
     ResetAfterRun reset{st};
-    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
+    for (int i = 1; i <= parameters; ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
         if (!name) continue;
         const QVariant* v = find(name + 1);
         if (!v) throw DbError(QStringLiteral("No value for %1").arg(QString::fromUtf8(name)));
         const QVariant value = local.dialect().toDb(*v);
-        if (!value.isNull() && value.typeId() == QMetaType::QString && nextText < texts.size())
-            bindText(h, st, i, value.toString(), texts[nextText++]);
+        if (!value.isNull() && value.typeId() == QMetaType::QString)
+            texts.emplace_back(value.toString()).bindTo(st, i);
         else
             bind(h, st, i, value);
     }
