@@ -448,7 +448,10 @@ PaymentSession::OkResult TillSimulator::pay(PaymentSession& payment)
     payment.open();
     if (payment.savingCard()) {
         const SavingCardSplit split = ProposeSavingCardSplit(payment.billAmount(), payment.savingCardBalance());
-        if (!payment.takeSavingCard(split.card, split.cash)) return PaymentSession::OkResult::Refused;
+        // A proposal the window refuses (a card part below 0 on a bill whose
+        // returns outweigh its sales): the cashier takes it all in cash.
+        if (!payment.takeSavingCard(split.card, split.cash) && !payment.takeSavingCard(0, payment.billAmount()))
+            return PaymentSession::OkResult::Refused;
     }
     const double amount = payment.billAmount();
     if (amount > 0 && chance(kDeductionChance) && payment.mayDeduct()) {
